@@ -1,0 +1,28 @@
+#include "engine/backends/headless/HeadlessPlatform.h"
+
+namespace engine {
+
+float HeadlessPlatform::BeginFrame(Input::FrameInput& input) {
+    input = m_next;
+    m_next = {};
+    return kFrameSeconds;
+}
+
+void HeadlessPlatform::QueueTap(Vector2 p) {
+    m_next.down = m_next.up = true;
+    m_next.hasPosition = true;
+    m_next.position = p;
+}
+void HeadlessPlatform::QueuePointerDown(Vector2 p) {
+    m_next.down = true;
+    m_next.hasPosition = true;
+    m_next.position = p;
+}
+void HeadlessPlatform::QueuePointerUp(Vector2 p) {
+    m_next.up = true;
+    m_next.hasPosition = true;
+    m_next.position = p;
+}
+void HeadlessPlatform::QueueBackKey() { m_next.back = true; }
+
+}  // namespace engine

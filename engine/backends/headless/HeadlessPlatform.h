@@ -1,0 +1,33 @@
+// The headless backend: no window; every frame lasts exactly 1/60 s of real
+// time, and input comes from what a caller queued for the next frame. Runs are
+// deterministic.
+#pragma once
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+class HeadlessPlatform : public Platform {
+public:
+    HeadlessPlatform(int width = 1080, int height = 1920) : m_width(width), m_height(height) {}
+    int ScreenWidth() const override { return m_width; }
+    int ScreenHeight() const override { return m_height; }
+    void SetScreenSize(int width, int height) { m_width = width; m_height = height; }
+    float BeginFrame(Input::FrameInput& input) override;
+    bool QuitRequested() const override { return m_quit; }
+    void RequestQuit() override { m_quit = true; }
+
+    // Input for the next frame (screen pixels, origin bottom-left).
+    void QueueTap(Vector2 screenPosition);
+    void QueuePointerDown(Vector2 screenPosition);
+    void QueuePointerUp(Vector2 screenPosition);
+    void QueueBackKey();
+
+    static constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+private:
+    int m_width, m_height;
+    Input::FrameInput m_next;
+    bool m_quit = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+#include "engine/localization/Localization.h"
+
+#include "engine/resources/ResourceStore.h"
+
+namespace engine {
+
+namespace {
+Localization* g_current = nullptr;
+}
+
+Localization* Localization::Current() { return g_current; }
+void Localization::SetCurrent(Localization* localization) { g_current = localization; }
+
+std::vector<std::string> Localization::Load(ResourceStore& store, std::string language, std::string fallback) {
+    std::vector<std::string> problems;
+    m_language = std::move(language);
+    m_fallback = std::move(fallback);
+    for (const std::string& name : store.ListKind("LocalizationTable", "Localization", &problems)) {
+        const nlohmann::json* doc = store.LoadJson(name);
+        const std::string where = "assets/" + name + ".json";
+        if (!doc->contains("language") || !(*doc)["language"].is_string()) {
+            problems.push_back(where + ": \"language\" must be a string");
+            continue;
+        }
+        if (!doc->contains("terms") || !(*doc)["terms"].is_object()) {
+            problems.push_back(where + ": \"terms\" must be an object of key to text");
+            continue;
+        }
+        auto& table = m_tables[(*doc)["language"].get<std::string>()];
+        for (auto& [key, value] : (*doc)["terms"].items()) {
+            if (!value.is_string()) {
+                problems.push_back(where + ": term \"" + key + "\" must be a string");
+                continue;
+            }
+            table[key] = value.get<std::string>();
+        }
+    }
+    return problems;
+}
+
+const std::string* Localization::Lookup(const std::string& language, std::string_view key) const {
+    auto t = m_tables.find(language);
+    if (t == m_tables.end()) return nullptr;
+    auto it = t->second.find(key);
+    return it == t->second.end() ? nullptr : &it->second;
+}
+
+bool Localization::Has(std::string_view key) const {
+    return Lookup(m_language, key) || Lookup(m_fallback, key);
+}
+
+std::string Localization::Get(std::string_view key) const {
+    if (const std::string* s = Lookup(m_language, key)) return *s;
+    if (const std::string* s = Lookup(m_fallback, key)) return *s;
+    return std::string(key);
+}
+
+std::string Localization::Format(std::string_view pattern, const std::vector<std::string>& args) {
+    std::string out;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '{') {
+            const size_t close = pattern.find('}', i);
+            if (close != std::string_view::npos && close > i + 1) {
+                const std::string_view digits = pattern.substr(i + 1, close - i - 1);
+                bool numeric = digits.find_first_not_of("0123456789") == std::string_view::npos;
+                if (numeric) {
+                    const size_t index = std::stoul(std::string(digits));
+                    if (index < args.size()) {
+                        out += args[index];
+                        i = close;
+                        continue;
+                    }
+                }
+            }
+        }
+        out += pattern[i];
+    }
+    return out;
+}
+
+void Localization::SetTerm(const std::string& language, const std::string& key, std::string text) {
+    m_tables[language][key] = std::move(text);
+}
+
+}  // namespace engine

@@ -1,0 +1,150 @@
+#include "engine/prefs/Prefs.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+Prefs* g_current = nullptr;
+
+std::string Stamp() {
+    const auto now = std::chrono::system_clock::now();
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+    return std::to_string(secs);
+}
+}  // namespace
+
+Prefs* Prefs::Current() { return g_current; }
+void Prefs::SetCurrent(Prefs* prefs) { g_current = prefs; }
+
+bool Prefs::Open(const fs::path& dataDir, std::string* error) {
+    m_dir = dataDir;
+    m_file = dataDir / "prefs.json";
+    m_movedAside.clear();
+    m_values.clear();
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    if (ec || !fs::is_directory(dataDir)) {
+        if (error) *error = "cannot create the data directory " + dataDir.string() + ": " + ec.message();
+        return false;
+    }
+    if (access(dataDir.c_str(), W_OK) != 0) {
+        if (error) *error = "the data directory " + dataDir.string() + " is not writable";
+        return false;
+    }
+    if (!fs::exists(m_file)) return true;
+
+    std::ifstream in(m_file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string problem;
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    if (doc.is_discarded()) problem = "it is not valid JSON";
+    else if (!doc.is_object()) problem = "it is not a JSON object";
+    if (problem.empty()) {
+        for (auto& [key, value] : doc.items()) {
+            if (value.is_string()) m_values[key] = value.get<std::string>();
+            else if (value.is_number_integer()) m_values[key] = value.get<int>();
+            else if (value.is_number()) m_values[key] = static_cast<int>(value.get<double>());
+            else ReportProblem("stored preferences " + m_file.string() + ": value of \"" + key +
+                               "\" is neither text nor a whole number; ignored");
+        }
+        return true;
+    }
+    // Keep the damaged file for the player (or a developer) to look at.
+    m_movedAside = m_file;
+    m_movedAside += ".damaged-" + Stamp();
+    fs::rename(m_file, m_movedAside, ec);
+    if (ec) {
+        ReportProblem("stored preferences " + m_file.string() + ": " + problem +
+                      ", and it could not be moved aside (" + ec.message() + ")");
+        if (error) *error = "cannot move the damaged preferences file aside";
+        m_movedAside.clear();
+        return false;
+    }
+    ReportProblem("stored preferences " + m_file.string() + ": " + problem + "; kept as " +
+                  m_movedAside.string() + ", starting with empty preferences");
+    return true;
+}
+
+bool Prefs::HasKey(const std::string& key) const { return m_values.count(key) != 0; }
+
+std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    if (auto* s = std::get_if<std::string>(&it->second)) return *s;
+    return defaultValue;
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return defaultValue;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    return defaultValue;
+}
+
+void Prefs::SetString(const std::string& key, const std::string& value) { m_values[key] = value; }
+void Prefs::SetInt(const std::string& key, int value) { m_values[key] = value; }
+void Prefs::DeleteKey(const std::string& key) { m_values.erase(key); }
+void Prefs::DeleteAll() { m_values.clear(); }
+
+nlohmann::json Prefs::ToJson() const {
+    nlohmann::json out = nlohmann::json::object();
+    for (auto& [key, value] : m_values) {
+        if (auto* s = std::get_if<std::string>(&value)) out[key] = *s;
+        else out[key] = std::get<int>(value);
+    }
+    return out;
+}
+
+bool Prefs::Save(std::string* error) {
+    auto fail = [&](const std::string& what) {
+        const std::string message = "cannot write stored preferences " + m_file.string() + ": " + what;
+        ReportProblem(message);
+        if (error) *error = message;
+        return false;
+    };
+    if (m_file.empty()) return fail("no data directory is open");
+    const std::string text = ToJson().dump(2) + "\n";
+    fs::path temp = m_file;
+    temp += ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return fail(std::strerror(errno));
+    size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const std::string why = std::strerror(errno);
+            ::close(fd);
+            ::unlink(temp.c_str());
+            return fail(why);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        ::unlink(temp.c_str());
+        return fail(why);
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/resources/ResourceStore.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+ResourceStore* g_current = nullptr;
+}
+
+ResourceStore* ResourceStore::Current() { return g_current; }
+void ResourceStore::SetCurrent(ResourceStore* store) { g_current = store; }
+
+bool ResourceStore::Open(const fs::path& root, std::string* error) {
+    m_files.clear();
+    m_json.clear();
+    m_jsonErrors.clear();
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        if (error) *error = "the assets folder " + root.string() + " does not exist";
+        return false;
+    }
+    m_root = fs::absolute(root);
+    for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file()) continue;
+        const fs::path rel = fs::relative(it->path(), m_root);
+        std::string name = rel.generic_string();
+        const std::string ext = rel.extension().string();
+        name.resize(name.size() - ext.size());
+        m_files[name].push_back({name, ext, it->path()});
+    }
+    if (ec) {
+        if (error) *error = "cannot read the assets folder " + root.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+const AssetFile* ResourceStore::Find(std::string_view name, std::string_view extension) const {
+    auto it = m_files.find(name);
+    if (it == m_files.end()) return nullptr;
+    for (const auto& f : it->second)
+        if (f.extension == extension) return &f;
+    return nullptr;
+}
+
+std::vector<const AssetFile*> ResourceStore::FindAll(std::string_view name) const {
+    std::vector<const AssetFile*> out;
+    auto it = m_files.find(name);
+    if (it != m_files.end())
+        for (const auto& f : it->second) out.push_back(&f);
+    return out;
+}
+
+std::vector<const AssetFile*> ResourceStore::ListUnder(std::string_view folder, std::string_view extension) const {
+    std::vector<const AssetFile*> out;
+    std::string prefix(folder);
+    if (!prefix.empty() && prefix.back() != '/') prefix += '/';
+    for (auto it = m_files.lower_bound(prefix); it != m_files.end(); ++it) {
+        if (it->first.compare(0, prefix.size(), prefix) != 0) break;
+        for (const auto& f : it->second)
+            if (extension.empty() || f.extension == extension) out.push_back(&f);
+    }
+    return out;
+}
+
+std::optional<std::string> ResourceStore::ReadText(const AssetFile& file) const {
+    std::ifstream in(file.path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string* error) {
+    if (auto it = m_json.find(name); it != m_json.end()) return it->second.get();
+    if (auto it = m_jsonErrors.find(name); it != m_jsonErrors.end()) {
+        if (error) *error = it->second;
+        return nullptr;
+    }
+    const AssetFile* file = Find(name, ".json");
+    if (!file) {
+        if (error) *error = "assets/" + std::string(name) + ".json: no such asset";
+        return nullptr;
+    }
+    auto text = ReadText(*file);
+    if (!text) {
+        const std::string message = "assets/" + file->RelativePath() + ": cannot be read";
+        m_jsonErrors[std::string(name)] = message;
+        if (error) *error = message;
+        return nullptr;
+    }
+    auto doc = std::make_shared<nlohmann::json>();
+    try {
+        *doc = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        const std::string message = "assets/" + file->RelativePath() + ": not valid JSON (" + e.what() + ")";
+        m_jsonErrors[std::string(name)] = message;
+        if (error) *error = message;
+        return nullptr;
+    }
+    const nlohmann::json* out = doc.get();
+    m_json[std::string(name)] = std::move(doc);
+    return out;
+}
+
+std::vector<std::string> ResourceStore::ListKind(std::string_view kind, std::string_view folder,
+                                                 std::vector<std::string>* errors) {
+    std::vector<std::string> out;
+    for (const AssetFile* f : ListUnder(folder, ".json")) {
+        std::string error;
+        const nlohmann::json* doc = LoadJson(f->name, &error);
+        if (!doc) {
+            if (errors) errors->push_back(error);
+            continue;
+        }
+        if (doc->is_object() && doc->contains("kind") && (*doc)["kind"] == kind) out.push_back(f->name);
+    }
+    return out;
+}
+
+}  // namespace engine

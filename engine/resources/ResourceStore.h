@@ -1,0 +1,58 @@
+// The resource store: every file under the assets folder, found by name (its
+// path under assets/ without the extension, '/'-separated, case-sensitive).
+// JSON assets carry a "kind" member that says what they hold ("Template",
+// "BossDefinition", ...); "load all of a kind under a folder" lists them in
+// name order, which is the store's load order. Parsed JSON is cached.
+#pragma once
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+
+struct AssetFile {
+    std::string name;             // "BossData/BossDataCollection"
+    std::string extension;        // ".json", ".png", ".wav" ...
+    std::filesystem::path path;   // absolute path on disk
+    std::string RelativePath() const { return name + extension; }  // for messages
+};
+
+class ResourceStore {
+public:
+    static ResourceStore* Current();
+    static void SetCurrent(ResourceStore* store);
+
+    // Indexes every file under `root`. False with `error` when it is not a folder.
+    bool Open(const std::filesystem::path& root, std::string* error = nullptr);
+    const std::filesystem::path& Root() const { return m_root; }
+
+    // The file with this name and extension (extension with its dot), or none.
+    const AssetFile* Find(std::string_view name, std::string_view extension) const;
+    // Every file with this name, whatever its extension.
+    std::vector<const AssetFile*> FindAll(std::string_view name) const;
+    // Files under `folder` ("" = the whole store) with this extension ("" = any), in name order.
+    std::vector<const AssetFile*> ListUnder(std::string_view folder, std::string_view extension = "") const;
+
+    // The parsed JSON asset of this name, or nullptr with `error` naming the file and the fault.
+    const nlohmann::json* LoadJson(std::string_view name, std::string* error = nullptr);
+    // Names of the JSON assets under `folder` whose "kind" is `kind`, in name order.
+    // Files that do not parse are reported through `errors` (one line each) and skipped.
+    std::vector<std::string> ListKind(std::string_view kind, std::string_view folder = "",
+                                      std::vector<std::string>* errors = nullptr);
+    // The text of any file of the store, or none.
+    std::optional<std::string> ReadText(const AssetFile& file) const;
+
+private:
+    std::filesystem::path m_root;
+    std::map<std::string, std::vector<AssetFile>, std::less<>> m_files;  // by name
+    std::map<std::string, std::shared_ptr<nlohmann::json>, std::less<>> m_json;
+    std::map<std::string, std::string, std::less<>> m_jsonErrors;
+};
+
+}  // namespace engine

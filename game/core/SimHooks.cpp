@@ -1,0 +1,37 @@
+#include "game/core/SimHooks.h"
+
+#include <map>
+
+namespace quorvane {
+
+namespace {
+std::map<std::string, SimHooks::StateWriter>& Writers() {
+    static std::map<std::string, SimHooks::StateWriter> writers;
+    return writers;
+}
+std::map<std::string, SimHooks::Command>& Commands() {
+    static std::map<std::string, SimHooks::Command> commands;
+    return commands;
+}
+}  // namespace
+
+bool SimHooks::AddStateWriter(std::string name, StateWriter writer) {
+    Writers()[std::move(name)] = std::move(writer);
+    return true;
+}
+
+bool SimHooks::AddCommand(std::string cmd, Command command) {
+    Commands()[std::move(cmd)] = std::move(command);
+    return true;
+}
+
+void SimHooks::WriteState(nlohmann::json& state) {
+    for (auto& [name, writer] : Writers()) writer(state);
+}
+
+const SimHooks::Command* SimHooks::FindCommand(const std::string& cmd) {
+    auto it = Commands().find(cmd);
+    return it == Commands().end() ? nullptr : &it->second;
+}
+
+}  // namespace quorvane
