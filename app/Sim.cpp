@@ -1,16 +1,118 @@
+// `quorvane sim`: the headless game behind the JSON-lines automation protocol.
+// One request per line on standard input, exactly one response per line on
+// standard output; diagnostics go to standard error.
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-int RunSim(int, char**) {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        nlohmann::json req = nlohmann::json::parse(line, nullptr, false);
-        if (req.is_discarded()) { std::cout << R"({"ok":false,"error":"not JSON"})" << std::endl; continue; }
-        std::cout << R"({"ok":true})" << std::endl;
-        if (req.value("cmd", "") == "quit") break;
+#include "app/Options.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/time/Time.h"
+#include "game/core/SimHooks.h"
+
+using nlohmann::json;
+using quorvane::SimHooks;
+
+namespace {
+
+// The most frames one request may run (a day of play at 60 frames per second).
+constexpr long long kMaxFramesPerStep = 60LL * 60 * 60 * 24;
+
+json Progress() {
+    return {{"ok", true}, {"frame", engine::Time::frameCount()}, {"time", engine::Time::unscaledTime()}};
+}
+
+json Step(quorvane::GameApp& app, const json& req) {
+    long long frames = 0;
+    if (req.contains("frames")) {
+        const json& f = req["frames"];
+        if (!f.is_number_integer() || f.get<long long>() < 0) return SimHooks::Error("\"frames\" must be a whole number of 0 or more");
+        frames = f.get<long long>();
+    } else if (req.contains("seconds")) {
+        const json& s = req["seconds"];
+        if (!s.is_number() || !(s.get<double>() >= 0)) return SimHooks::Error("\"seconds\" must be a number of 0 or more");
+        frames = static_cast<long long>(std::ceil(s.get<double>() * 60.0 - 1e-9));
+    } else {
+        frames = 1;
     }
-    return 0;
+    if (frames > kMaxFramesPerStep) return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
+    for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
+    return Progress();
+}
+
+json State(quorvane::GameApp& app) {
+    json state = Progress();
+    state["timeScale"] = engine::Time::timeScale();
+    state["prefs"] = app.engine().prefs().ToJson();
+    SimHooks::WriteState(state);
+    return state;
+}
+
+}  // namespace
+
+int RunSim(int argc, char** argv) {
+    CommonOptions options;
+    std::string error;
+    if (!ParseCommonOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "quorvane sim: %s\n", error.c_str());
+        std::fprintf(stderr, "usage: quorvane sim [--seed N] [--data-dir DIR] [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR]\n");
+        return 2;
+    }
+    // A run never touches the player's own profile unless told where to keep its data.
+    std::string tempDir;
+    if (!options.dataDirGiven) {
+        tempDir = MakeTempDir();
+        if (tempDir.empty()) {
+            std::fprintf(stderr, "quorvane sim: cannot make a temporary data directory\n");
+            return 1;
+        }
+        options.app.dataDir = tempDir;
+    }
+
+    engine::HeadlessPlatform platform;
+    int exitCode = 0;
+    {
+        quorvane::GameApp app(platform);
+        if (!app.Start(options.app, &error)) {
+            std::fprintf(stderr, "quorvane sim: %s\n", error.c_str());
+            exitCode = 1;
+        } else {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines ask nothing
+                json response;
+                const json req = json::parse(line, nullptr, false);
+                std::string cmd;
+                if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
+                else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
+                    response = SimHooks::Error("a request is an object with a string \"cmd\"");
+                else cmd = req["cmd"].get<std::string>();
+
+                if (!cmd.empty()) {
+                    try {
+                        if (cmd == "step") response = Step(app, req);
+                        else if (cmd == "state") response = State(app);
+                        else if (cmd == "quit") {
+                            app.Stop();
+                            response = {{"ok", true}};
+                        } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
+                            response = (*command)(req);
+                        } else {
+                            response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
+                        }
+                    } catch (const std::exception& e) {
+                        response = SimHooks::Error(std::string("internal error: ") + e.what());
+                    }
+                }
+                std::cout << response.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
+                if (cmd == "quit") break;
+            }
+            app.Stop();  // end of input runs the teardown too, so nothing is lost
+        }
+    }
+    RemoveTree(tempDir);
+    return exitCode;
 }

@@ -5,9 +5,15 @@
 #include <string>
 
 int RunSim(int argc, char** argv);
+int RunPlay(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return RunSim(argc - 2, argv + 2);
-    std::fprintf(stderr, "usage: quorvane [sim|check-assets] [options]\n");
-    return 2;
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: quorvane [play options]       play the game\n"
+                    "       quorvane sim [options]        the headless game behind the automation protocol\n"
+                    "       quorvane check-assets [--assets DIR]  check the designer data\n");
+        return 0;
+    }
+    return RunPlay(argc - 1, argv + 1);
 }

@@ -28,7 +28,7 @@ public:
     float GetMixerParameter(const std::string& name) const;
     void SetMixerParameter(const std::string& name, float value) { m_mixer[name] = value; }
 
-    // Every sound effect asked for since start, in order (the effects a player would hear).
+    // The sound effects asked for, oldest first (the most recent 256).
     struct PlayedSfx {
         std::string key;
         float pitch;
@@ -38,6 +38,7 @@ public:
     void ClearPlayed() { m_played.clear(); }
 
 private:
+    void Remember(PlayedSfx played);
     std::map<std::string, float> m_mixer{{"BGMVolume", kOnDb}, {"SFXVolume", kOnDb}};
     std::vector<PlayedSfx> m_played;
     engine::Event<bool>::Token m_bgmToken = 0;

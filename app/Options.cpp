@@ -1,0 +1,78 @@
+#include "app/Options.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& error) {
+    out.app.assets = DefaultAssetsFolder();
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                error = arg + " needs a value";
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--seed") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
+            if (v.empty() || *end != '\0' || errno != 0 || v[0] == '-') {
+                error = "--seed takes a whole number, not \"" + v + "\"";
+                return false;
+            }
+            out.app.seed = seed;
+        } else if (arg == "--data-dir") {
+            if (!value(v)) return false;
+            out.app.dataDir = v;
+            out.dataDirGiven = true;
+        } else if (arg == "--lang") {
+            if (!value(v)) return false;
+            out.app.language = v;
+        } else if (arg == "--assets") {
+            if (!value(v)) return false;
+            out.app.assets = v;
+        } else if (arg == "--game-setting") {
+            if (!value(v)) return false;
+            const size_t eq = v.find('=');
+            if (eq == std::string::npos || eq == 0) {
+                error = "--game-setting takes NAME=VALUE, not \"" + v + "\"";
+                return false;
+            }
+            out.app.gameSettings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+        } else {
+            error = "unknown option \"" + arg + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string DefaultAssetsFolder() {
+    if (const char* env = std::getenv("QUORVANE_ASSETS"); env && *env) return env;
+    return QV_SOURCE_ASSETS;
+}
+
+std::string DefaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "quorvane").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / ".local" / "share" / "quorvane").string();
+}
+
+std::string MakeTempDir() {
+    std::string pattern = (fs::temp_directory_path() / "quorvane-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return "";
+    return pattern;
+}
+
+void RemoveTree(const std::string& path) {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+}

@@ -1,0 +1,24 @@
+// Command-line options shared by the entry points of the executable.
+#pragma once
+#include <string>
+
+#include "game/core/GameApp.h"
+
+struct CommonOptions {
+    quorvane::GameAppOptions app;
+    bool dataDirGiven = false;
+};
+
+// Reads --seed, --data-dir, --lang, --game-setting NAME=VALUE and --assets.
+// False with a message naming the option at fault.
+bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& error);
+
+// The assets folder next to the executable's sources (as built), unless --assets names another.
+std::string DefaultAssetsFolder();
+
+// The player's data directory: $XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane.
+std::string DefaultDataDir();
+
+// A new empty temporary directory (removed by RemoveTree when the run ends).
+std::string MakeTempDir();
+void RemoveTree(const std::string& path);

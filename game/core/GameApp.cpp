@@ -1,0 +1,78 @@
+#include "game/core/GameApp.h"
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/scene/Template.h"
+#include "game/core/GameSettingManager.h"
+
+namespace quorvane {
+
+GameApp::GameApp(engine::Platform& platform) : m_engine(std::make_unique<engine::Engine>(platform)) {}
+
+GameApp::~GameApp() { Stop(); }
+
+bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors) {
+    std::string error;
+    const nlohmann::json* doc = engine.resources().LoadJson(sceneName, &error);
+    const std::string where = "assets/" + sceneName + ".json";
+    if (!doc) {
+        errors->push_back(error);
+        return false;
+    }
+    if (!doc->is_object() || doc->value("kind", "") != "Scene" || !doc->contains("objects") ||
+        !(*doc)["objects"].is_array()) {
+        errors->push_back(where + ": a scene is {\"kind\": \"Scene\", \"objects\": [template names]}");
+        return false;
+    }
+    // Parse every root first, so that a broken file stops the load before anything runs.
+    std::vector<engine::Template> roots;
+    for (size_t i = 0; i < (*doc)["objects"].size(); ++i) {
+        const nlohmann::json& entry = (*doc)["objects"][i];
+        if (!entry.is_string()) {
+            errors->push_back(where + ": objects[" + std::to_string(i) + "] must be the name of a template asset");
+            continue;
+        }
+        const std::string name = entry.get<std::string>();
+        const nlohmann::json* tdoc = engine.resources().LoadJson(name, &error);
+        if (!tdoc) {
+            errors->push_back(where + ": objects[" + std::to_string(i) + "]: " + error);
+            continue;
+        }
+        if (auto t = engine::Template::Parse(*tdoc, "assets/" + name + ".json", errors)) roots.push_back(std::move(*t));
+    }
+    if (!errors->empty()) return false;
+    for (const auto& t : roots) engine::Instantiate(t);
+    return true;
+}
+
+bool GameApp::Start(const GameAppOptions& options, std::string* error) {
+    if (m_started) return true;
+    engine::Random::Seed(options.seed);
+    if (!m_engine->prefs().Open(options.dataDir, error)) return false;
+    if (!m_engine->resources().Open(options.assets, error)) return false;
+    for (const std::string& problem : m_engine->localization().Load(m_engine->resources(), options.language))
+        engine::ReportProblem(problem);
+    GameSettingManager::ClearOverrides();
+    for (const auto& [name, value] : options.gameSettings) {
+        GameSettingsAsset probe;
+        if (!probe.SetField(name, value, error)) return false;
+        GameSettingManager::SetOverride(name, value);
+    }
+    std::vector<std::string> errors;
+    if (!LoadScene(*m_engine, options.sceneName, &errors)) {
+        std::string all;
+        for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
+        if (error) *error = all;
+        return false;
+    }
+    m_started = true;
+    return true;
+}
+
+void GameApp::Stop() {
+    if (!m_engine) return;
+    m_engine->Shutdown();
+    m_started = false;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,47 @@
+// One run of the game: opens the data directory, the assets and the texts,
+// adds the engine systems, seeds the random source, loads the game scene
+// (which brings the application up), runs frames, and tears it all down.
+// The headless sim, the desktop game and the tests all start the game here.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace quorvane {
+
+struct GameAppOptions {
+    std::filesystem::path assets;   // the assets folder
+    std::filesystem::path dataDir;  // where prefs.json lives
+    std::string language = "en";
+    uint64_t seed = 1;
+    std::vector<std::pair<std::string, std::string>> gameSettings;  // field overrides of "GameSettings"
+    std::string sceneName = "scenes/Game";
+};
+
+class GameApp {
+public:
+    explicit GameApp(engine::Platform& platform);
+    ~GameApp();
+
+    // False with `error` (what and where) when the data directory, the assets or the scene cannot be used.
+    bool Start(const GameAppOptions& options, std::string* error);
+    // Runs the application's teardown (the scene is destroyed; the profile and settings are saved).
+    void Stop();
+    bool Started() const { return m_started; }
+
+    engine::Engine& engine() { return *m_engine; }
+
+    // Instantiates every template a scene file lists, in order, as scene roots.
+    //   {"kind": "Scene", "objects": ["scenes/Managers", "scenes/Camera", "scenes/Canvas"]}
+    static bool LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors);
+
+private:
+    std::unique_ptr<engine::Engine> m_engine;
+    bool m_started = false;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,216 @@
+#include "game/core/GameSettingManager.h"
+
+#include <map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/resources/ResourceStore.h"
+
+namespace quorvane {
+
+using nlohmann::json;
+
+namespace {
+
+const char* kSettingsAssetName = "GameSettings";
+const char* kInAppSettingsKey = "InAppSettings";
+
+std::map<std::string, std::string>& Overrides() {
+    static std::map<std::string, std::string> overrides;
+    return overrides;
+}
+std::string& LastLoadError() {
+    static std::string error;
+    return error;
+}
+
+// One visitor over the record's fields, in declaration order, so that reading,
+// writing and overriding by name cannot drift apart.
+template <class Fn>
+void ForEachField(GameSettingsAsset& a, Fn&& fn) {
+    fn("useLocalLogin", a.useLocalLogin);
+    fn("useCustomID", a.useCustomID);
+    fn("CustomID", a.CustomID);
+    fn("CreateNewUser", a.CreateNewUser);
+    fn("NewUserLevel", a.NewUserLevel);
+    fn("ArmyCollistionDis", a.ArmyCollistionDis);
+    fn("ItemRandomUnlockPrice", a.ItemRandomUnlockPrice);
+    fn("BossClearExp", a.BossClearExp);
+    fn("forcedStageType", a.forcedStageType);
+    fn("forcedStageId", a.forcedStageId);
+    fn("VideoAdsRewardAmount", a.VideoAdsRewardAmount);
+    fn("TimeRewardTurm", a.TimeRewardTurm);
+    fn("TimeRewardAmount", a.TimeRewardAmount);
+    fn("normalPerc100", a.normalPerc100);
+    fn("rarePerc100", a.rarePerc100);
+    fn("legendPerc100", a.legendPerc100);
+}
+
+bool ReadValue(const json& v, bool& out) { if (!v.is_boolean()) return false; out = v.get<bool>(); return true; }
+bool ReadValue(const json& v, int& out) { if (!v.is_number_integer()) return false; out = v.get<int>(); return true; }
+bool ReadValue(const json& v, float& out) { if (!v.is_number()) return false; out = v.get<float>(); return true; }
+bool ReadValue(const json& v, std::string& out) {
+    if (v.is_null()) { out.clear(); return true; }
+    if (!v.is_string()) return false;
+    out = v.get<std::string>();
+    return true;
+}
+bool ReadValue(const json& v, EStageType& out) {
+    if (!v.is_number_integer()) return false;
+    const int raw = v.get<int>();
+    if (raw < 0 || raw > 2) return false;
+    out = static_cast<EStageType>(raw);
+    return true;
+}
+
+const char* Expected(const bool&) { return "true or false"; }
+const char* Expected(const int&) { return "a whole number"; }
+const char* Expected(const float&) { return "a number"; }
+const char* Expected(const std::string&) { return "a string or null"; }
+const char* Expected(const EStageType&) { return "a stage type number (0 Normal, 1 Bonus, 2 Boss)"; }
+
+json WriteValue(const EStageType& v) { return static_cast<int>(v); }
+template <class T>
+json WriteValue(const T& v) { return v; }
+
+// Text of a --game-setting value as the JSON value it stands for.
+json ParseOverride(const std::string& text) {
+    json v = json::parse(text, nullptr, false);
+    if (!v.is_discarded()) return v;
+    return text;  // a bare word is a string
+}
+
+GameSettingManager* Self() { return GameSettingManager::Instance(); }
+
+}  // namespace
+
+bool GameSettingsAsset::FromJson(const json& j, std::string* error) {
+    if (!j.is_object()) {
+        if (error) *error = "the record must be a JSON object";
+        return false;
+    }
+    std::string problem;
+    ForEachField(*this, [&](const char* name, auto& field) {
+        if (!problem.empty() || !j.contains(name)) return;
+        if (!ReadValue(j[name], field)) problem = std::string("\"") + name + "\" must be " + Expected(field);
+    });
+    if (problem.empty()) {
+        for (auto& [key, value] : j.items()) {
+            if (key == "kind") continue;
+            bool known = false;
+            ForEachField(*this, [&](const char* name, auto&) { known = known || key == name; });
+            if (!known) { problem = "\"" + key + "\" is not a field of the settings record"; break; }
+        }
+    }
+    if (!problem.empty() && error) *error = problem;
+    return problem.empty();
+}
+
+json GameSettingsAsset::ToJson() const {
+    json out = json::object();
+    GameSettingsAsset copy = *this;
+    ForEachField(copy, [&](const char* name, auto& field) { out[name] = WriteValue(field); });
+    return out;
+}
+
+bool GameSettingsAsset::SetField(const std::string& name, const std::string& value, std::string* error) {
+    bool found = false, ok = true;
+    const json v = ParseOverride(value);
+    ForEachField(*this, [&](const char* field, auto& member) {
+        if (found || name != field) return;
+        found = true;
+        // A string field takes the text as it is, even when it looks like a number.
+        if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>) member = value;
+        else ok = ReadValue(v, member);
+        if (!ok && error) *error = "--game-setting " + name + ": \"" + value + "\" is not " + Expected(member);
+    });
+    if (!found && error) *error = "--game-setting " + name + ": no such field of the settings record";
+    return found && ok;
+}
+
+void GameSettingManager::SetOverride(const std::string& name, const std::string& value) { Overrides()[name] = value; }
+void GameSettingManager::ClearOverrides() { Overrides().clear(); }
+const std::string& GameSettingManager::LoadError() { return LastLoadError(); }
+
+void GameSettingManager::Load() {
+    GameSettingManager* self = Self();
+    if (!self) return;
+    LastLoadError().clear();
+    // 1. the packaged record
+    self->data = GameSettingsAsset{};
+    engine::ResourceStore* store = engine::ResourceStore::Current();
+    std::string error;
+    const json* doc = store ? store->LoadJson(kSettingsAssetName, &error) : nullptr;
+    if (!doc) {
+        LastLoadError() = store ? error : "no resource store is open";
+    } else if (!self->data.FromJson(*doc, &error)) {
+        LastLoadError() = "assets/GameSettings.json: " + error;
+    }
+    if (!LastLoadError().empty()) engine::ReportProblem(LastLoadError());
+    for (auto& [name, value] : Overrides()) {
+        std::string why;
+        if (!self->data.SetField(name, value, &why)) engine::ReportProblem(why);
+    }
+    // 2. the stored sound switches; 3. a new record when that yields none
+    self->inAppSettings = InAppSettings{};
+    engine::Prefs* prefs = engine::Prefs::Current();
+    const std::string text = prefs ? prefs->GetString(kInAppSettingsKey, "") : "";
+    const json stored = json::parse(text, nullptr, false);
+    if (!text.empty() && stored.is_object()) {
+        if (auto it = stored.find("isOffBGM"); it != stored.end() && it->is_boolean()) self->inAppSettings.isOffBGM = *it;
+        if (auto it = stored.find("isOffSFX"); it != stored.end() && it->is_boolean()) self->inAppSettings.isOffSFX = *it;
+    } else if (!text.empty()) {
+        engine::ReportProblem("stored preference \"InAppSettings\" is not a JSON object (" + text +
+                              "); the sound switches start on and are stored again at exit");
+    }
+}
+
+void GameSettingManager::Save() {
+    GameSettingManager* self = Self();
+    engine::Prefs* prefs = engine::Prefs::Current();
+    if (!self || !prefs) return;
+    const json stored = {{"isOffBGM", self->inAppSettings.isOffBGM}, {"isOffSFX", self->inAppSettings.isOffSFX}};
+    prefs->SetString(kInAppSettingsKey, stored.dump());
+    prefs->Save();
+}
+
+bool GameSettingManager::IsOffBGM() { return Self() && Self()->inAppSettings.isOffBGM; }
+bool GameSettingManager::IsOffSFX() { return Self() && Self()->inAppSettings.isOffSFX; }
+
+void GameSettingManager::SetIsOffBGM(bool value) {
+    if (!Self()) return;
+    Self()->inAppSettings.isOffBGM = value;
+    if (Self()->OnChangedBGM.HasSubscribers()) Self()->OnChangedBGM.Invoke(Self()->inAppSettings.isOffBGM);
+}
+
+void GameSettingManager::SetIsOffSFX(bool value) {
+    if (!Self()) return;
+    Self()->inAppSettings.isOffSFX = value;
+    if (Self()->OnChangedSFX.HasSubscribers()) Self()->OnChangedSFX.Invoke(Self()->inAppSettings.isOffSFX);
+}
+
+std::string GameSettingManager::CustomID() { return Self() ? Self()->data.CustomID : ""; }
+bool GameSettingManager::CreateNewUser() { return Self() && Self()->data.CreateNewUser; }
+int GameSettingManager::NewUserLevel() { return Self() ? Self()->data.NewUserLevel : 1; }
+float GameSettingManager::ArmyCollistionDis() { return Self() ? Self()->data.ArmyCollistionDis : 0.6f; }
+int GameSettingManager::ItemRandomUnlockPrice() { return Self() ? Self()->data.ItemRandomUnlockPrice : 100; }
+int GameSettingManager::BossClearExp() { return Self() ? Self()->data.BossClearExp : 40; }
+EStageType GameSettingManager::ForcedStageType() { return Self() ? Self()->data.ForcedStageType() : EStageType::Normal; }
+int GameSettingManager::VideoAdsRewardAmount() { return Self() ? Self()->data.VideoAdsRewardAmount : 40; }
+int GameSettingManager::TimeRewardTurm() { return Self() ? Self()->data.TimeRewardTurm : 480; }
+int GameSettingManager::TimeRewardAmount() { return Self() ? Self()->data.TimeRewardAmount : 60; }
+int GameSettingManager::NormalPerc100() { return Self() ? Self()->data.NormalPerc100() : 0; }
+int GameSettingManager::RarePerc100() { return Self() ? Self()->data.RarePerc100() : 0; }
+int GameSettingManager::LegendPerc100() { return Self() ? Self()->data.LegendPerc100() : 0; }
+
+EClass GameSettingManager::GetRandomClass() {
+    // 1. a draw r in 0..99
+    const int r = engine::Random::Range(0, 100);
+    // 2. Legend below its percentage; 3. Rare in the next band; 4. Normal is the remainder
+    if (r < LegendPerc100()) return EClass::Legend;
+    if (r < LegendPerc100() + RarePerc100()) return EClass::Rare;
+    return EClass::Normal;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/prefs/Prefs.h"
+#include "tests/support/EngineFixture.h"
+
+using engine::Prefs;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Prefs, ValuesSurviveSaveAndReopen) {
+    testing_support::TempDir dir;
+    {
+        Prefs prefs;
+        ASSERT_TRUE(prefs.Open(dir.path() / "d"));
+        prefs.SetString("name", "quo\"rvane");
+        prefs.SetInt("MAX_SCORE", 42);
+        ASSERT_TRUE(prefs.Save());
+    }
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir.path() / "d"));
+    EXPECT_EQ(again.GetString("name"), "quo\"rvane");
+    EXPECT_EQ(again.GetInt("MAX_SCORE"), 42);
+    EXPECT_EQ(again.GetInt("name", -1), -1);  // a text is not an integer
+    EXPECT_FALSE(fs::exists(dir.path() / "d" / "prefs.json.tmp"));
+    const auto doc = nlohmann::json::parse(ReadFile(dir.path() / "d" / "prefs.json"));
+    EXPECT_TRUE(doc["MAX_SCORE"].is_number_integer());
+}
+
+TEST(Prefs, ADamagedFileIsMovedAsideAndKept) {
+    testing_support::TempDir dir;
+    fs::create_directories(dir.path() / "d");
+    { std::ofstream(dir.path() / "d" / "prefs.json") << "{\"MAX_SCORE\": 7,"; }
+    Prefs prefs;
+    ASSERT_TRUE(prefs.Open(dir.path() / "d"));
+    EXPECT_FALSE(prefs.HasKey("MAX_SCORE"));
+    ASSERT_FALSE(prefs.MovedAside().empty());
+    EXPECT_EQ(ReadFile(prefs.MovedAside()), "{\"MAX_SCORE\": 7,");
+    prefs.SetInt("MAX_SCORE", 1);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(ReadFile(prefs.MovedAside()), "{\"MAX_SCORE\": 7,");  // the next save leaves it alone
+}
+
+TEST(Prefs, AnUnwritableDataDirectoryIsReported) {
+    if (geteuid() == 0) GTEST_SKIP() << "root can write anywhere";
+    testing_support::TempDir dir;
+    fs::create_directories(dir.path() / "ro");
+    fs::permissions(dir.path() / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    Prefs prefs;
+    std::string error;
+    EXPECT_FALSE(prefs.Open(dir.path() / "ro", &error));
+    EXPECT_NE(error.find("ro"), std::string::npos);
+}
+
+TEST(Prefs, ADataDirectoryThatIsAFileIsReported) {
+    testing_support::TempDir dir;
+    { std::ofstream(dir.path() / "file") << "x"; }
+    Prefs prefs;
+    std::string error;
+    EXPECT_FALSE(prefs.Open(dir.path() / "file", &error));
+    EXPECT_NE(error.find("file"), std::string::npos);
+}
+
+}  // namespace
