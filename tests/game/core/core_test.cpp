@@ -64,6 +64,11 @@ TEST(GLOBAL, LevelEffectIdsAndClassLooks) {
     EXPECT_EQ(GLOBAL::GetClassText(static_cast<EClass>(7)), "Normal");
 }
 
+struct Counter : BaseSingleton<Counter> {
+    static inline int* count = nullptr;
+    void OnCreateInstance() override { ++*count; }
+};
+
 class SettingsTest : public testing_support::EngineFixture {
 protected:
     void TearDown() override {
@@ -74,10 +79,6 @@ protected:
 
 TEST_F(SettingsTest, FirstRunHasSoundOnAndTeardownStoresTheSwitches) {
     int created = 0;
-    struct Counter : BaseSingleton<Counter> {
-        static inline int* count = nullptr;
-        void OnCreateInstance() override { ++*count; }
-    };
     Counter::count = &created;
     Counter* a = Counter::CreateInstance();
     EXPECT_EQ(Counter::CreateInstance(), a);
