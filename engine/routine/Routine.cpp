@@ -107,11 +107,27 @@ void RoutineScheduler::Resume(State& s) {
     s.running = true;
     s.handle.resume();
     s.running = false;
-    if (s.handle.done() || s.stopRequested) {
-        std::exception_ptr error = s.handle.promise().exception;
-        Finish(s);
-        if (error) std::rethrow_exception(error);
+    if (!s.handle.done() && !s.stopRequested) return;
+    const bool ranOut = s.handle.done() && !s.stopRequested;
+    const uint64_t id = s.id;
+    std::exception_ptr error = s.handle.promise().exception;
+    ++m_ticking;
+    Finish(s);
+    // A Routine waiting for this one goes on in the same frame, as a caller
+    // does when the Routine it called returns.
+    if (ranOut && !error) {
+        for (size_t i = 0; i < m_states.size(); ++i) {
+            State& w = *m_states[i];
+            if (w.dead || w.running) continue;
+            Routine::Wait& wait = w.handle.promise().wait;
+            if (wait.kind != Routine::Wait::Kind::Routine || wait.routine.id != id) continue;
+            wait = {};
+            Resume(w);
+        }
     }
+    --m_ticking;
+    Compact();
+    if (error) std::rethrow_exception(error);
 }
 
 void RoutineScheduler::Finish(State& s) {
