@@ -1,0 +1,114 @@
+#include "engine/resources/Sprite.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "engine/resources/ResourceStore.h"
+
+namespace engine {
+
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool Fail(std::string* error, const std::string& message) {
+    if (error) *error = message;
+    return false;
+}
+
+std::string Number(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    return buf;
+}
+
+}  // namespace
+
+bool ReadPngSize(const std::filesystem::path& file, int& width, int& height, std::string* error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Fail(error, "cannot be read");
+    unsigned char header[24] = {};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (in.gcount() < 24 || std::memcmp(header, kSignature, 8) != 0) return Fail(error, "not a PNG picture");
+    if (std::memcmp(header + 12, "IHDR", 4) != 0) return Fail(error, "a PNG without its IHDR header");
+    const uint32_t w = BigEndian32(header + 16);
+    const uint32_t h = BigEndian32(header + 20);
+    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return Fail(error, "a PNG of no size");
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+std::string Sprite::Description() const {
+    return name + " (" + image + ".png " + std::to_string(width) + "x" + std::to_string(height) + ", pivot " +
+           Number(pivot.x) + "," + Number(pivot.y) + ", " + Number(pixelsPerUnit) + " px/unit)";
+}
+
+std::shared_ptr<const Sprite> Sprite::FromJson(ResourceStore& store, const nlohmann::json& j, std::string name,
+                                               const std::string& where, std::string* error) {
+    auto fail = [&](const std::string& field, const std::string& what) -> std::shared_ptr<const Sprite> {
+        std::string place = where;
+        if (!field.empty()) place += (place.empty() ? "" : ": ") + field;
+        if (error) *error = place.empty() ? what : place + ": " + what;
+        return nullptr;
+    };
+    if (!j.is_object()) return fail("", "expected a sprite object");
+    auto s = std::make_shared<Sprite>();
+    s->name = std::move(name);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        const nlohmann::json& v = it.value();
+        if (key == "kind") continue;
+        if (key == "image") {
+            if (!v.is_string() || v.get<std::string>().empty()) return fail("image", "expected the name of a PNG picture");
+            s->image = v.get<std::string>();
+        } else if (key == "pivot") {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+                return fail("pivot", "expected [x, y] as fractions of the picture");
+            s->pivot = {v[0].get<float>(), v[1].get<float>()};
+        } else if (key == "pixelsPerUnit") {
+            if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()))
+                return fail("pixelsPerUnit", "expected a number above 0");
+            s->pixelsPerUnit = v.get<float>();
+        } else {
+            return fail(key, "no such field");
+        }
+    }
+    if (s->image.empty()) return fail("image", "a sprite needs the name of its PNG picture");
+    const AssetFile* png = store.Find(s->image, ".png");
+    if (!png) return fail("image", "no PNG picture named \"" + s->image + "\"");
+    std::string pngError;
+    if (!ReadPngSize(png->path, s->width, s->height, &pngError))
+        return fail("image", "assets/" + png->RelativePath() + " is " + pngError);
+    return s;
+}
+
+std::shared_ptr<const Sprite> Sprite::Load(ResourceStore& store, std::string_view name, std::string* error) {
+    if (const AssetFile* sidecar = store.Find(name, ".json")) {
+        std::string jsonError;
+        const nlohmann::json* doc = store.LoadJson(name, &jsonError);
+        if (!doc) {
+            if (error) *error = jsonError;
+            return nullptr;
+        }
+        const std::string where = "assets/" + sidecar->RelativePath();
+        if (!doc->is_object() || !doc->contains("kind") || (*doc)["kind"] != "Sprite") {
+            if (error) *error = where + ": kind: expected \"Sprite\"";
+            return nullptr;
+        }
+        nlohmann::json members = *doc;
+        if (!members.contains("image")) members["image"] = std::string(name);
+        auto s = FromJson(store, members, std::string(name), where, error);
+        return s;
+    }
+    if (store.Find(name, ".png")) return FromJson(store, {{"image", std::string(name)}}, std::string(name), "", error);
+    if (error) *error = "no sprite named \"" + std::string(name) + "\" (neither a Sprite asset nor a PNG picture)";
+    return nullptr;
+}
+
+}  // namespace engine

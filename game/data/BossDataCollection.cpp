@@ -1,0 +1,59 @@
+#include "game/data/BossDataCollection.h"
+
+#include "engine/resources/ResourceStore.h"
+#include "game/data/CollectionOps.h"
+#include "game/data/DataReader.h"
+#include "game/data/RecordLoader.h"
+
+namespace quorvane {
+
+const BossDataCollection::Data* BossDataCollection::operator[](const std::string& key) const {
+    return collection_ops::Find(datas, key);
+}
+
+bool BossDataCollection::TryGetData(const std::string& key, const Data*& data) const {
+    data = collection_ops::Find(datas, key);
+    return data != nullptr;
+}
+
+bool BossDataCollection::ContainsKey(const std::string& key) const { return collection_ops::Find(datas, key) != nullptr; }
+
+void BossDataCollection::AddToDictionary(OrderedDictionary<BossDefinition>& map) const {
+    collection_ops::AddToDictionary(datas, map, [](const Data& d) { return d.res; });
+}
+
+void BossDataCollection::CopyTo(BossDataCollection& other) const {
+    if (&other == this) return;
+    other.datas.clear();
+    for (const Data& d : datas) other.datas.push_back(d);
+}
+
+bool BossDataCollection::Load(engine::ResourceStore& store, const std::string& name, BossDataCollection& out,
+                              std::vector<std::string>& errors) {
+    const size_t before = errors.size();
+    std::string error;
+    const nlohmann::json* doc = store.LoadJson(name, &error);
+    if (!doc) {
+        errors.push_back(error);
+        return false;
+    }
+    LoadContext c(store, LoadContext::FileOf(store, name), errors);
+    BossDataCollection collection;
+    collection.m_file = c.file();
+    DataReader r(c, *doc, "");
+    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
+        DataReader e(c, item, where);
+        Data data;
+        e.Read("key", data.key);
+        e.Read("stage", data.stage);
+        if (const nlohmann::json* res = e.Take("res")) RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
+        else c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a boss definition");
+        e.Finish();
+        collection.datas.push_back(std::move(data));
+    });
+    r.Finish();
+    out = std::move(collection);
+    return errors.size() == before;
+}
+
+}  // namespace quorvane

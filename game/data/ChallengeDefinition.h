@@ -1,0 +1,28 @@
+// A challenge: its id and its sets of stages in play order.
+#pragma once
+#include <string>
+#include <cstddef>
+#include <vector>
+
+#include "game/data/ChallengeStageSetData.h"
+
+namespace quorvane {
+
+class ChallengeDefinition {
+public:
+    std::string id;
+    std::vector<ChallengeStageSetData> stageSetDatas;
+
+    const std::string& Id() const { return id; }
+    const std::vector<ChallengeStageSetData>& StageSetDatas() const { return stageSetDatas; }
+
+    // Set stageSetIdx; false with `data` set to nullptr when there is no such set.
+    bool TryStageSetData(int stageSetIdx, const ChallengeStageSetData*& data) const;
+    // Stage stageIdx of set stageSetIdx; false with nullptr when either is missing.
+    bool TryGetStageData(int stageSetIdx, int stageIdx, const ChallengeStageData*& data) const;
+    // The number of stages in the sets before setIdx; 0 when setIdx is below 1
+    // or beyond the number of sets.
+    int GetStageCount(int setIdx) const;
+};
+
+}  // namespace quorvane
