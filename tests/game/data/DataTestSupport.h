@@ -76,4 +76,27 @@ inline json InlineTemplateCollection(const std::vector<std::string>& keys) {
     return {{"kind", "TemplateCollection"}, {"datas", datas}};
 }
 
+// The first bytes of a PNG of that size: enough for the sprite loader, which reads the header.
+inline std::vector<unsigned char> PngHeader(uint32_t w, uint32_t h) {
+    std::vector<unsigned char> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>(v >> shift));
+    for (unsigned char c : {8, 6, 0, 0, 0, 0, 0, 0, 0}) b.push_back(c);
+    return b;
+}
+
+// A PCM WAV of that many sample frames (16-bit).
+inline std::vector<unsigned char> Wav(uint32_t rate, uint16_t channels, uint32_t frames) {
+    const uint32_t dataSize = frames * channels * 2;
+    std::vector<unsigned char> b;
+    auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(v >> (8 * i))); };
+    auto put16 = [&](uint16_t v) { b.push_back(static_cast<unsigned char>(v)); b.push_back(static_cast<unsigned char>(v >> 8)); };
+    auto tag = [&](const char* t) { b.insert(b.end(), t, t + 4); };
+    tag("RIFF"); put32(36 + dataSize); tag("WAVE");
+    tag("fmt "); put32(16); put16(1); put16(channels); put32(rate); put32(rate * channels * 2); put16(channels * 2); put16(16);
+    tag("data"); put32(dataSize);
+    b.resize(b.size() + dataSize, 0);
+    return b;
+}
+
 }  // namespace data_test
