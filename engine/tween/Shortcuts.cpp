@@ -1,0 +1,259 @@
+#include "engine/tween/Shortcuts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Random.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/tween/TweenTrack.h"
+
+namespace engine {
+
+using tween_internal::Track;
+
+TweenObject::TweenObject(Transform& transform) : object(transform.gameObject()) {}
+TweenObject::TweenObject(GameObject& o) : object(&o) {}
+TweenObject::TweenObject(GameObject* o) : object(o) {}
+
+namespace {
+
+Transform* TransformOf(ObjectRef object) {
+    GameObject* o = object.Get();
+    return o ? &o->transform() : nullptr;
+}
+
+// A tween of one value of a transform, read and written through the object's
+// handle so that nothing is touched once the object is gone.
+template <class T, class Get, class Set>
+Tween TransformTween(TweenObject target, T endValue, float duration, Get get, Set set) {
+    const ObjectRef object = target.object;
+    if (!object) return {};
+    return Tween::To(
+               std::function<T()>([object, get] {
+                   Transform* t = TransformOf(object);
+                   return t ? get(*t) : T{};
+               }),
+               std::function<void(T)>([object, set](T v) {
+                   if (Transform* t = TransformOf(object)) set(*t, v);
+               }),
+               endValue, duration)
+        .SetLink(object);
+}
+
+// Walks through offsets from the start value: the first and last are zero, so
+// the value ends exactly where it started.
+template <class T>
+class PathTrack final : public Track {
+public:
+    using Builder = std::function<std::vector<T>()>;
+    PathTrack(ObjectRef object, std::function<T(Transform&)> get, std::function<void(Transform&, T)> set, Builder build)
+        : m_object(object), m_get(std::move(get)), m_set(std::move(set)), m_build(std::move(build)) {}
+
+    void Capture(bool /*relative*/) override {
+        if (Transform* t = TransformOf(m_object)) m_start = m_get(*t);
+        m_points = m_build();  // drawn now, when the shake starts
+    }
+    void Apply(float progress) override {
+        Transform* t = TransformOf(m_object);
+        if (!t) return;
+        const size_t n = m_points.size();
+        if (n < 2 || progress >= 1) { m_set(*t, m_start); return; }
+        const float p = std::max(0.f, progress);
+        const float x = p * static_cast<float>(n - 1);
+        const size_t i = std::min(n - 2, static_cast<size_t>(x));
+        const float u = x - static_cast<float>(i);
+        m_set(*t, m_start + (m_points[i] + (m_points[i + 1] - m_points[i]) * u));
+    }
+
+private:
+    ObjectRef m_object;
+    std::function<T(Transform&)> m_get;
+    std::function<void(Transform&, T)> m_set;
+    Builder m_build;
+    T m_start{};
+    std::vector<T> m_points;
+};
+
+template <class T>
+Tween PathTween(TweenObject target, float duration, std::function<T(Transform&)> get,
+                std::function<void(Transform&, T)> set, typename PathTrack<T>::Builder build) {
+    if (!target.object) return {};
+    return tween_internal::MakeTween(
+               std::make_unique<PathTrack<T>>(target.object, std::move(get), std::move(set), std::move(build)), duration)
+        .SetLink(target.object);
+}
+
+int Moves(float duration, int vibrato) {
+    return std::max(2, static_cast<int>(std::lround(static_cast<double>(vibrato) * duration)));
+}
+
+// Shake offsets: a walk in the plane that turns 180 degrees, give or take
+// `randomness`, at each move. A one-axis shake takes its x, starting along the axis.
+std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                                 bool alongAxis) {
+    const int moves = Moves(duration, vibrato);
+    std::vector<Vector3> points(static_cast<size_t>(moves) + 1, Vector3::Zero());
+    float angle = alongAxis ? (Random::Value() < 0.5f ? 0.f : 180.f) : Random::Range(0.f, 360.f);
+    for (int i = 1; i < moves; ++i) {
+        if (i > 1) angle += 180 + Random::Range(-randomness, randomness);
+        else if (alongAxis) angle += Random::Range(-randomness, randomness);
+        const float size = fadeOut ? 1 - static_cast<float>(i) / static_cast<float>(moves) : 1.f;
+        const float rad = angle * kDeg2Rad;
+        points[static_cast<size_t>(i)] = {std::cos(rad) * strength.x * size, std::sin(rad) * strength.y * size, 0};
+    }
+    return points;
+}
+
+// Punch offsets: out to the punch, back past the start by elasticity, smaller each swing.
+std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, float elasticity) {
+    const int moves = Moves(duration, vibrato);
+    const float back = std::clamp(elasticity, 0.f, 1.f);
+    std::vector<Vector3> points(static_cast<size_t>(moves) + 1, Vector3::Zero());
+    for (int i = 1; i < moves; ++i) {
+        const float size = static_cast<float>(moves - i) / static_cast<float>(moves - 1);
+        points[static_cast<size_t>(i)] = (i % 2 == 1) ? punch * size : punch * (-back * size);
+    }
+    return points;
+}
+
+// Rotation towards an end angle; the way round is settled when it starts.
+class RotateTrack final : public Track {
+public:
+    RotateTrack(ObjectRef object, bool local, float end, RotateMode mode)
+        : m_object(object), m_local(local), m_target(end), m_mode(mode) {}
+    void Capture(bool relative) override {
+        Transform* t = TransformOf(m_object);
+        m_start = t ? (m_local ? t->LocalRotationZ() : t->RotationZ()) : 0;
+        if (relative) {
+            m_end = m_start + m_target;
+        } else if (m_mode == RotateMode::Fast) {
+            float delta = mathf::Repeat360(m_target - m_start);
+            if (delta > 180) delta -= 360;
+            m_end = m_start + delta;
+        } else {
+            m_end = m_target;
+        }
+    }
+    void Apply(float p) override {
+        Transform* t = TransformOf(m_object);
+        if (!t) return;
+        const float v = p == 1 ? m_end : m_start + (m_end - m_start) * p;
+        if (m_local) t->SetLocalRotationZ(v);
+        else t->SetRotationZ(v);
+    }
+
+private:
+    ObjectRef m_object;
+    bool m_local;
+    float m_target;
+    RotateMode m_mode;
+    float m_start = 0, m_end = 0;
+};
+
+Tween Rotate(TweenObject target, bool local, float end, float duration, RotateMode mode) {
+    if (!target.object) return {};
+    return tween_internal::MakeTween(std::make_unique<RotateTrack>(target.object, local, end, mode), duration)
+        .SetLink(target.object);
+}
+
+Vector3 GetPosition(Transform& t) { return t.Position(); }
+Vector3 GetLocalPosition(Transform& t) { return t.LocalPosition(); }
+Vector3 GetLocalScale(Transform& t) { return t.LocalScale(); }
+void SetPosition(Transform& t, Vector3 v) { t.SetPosition(v); }
+void SetLocalPosition(Transform& t, Vector3 v) { t.SetLocalPosition(v); }
+void SetLocalScale(Transform& t, Vector3 v) { t.SetLocalScale(v); }
+
+// A renderer's value, through a handle to the renderer.
+template <class T, class Get, class Set>
+Tween RendererTween(SpriteRenderer& renderer, T endValue, float duration, Get get, Set set) {
+    const Ref<SpriteRenderer> ref(&renderer);
+    GameObject* owner = renderer.gameObject();
+    if (!ref || !owner) return {};
+    return Tween::To(
+               std::function<T()>([ref, get] { return ref ? get(*ref.Get()) : T{}; }),
+               std::function<void(T)>([ref, set](T v) { if (ref) set(*ref.Get(), v); }),
+               endValue, duration)
+        .SetLink(owner->Handle());
+}
+
+}  // namespace
+
+Tween DOMove(TweenObject target, Vector3 endValue, float duration) {
+    return TransformTween(target, endValue, duration, GetPosition, SetPosition);
+}
+Tween DOMoveX(TweenObject target, float endValue, float duration) {
+    return TransformTween(target, endValue, duration, [](Transform& t) { return t.Position().x; },
+                          [](Transform& t, float x) { Vector3 p = t.Position(); p.x = x; t.SetPosition(p); });
+}
+Tween DOMoveY(TweenObject target, float endValue, float duration) {
+    return TransformTween(target, endValue, duration, [](Transform& t) { return t.Position().y; },
+                          [](Transform& t, float y) { Vector3 p = t.Position(); p.y = y; t.SetPosition(p); });
+}
+Tween DOLocalMove(TweenObject target, Vector3 endValue, float duration) {
+    return TransformTween(target, endValue, duration, GetLocalPosition, SetLocalPosition);
+}
+Tween DOLocalMoveX(TweenObject target, float endValue, float duration) {
+    return TransformTween(target, endValue, duration, [](Transform& t) { return t.LocalPosition().x; },
+                          [](Transform& t, float x) { Vector3 p = t.LocalPosition(); p.x = x; t.SetLocalPosition(p); });
+}
+Tween DOLocalMoveY(TweenObject target, float endValue, float duration) {
+    return TransformTween(target, endValue, duration, [](Transform& t) { return t.LocalPosition().y; },
+                          [](Transform& t, float y) { Vector3 p = t.LocalPosition(); p.y = y; t.SetLocalPosition(p); });
+}
+Tween DOScale(TweenObject target, float endValue, float duration) {
+    return DOScale(target, Vector3{endValue, endValue, endValue}, duration);
+}
+Tween DOScale(TweenObject target, Vector3 endValue, float duration) {
+    return TransformTween(target, endValue, duration, GetLocalScale, SetLocalScale);
+}
+Tween DORotate(TweenObject target, float endDegrees, float duration, RotateMode mode) {
+    return Rotate(target, false, endDegrees, duration, mode);
+}
+Tween DOLocalRotate(TweenObject target, float endDegrees, float duration, RotateMode mode) {
+    return Rotate(target, true, endDegrees, duration, mode);
+}
+
+Tween DOPunchPosition(TweenObject target, Vector3 punch, float duration, int vibrato, float elasticity) {
+    return PathTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
+                              [=] { return PunchPoints(punch, duration, vibrato, elasticity); });
+}
+Tween DOPunchScale(TweenObject target, Vector3 punch, float duration, int vibrato, float elasticity) {
+    return PathTween<Vector3>(target, duration, GetLocalScale, SetLocalScale,
+                              [=] { return PunchPoints(punch, duration, vibrato, elasticity); });
+}
+Tween DOShakePosition(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+    return DOShakePosition(target, duration, Vector3{strength, strength, 0}, vibrato, randomness, fadeOut);
+}
+Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+    return PathTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
+                              [=] { return ShakePoints(duration, strength, vibrato, randomness, fadeOut, false); });
+}
+Tween DOShakeRotation(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
+    return PathTween<float>(
+        target, duration, [](Transform& t) { return t.LocalRotationZ(); },
+        [](Transform& t, float z) { t.SetLocalRotationZ(z); },
+        [=] {
+            const auto walk = ShakePoints(duration, Vector3{strength, 0, 0}, vibrato, randomness, fadeOut, true);
+            std::vector<float> points;
+            for (const Vector3& p : walk) points.push_back(p.x);
+            return points;
+        });
+}
+
+Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration) {
+    return RendererTween(renderer, endValue, duration, [](SpriteRenderer& r) { return r.color; },
+                         [](SpriteRenderer& r, Color c) { r.color = c; });
+}
+Tween DOFade(SpriteRenderer& renderer, float endAlpha, float duration) {
+    return RendererTween(renderer, endAlpha, duration, [](SpriteRenderer& r) { return r.color.a; },
+                         [](SpriteRenderer& r, float a) { r.color.a = a; });
+}
+Tween DOFloat(SpriteRenderer& renderer, float endValue, std::string property, float duration) {
+    return RendererTween(renderer, endValue, duration,
+                         [property](SpriteRenderer& r) { return r.GetFloat(property); },
+                         [property](SpriteRenderer& r, float v) { r.SetFloat(property, v); });
+}
+
+}  // namespace engine
