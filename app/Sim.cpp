@@ -21,8 +21,11 @@ namespace {
 // The most frames one request may run (a day of play at 60 frames per second).
 constexpr long long kMaxFramesPerStep = 60LL * 60 * 60 * 24;
 
+// Headless frames are exactly 1/60 s, so real time is the frame count over 60
+// (summing float frame times would drift in the last digits).
 json Progress() {
-    return {{"ok", true}, {"frame", engine::Time::frameCount()}, {"time", engine::Time::unscaledTime()}};
+    const uint64_t frames = engine::Time::frameCount();
+    return {{"ok", true}, {"frame", frames}, {"time", static_cast<double>(frames) / 60.0}};
 }
 
 json Step(quorvane::GameApp& app, const json& req) {

@@ -1,0 +1,19 @@
+// Runs `quorvane sim` as a child process with the given arguments and feeds it
+// request lines; answers the response lines, the exit code and standard error.
+#pragma once
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace testing_support {
+
+struct SimRun {
+    std::vector<nlohmann::json> responses;  // one per output line (a line that is not JSON becomes a string)
+    std::string stderrText;
+    int exitCode = -1;
+};
+
+SimRun RunSim(const std::vector<std::string>& args, const std::string& input);
+
+}  // namespace testing_support
