@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Template.h"
+#include "engine/tween/TweenSystem.h"
 #include "game/core/GameSettingManager.h"
 
 namespace quorvane {
@@ -58,6 +60,10 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         if (!probe.SetField(name, value, error)) return false;
         GameSettingManager::SetOverride(name, value);
     }
+    // The systems that take part in each frame: contacts after each fixed
+    // step, tweens and delayed calls after the Routines.
+    m_engine->AddSystem<engine::PhysicsWorld>();
+    m_engine->AddSystem<engine::TweenSystem>();
     std::vector<std::string> errors;
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
         std::string all;
