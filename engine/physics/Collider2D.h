@@ -2,7 +2,8 @@
 // follows the object's world position, rotation about z and scale. The
 // PhysicsWorld sends contact-enter to the components of both objects when two
 // colliders start to overlap (see PhysicsWorld.h); Physics2D answers shape
-// queries against them. Only colliders that are active and enabled take part.
+// queries against them. Only colliders that are active and enabled take part
+// (switch one off with SetEnabled(false)).
 #pragma once
 #include <cstdint>
 
@@ -40,7 +41,7 @@ public:
     void VisitFields(Fields& f) override;
 
 protected:
-    void OnEnable() override;
+    void OnEnable() final;
 
 private:
     friend class PhysicsWorld;
