@@ -254,7 +254,7 @@ struct TweenSystem::Impl {
         if (body <= 0) { loop = 0; pos = 0; return; }
         loop = std::floor(body / d);
         pos = body - loop * d;
-        if (pos <= 1e-9 && loop > 0) { loop -= 1; pos = d; }
+        if (pos <= kSlack && loop > 0) { loop -= 1; pos = d; }
         if (pos > d) pos = d;
         if (r.loops > 0 && (loop >= r.loops || body + kSlack >= r.Body())) { loop = r.loops - 1; pos = d; }
     }
