@@ -22,4 +22,13 @@ enum class EArmyType { Normal = 0, Gold = 1 };
 enum class EGameUIMode { Home = 0, Ingame = 1, Result = 2 };
 enum class EAdsType { None = 0, Banner = 1, RewardedVideo = 2 };
 
+// The two bit sets combine and test like their numbers.
+#define QUORVANE_FLAG_OPERATORS(E)                                                                  \
+    constexpr E operator|(E a, E b) { return static_cast<E>(static_cast<int>(a) | static_cast<int>(b)); } \
+    constexpr E operator&(E a, E b) { return static_cast<E>(static_cast<int>(a) & static_cast<int>(b)); } \
+    constexpr E& operator|=(E& a, E b) { return a = a | b; }
+QUORVANE_FLAG_OPERATORS(ETutorialFlag)
+QUORVANE_FLAG_OPERATORS(EUserEventFlag)
+#undef QUORVANE_FLAG_OPERATORS
+
 }  // namespace quorvane

@@ -10,8 +10,8 @@ void NetworkManager::SetTutorialFlag(ETutorialFlag tutorialFlag, ResultCallback 
     if (!user) return;
     // 1. the local change, whether or not anyone is signed in
     const int added = static_cast<int>(tutorialFlag);
-    const int now = static_cast<int>(user->TutorialFlag()) | added;
-    user->SetTutorialFlag(static_cast<ETutorialFlag>(now));
+    user->SetTutorialFlag(user->TutorialFlag() | tutorialFlag);
+    const int now = static_cast<int>(user->TutorialFlag());
     // 2.
     engine::Log::Info("TutorialFlag(" + std::to_string(now) + ") AddFlag(" + std::to_string(added) + ") >> " +
                       std::to_string(now));
@@ -23,8 +23,8 @@ void NetworkManager::SetUserEventFlag(EUserEventFlag userEventFlag, ResultCallba
     UserInfo* user = UserInfo::Instance();
     if (!user) return;
     const int added = static_cast<int>(userEventFlag);
-    const int now = static_cast<int>(user->UserEventFlag()) | added;
-    user->SetUserEventFlag(static_cast<EUserEventFlag>(now));
+    user->SetUserEventFlag(user->UserEventFlag() | userEventFlag);
+    const int now = static_cast<int>(user->UserEventFlag());
     engine::Log::Info("SetUserEventFlag(" + std::to_string(now) + ") AddFlag(" + std::to_string(added) + ") >> " +
                       std::to_string(now));
     if (callback) callback(RESULT_LOCAL_PROC);
