@@ -1,0 +1,94 @@
+#include "engine/ui/Image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+ENGINE_REGISTER_COMPONENT(Image);
+
+void Image::VisitFields(Fields& f) {
+    Graphic::VisitFields(f);
+    f("sprite", m_sprite);
+    f("type", type);
+    f("fillMethod", fillMethod);
+    f("fillOrigin", fillOrigin);
+    f("fillClockwise", fillClockwise);
+    f("fillAmount", m_fillAmount);
+    m_fillAmount = mathf::Clamp01(m_fillAmount);
+}
+
+void Image::SetSprite(std::string key) {
+    if (key == m_sprite) return;
+    m_sprite = std::move(key);
+    SetMaterialDirty();
+    SetVerticesDirty();
+}
+
+void Image::SetFillAmount(float amount) {
+    amount = mathf::Clamp01(amount);
+    if (amount == m_fillAmount) return;
+    m_fillAmount = amount;
+    SetVerticesDirty();
+}
+
+namespace {
+// Where a ray from the centre of `r` at `degrees` (0 = up, clockwise) leaves it.
+Vector2 EdgePoint(const Rect& r, float degrees) {
+    const float rad = degrees * kDeg2Rad;
+    const Vector2 dir{std::sin(rad), std::cos(rad)};
+    const float hx = r.width / 2, hy = r.height / 2;
+    const float tx = std::fabs(dir.x) > 1e-6f ? hx / std::fabs(dir.x) : 1e30f;
+    const float ty = std::fabs(dir.y) > 1e-6f ? hy / std::fabs(dir.y) : 1e30f;
+    const float t = std::min(tx, ty);
+    return {r.x + hx + dir.x * t, r.y + hy + dir.y * t};
+}
+}  // namespace
+
+void Image::OnPopulateMesh(UIMesh& mesh) {
+    const RectTransform* rt = rectTransform();
+    if (!rt) return;
+    const Rect r = rt->rect();
+    const Vector2 lo{r.x, r.y}, hi{r.x + r.width, r.y + r.height};
+    if (type != Type::Filled || m_fillAmount >= 1) {
+        mesh.AddQuad(lo, hi, m_color);
+        return;
+    }
+    const float f = m_fillAmount;
+    if (f <= 0) return;
+    switch (fillMethod) {
+        case FillMethod::Horizontal:
+            if (fillOrigin == 1) mesh.AddQuad({hi.x - r.width * f, lo.y}, hi, m_color, {1 - f, 0}, {1, 1});
+            else mesh.AddQuad(lo, {lo.x + r.width * f, hi.y}, m_color, {0, 0}, {f, 1});
+            break;
+        case FillMethod::Vertical:
+            if (fillOrigin == 1) mesh.AddQuad({lo.x, hi.y - r.height * f}, hi, m_color, {0, 1 - f}, {1, 1});
+            else mesh.AddQuad(lo, {hi.x, lo.y + r.height * f}, m_color, {0, 0}, {1, f});
+            break;
+        case FillMethod::Radial360: {
+            // A fan round the centre, from the origin side, sweeping f of a turn.
+            const float start = 180.f - 90.f * static_cast<float>(((fillOrigin % 4) + 4) % 4);
+            const float sweep = 360.f * f * (fillClockwise ? 1.f : -1.f);
+            const int segments = std::max(2, static_cast<int>(std::ceil(64 * f)));
+            const Vector2 centre{r.x + r.width / 2, r.y + r.height / 2};
+            auto uv = [&](Vector2 p) {
+                return Vector2{r.width > 0 ? (p.x - r.x) / r.width : 0, r.height > 0 ? (p.y - r.y) / r.height : 0};
+            };
+            const int base = static_cast<int>(mesh.vertices.size());
+            mesh.vertices.push_back({centre, m_color, uv(centre)});
+            for (int i = 0; i <= segments; ++i) {
+                const Vector2 p = EdgePoint(r, start + sweep * static_cast<float>(i) / static_cast<float>(segments));
+                mesh.vertices.push_back({p, m_color, uv(p)});
+            }
+            for (int i = 0; i < segments; ++i)
+                for (int k : {0, i + 1, i + 2}) mesh.indices.push_back(base + k);
+            break;
+        }
+    }
+}
+
+}  // namespace engine

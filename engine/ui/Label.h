@@ -1,0 +1,48 @@
+// A text label: its text (rich text, see RichText.h), colour, font size, font
+// style (the graphic's material) and the sprite set its inline sprites come
+// from. Lines() answers the parsed lines a text renderer draws; the label
+// itself adds no triangles to the UI mesh.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RichText.h"
+
+namespace engine {
+
+class Label : public Graphic {
+public:
+    enum class Align : int { Left = 0, Center = 1, Right = 2 };
+    enum class VerticalAlign : int { Top = 0, Middle = 1, Bottom = 2 };
+    Align alignment = Align::Center;
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    bool richText = true;
+    std::string spriteSet;
+
+    void VisitFields(Fields& f) override;
+
+    const std::string& text() const { return m_text; }
+    void SetText(std::string text);
+    float fontSize() const { return m_fontSize; }
+    void SetFontSize(float size);
+
+    // The text as lines of styled runs (without rich text: one run per line).
+    const std::vector<RichLine>& Lines() const;
+    // The text as shown: tags removed, lines joined with '\n'.
+    std::string PlainText() const;
+
+protected:
+    void OnPopulateMesh(UIMesh& mesh) override { mesh.Clear(); }
+
+private:
+    std::string m_text;
+    float m_fontSize = 36;
+    mutable std::vector<RichLine> m_lines;
+    mutable std::string m_parsedFrom;
+    mutable RichTextStyle m_parsedStyle;
+    mutable bool m_parsed = false;
+    mutable bool m_parsedRich = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "engine/ui/Label.h"
+#include "engine/ui/RichText.h"
+
+using namespace engine;
+
+namespace {
+
+RichTextStyle Base() {
+    RichTextStyle s;
+    s.color = Color::White();
+    s.size = 40;
+    s.material = "Default";
+    return s;
+}
+
+TEST(RichText, StageBannerParsesIntoTwoLinesWithRedFirstRun) {
+    const auto lines = ParseRichText("<color=#f65b5bff>BOSS</color>\n\rSTAGE", Base());
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[0].runs.size(), 1u);
+    EXPECT_EQ(lines[0].runs[0].text, "BOSS");
+    EXPECT_EQ(lines[0].runs[0].style.color, (Color{0xf6 / 255.f, 0x5b / 255.f, 0x5b / 255.f, 1}));
+    ASSERT_EQ(lines[1].runs.size(), 1u);
+    EXPECT_EQ(lines[1].runs[0].text, "STAGE");
+    EXPECT_EQ(lines[1].runs[0].style.color, Color::White());
+}
+
+TEST(RichText, LineBreakForms) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a\n\rb", {"a", "b"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\n\r\n\rb", {"a", "", "b"}},
+        {"end\n\r", {"end", ""}},
+        {"", {""}},
+    };
+    for (const auto& c : cases) {
+        const auto lines = ParseRichText(c.text);
+        std::vector<std::string> got;
+        for (const auto& l : lines) got.push_back(l.Text());
+        EXPECT_EQ(got, c.lines) << testing::PrintToString(std::string(c.text));
+    }
+}
+
+TEST(RichText, TagsSetTheStyleOfTheirRunsAndNest) {
+    const auto lines = ParseRichText("<size=150%>big</size><size=20>small</size><material=\"Outline\"><b>bold<color=red>red</color></b></material>end", Base());
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& r = lines[0].runs;
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[0].text, "big");
+    EXPECT_FLOAT_EQ(r[0].style.size, 60);
+    EXPECT_FLOAT_EQ(r[1].style.size, 20);
+    EXPECT_EQ(r[2].text, "bold");
+    EXPECT_TRUE(r[2].style.bold);
+    EXPECT_EQ(r[2].style.material, "Outline");
+    EXPECT_EQ(r[3].text, "red");
+    EXPECT_EQ(r[3].style.color, Color::Red());
+    EXPECT_TRUE(r[3].style.bold);
+    EXPECT_EQ(r[4].text, "end");
+    EXPECT_FALSE(r[4].style.bold);
+    EXPECT_EQ(r[4].style.material, "Default");
+    EXPECT_EQ(r[4].style.color, Color::White());
+    EXPECT_FLOAT_EQ(r[4].style.size, 40);
+}
+
+TEST(RichText, InlineSprites) {
+    const auto lines = ParseRichText("x<sprite=3>y<sprite name=\"Coin\"><sprite=\"Icons\" name=Gem>");
+    const auto& r = lines[0].runs;
+    ASSERT_EQ(r.size(), 5u);
+    EXPECT_EQ(r[1].spriteIndex, 3);
+    EXPECT_TRUE(r[1].IsSprite());
+    EXPECT_EQ(r[3].spriteName, "Coin");
+    EXPECT_EQ(r[4].spriteName, "Gem");
+    EXPECT_EQ(r[4].spriteSet, "Icons");
+    EXPECT_EQ(lines[0].Text(), "xy");
+}
+
+TEST(RichText, WhatIsNotATagStaysText) {
+    struct Case {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a < b", "a < b"},
+        {"<unknown>x", "<unknown>x"},
+        {"<color=notacolour>x</color>", "<color=notacolour>x"},  // the stray close is dropped
+        {"<size=big>x", "<size=big>x"},
+        {"1 <3", "1 <3"},
+        {"</b>plain", "plain"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(RichTextToPlain(c.text), c.shown) << c.text;
+}
+
+TEST(RichText, LabelParsesInItsOwnStyleAndPlainLabelsKeepTags) {
+    Label label;
+    label.SetColor({0, 0, 1, 1});
+    label.SetFontSize(50);
+    label.SetText("<size=50%>a</size>\n\rb");
+    ASSERT_EQ(label.Lines().size(), 2u);
+    EXPECT_FLOAT_EQ(label.Lines()[0].runs[0].style.size, 25);
+    EXPECT_EQ(label.Lines()[1].runs[0].style.color, (Color{0, 0, 1, 1}));
+    EXPECT_EQ(label.PlainText(), "a\nb");
+    label.richText = false;
+    label.SetText("<b>x</b>");
+    EXPECT_EQ(label.PlainText(), "<b>x</b>");
+}
+
+}  // namespace
