@@ -6,9 +6,11 @@
 
 int RunSim(int argc, char** argv);
 int RunPlay(int argc, char** argv);
+int RunCheckAssets(int argc, char** argv);
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return RunSim(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "check-assets") == 0) return RunCheckAssets(argc - 2, argv + 2);
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::printf("usage: quorvane [play options]       play the game\n"
                     "       quorvane sim [options]        the headless game behind the automation protocol\n"

@@ -1,0 +1,279 @@
+#include "game/data/AssetChecker.h"
+
+#include <algorithm>
+#include <set>
+
+#include "engine/resources/ResourceStore.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "game/core/GameSettingManager.h"
+#include "game/data/BossDataCollection.h"
+#include "game/data/DataManager.h"
+#include "game/data/LoadContext.h"
+#include "game/data/PatternSequenceController.h"
+#include "game/data/RecordLoader.h"
+#include "game/data/ResourceManager.h"
+
+namespace quorvane {
+
+namespace {
+
+constexpr const char* kMonsterKeyField = "monsterKey";
+
+const char* ClassName(EClass c) {
+    switch (c) {
+        case EClass::Rare: return "Rare";
+        case EClass::Legend: return "Legend";
+        default: return "Normal";
+    }
+}
+
+// The designer fields of a component, as the component itself writes them (defaults included).
+nlohmann::json DeclaredFields(const std::string& type) {
+    nlohmann::json out = nlohmann::json::object();
+    if (auto c = engine::ComponentRegistry::Create(type)) {
+        engine::Fields writer = engine::Fields::Writer(out);
+        c->VisitFields(writer);
+    }
+    return out;
+}
+
+bool AnyTypeDeclares(const char* field) {
+    for (const auto& name : engine::ComponentRegistry::Names())
+        if (DeclaredFields(name).contains(field)) return true;
+    return false;
+}
+
+class Checker {
+public:
+    explicit Checker(engine::ResourceStore& store) : m_store(store) {}
+
+    AssetChecker::Report Run() {
+        // Load as the game does: the data tables, then the catalogue.
+        m_data.Create(m_store, &m_report.problems);
+        m_catalogue.Initialize(m_store, &m_report.problems);
+
+        CheckBossLooks();
+        CheckFixedTemplates();
+        CheckNormalLookMonsters();
+        CheckItems();
+        CheckFloorStages();
+        CheckClassDraw();
+        CheckBossDataSequences();
+        CheckChallenges();
+
+        // The same file can be reported by both loaders; one line is enough.
+        std::vector<std::string> unique;
+        std::set<std::string> seen;
+        for (auto& p : m_report.problems)
+            if (seen.insert(p).second) unique.push_back(p);
+        m_report.problems = std::move(unique);
+
+        Summarise();
+        return std::move(m_report);
+    }
+
+private:
+    void Fail(std::string line) { m_report.problems.push_back(std::move(line)); }
+    bool HasTemplate(const std::string& key) const {
+        const engine::Template* t = nullptr;
+        return m_catalogue.TryGetTemplate(key, t);
+    }
+    std::string FileOf(const std::string& name) const { return LoadContext::FileOf(m_store, name); }
+
+    // Every boss look the tables name is a template of the catalogue.
+    void CheckBossLooks() {
+        const std::string bossFile = FileOf(DataManager::kBossStageTemplateCollection);
+        for (const auto& key : m_data.BossStageBossTemplateKeys())
+            if (!HasTemplate(key)) Fail(bossFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
+        const std::string normalFile = FileOf(DataManager::kNormalStageTemplateCollection);
+        if (m_data.NormalStageBossTemplateKeys().empty())
+            Fail(normalFile + ": datas: no normal-stage boss look (classic mode needs at least one)");
+        for (const auto& key : m_data.NormalStageBossTemplateKeys())
+            if (!HasTemplate(key)) Fail(normalFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
+    }
+
+    // The templates the game's code asks for by name.
+    void CheckFixedTemplates() {
+        static const char* const kKeys[] = {"boss_3_1", "Army", "Army_Gold_1", "SfxPlayer", "HpUI",
+                                            "Fx_Proj_Hit", "Fx_TakeGoldParticle", "Fx_TakeScoreParticle"};
+        for (const char* key : kKeys)
+            if (!HasTemplate(key))
+                Fail(std::string("templates: \"") + key + "\", which the game spawns by this key, is in no TemplateCollection");
+    }
+
+    // Each normal-stage look names, in a root component's monsterKey, the
+    // monster template of boss stages.
+    void CheckNormalLookMonsters() {
+        const bool declared = AnyTypeDeclares(kMonsterKeyField);
+        for (const auto& key : m_data.NormalStageBossTemplateKeys()) {
+            const engine::Template* tmpl = nullptr;
+            if (!m_catalogue.TryGetTemplate(key, tmpl)) continue;  // reported above
+            bool found = false;
+            const auto& components = tmpl->Root().components;
+            for (size_t i = 0; i < components.size(); ++i) {
+                const nlohmann::json fields = DeclaredFields(components[i].type);
+                if (!fields.contains(kMonsterKeyField)) continue;
+                found = true;
+                const nlohmann::json& given = components[i].fields.contains(kMonsterKeyField)
+                                                  ? components[i].fields[kMonsterKeyField]
+                                                  : fields[kMonsterKeyField];
+                const std::string monster = given.is_string() ? given.get<std::string>() : std::string();
+                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" + std::to_string(i) +
+                                          "] " + components[i].type + "." + kMonsterKeyField;
+                if (monster.empty()) Fail(where + ": the normal-stage look \"" + key + "\" names no monster template");
+                else if (!HasTemplate(monster))
+                    Fail(where + ": the monster template \"" + monster + "\" of the look \"" + key + "\" is not in the catalogue");
+            }
+            if (!found && declared)
+                Fail(tmpl->Source() + ": " + tmpl->Root().name + ".components: the normal-stage look \"" + key +
+                     "\" has no component with a " + kMonsterKeyField);
+        }
+        if (!declared && !m_data.NormalStageBossTemplateKeys().empty())
+            m_report.notes.push_back(std::string("no component type has a ") + kMonsterKeyField +
+                                     " field yet, so the monsters of the normal-stage looks are not checked");
+    }
+
+    // Every item id names a projectile template and a sprite.
+    void CheckItems() {
+        for (const auto& [id, item] : m_data.ItemInfos()) {
+            if (!HasTemplate(id)) Fail("item table: " + id + ": no projectile template \"" + id + "\" in any TemplateCollection");
+            const engine::Sprite* sprite = nullptr;
+            if (!m_catalogue.TryGetSprite(id, sprite)) Fail("item table: " + id + ": no sprite \"" + id + "\" in any SpriteCollection");
+        }
+    }
+
+    // Boss data at the floor stage of each type, so that every stage finds some.
+    void CheckFloorStages() {
+        const std::string file = FileOf(DataManager::kBossDataCollection);
+        struct Floor { int stage; const char* type; const DataManager::StageKeys& map; } floors[] = {
+            {1, "normal", m_data.NormalStageBossDataKeysByStage()},
+            {3, "bonus", m_data.BonusStageBossBossDataKeysByStage()},
+            {6, "boss", m_data.BossStageBossBossDataKeysByStage()},
+        };
+        for (const auto& f : floors)
+            if (!f.map.count(f.stage))
+                Fail(file + ": datas: no entry with stage " + std::to_string(f.stage) + " (the first " + f.type +
+                     " stage; every later " + f.type + " stage falls back to it)");
+    }
+
+    // Each class the class draw can give has a boss-stage boss to draw.
+    void CheckClassDraw() {
+        const std::string settingsFile = FileOf("GameSettings");
+        std::string error;
+        const nlohmann::json* doc = m_store.LoadJson("GameSettings", &error);
+        GameSettingsAsset settings;
+        if (!doc) {
+            Fail(error);
+            return;
+        }
+        if (!settings.FromJson(*doc, &error)) {
+            Fail(settingsFile + ": " + error);
+            return;
+        }
+        struct Draw { EClass c; bool possible; const char* field; } draws[] = {
+            {EClass::Legend, settings.legendPerc100 > 0, "legendPerc100"},
+            {EClass::Rare, settings.rarePerc100 > 0, "rarePerc100"},
+            {EClass::Normal, settings.legendPerc100 + settings.rarePerc100 < 100, "legendPerc100 + rarePerc100"},
+        };
+        const std::string bossFile = FileOf(DataManager::kBossStageTemplateCollection);
+        for (const auto& d : draws) {
+            if (!d.possible) continue;
+            auto it = m_data.AllStageBossTemplateKeyByClass().find(d.c);
+            if (it == m_data.AllStageBossTemplateKeyByClass().end() || it->second.empty())
+                Fail(bossFile + ": datas: no boss of class " + ClassName(d.c) + ", which the class draw can give (" +
+                     settingsFile + ": " + d.field + ")");
+        }
+    }
+
+    void CheckSequence(const PatternSequenceDefinition& seq, const std::string& where, bool mayBeEmpty) {
+        if (seq.sequence.empty()) {
+            if (!mayBeEmpty) Fail(where + ": a pattern sequence needs at least one pattern");
+            return;
+        }
+        bool positive = false;
+        for (size_t i = 0; i < seq.sequence.size(); ++i) {
+            const float length = seq.sequence[i].totalLength();
+            if (length < 0)
+                Fail(where + ".sequence[" + std::to_string(i) + "]: a pattern of negative length (" + std::to_string(length) + " s)");
+            positive = positive || length > 0;
+        }
+        if (!positive) Fail(where + ": no pattern of the sequence has a length above 0");
+    }
+
+    void CheckDefinition(const BossDefinition& def, const std::string& where) {
+        CheckSequence(def.patternSequenceData, where + ".patternSequenceData", false);
+        for (size_t i = 0; i < def.monsterDatas.size(); ++i)
+            CheckSequence(def.monsterDatas[i].patternSequenceData,
+                          where + ".monsterDatas[" + std::to_string(i) + "].patternSequenceData", true);
+    }
+
+    void CheckBossDataSequences() {
+        BossDataCollection collection;
+        std::vector<std::string> ignored;  // the data tables have reported these already
+        if (!m_store.Find(DataManager::kBossDataCollection, ".json")) return;
+        BossDataCollection::Load(m_store, DataManager::kBossDataCollection, collection, ignored);
+        for (size_t i = 0; i < collection.datas.size(); ++i)
+            CheckDefinition(collection.datas[i].res, collection.File() + ": datas[" + std::to_string(i) + "].res");
+    }
+
+    void CheckChallenges() {
+        std::vector<std::string> ignored;
+        for (const std::string& name : m_store.ListKind("ChallengeDefinition", "", &ignored)) {
+            ChallengeDefinition ch;
+            if (!RecordLoader::LoadChallengeDefinition(m_store, name, ch, ignored)) continue;
+            const std::string file = FileOf(name);
+            for (size_t s = 0; s < ch.stageSetDatas.size(); ++s) {
+                const auto& stages = ch.stageSetDatas[s].stageDatas;
+                for (size_t i = 0; i < stages.size(); ++i) {
+                    const ChallengeStageData& st = stages[i];
+                    const std::string where =
+                        file + ": stageSetDatas[" + std::to_string(s) + "].stageDatas[" + std::to_string(i) + "]";
+                    if (st.bossTemplateKey.empty()) Fail(where + ".bossTemplateKey: a stage needs a boss template");
+                    else if (!HasTemplate(st.bossTemplateKey))
+                        Fail(where + ".bossTemplateKey: the template \"" + st.bossTemplateKey + "\" is not in the catalogue");
+                    if (st.stageType == EStageType::Boss) {
+                        if (st.monsterTemplateKey.empty())
+                            Fail(where + ".monsterTemplateKey: a Boss stage needs a monster template");
+                        if (st.bossData.monsterDatas.empty())
+                            Fail(where + ".bossData.monsterDatas: a Boss stage needs a monster entry");
+                    }
+                    if (!st.monsterTemplateKey.empty() && !HasTemplate(st.monsterTemplateKey))
+                        Fail(where + ".monsterTemplateKey: the template \"" + st.monsterTemplateKey + "\" is not in the catalogue");
+                    CheckDefinition(st.bossData, where + ".bossData");
+                }
+            }
+        }
+    }
+
+    void Summarise() {
+        nlohmann::ordered_json sets = nlohmann::ordered_json::object();
+        for (const auto& [id, ch] : m_data.challengeDatas()) sets[id] = ch.stageSetDatas.size();
+        auto count = [](const auto& map) { return map ? map->Count() : size_t{0}; };
+        nlohmann::ordered_json s = nlohmann::ordered_json::object();
+        s["items"] = m_data.ItemInfos().Count();
+        s["bosses"] = m_data.AllBossInfos().Count();
+        s["bossStageTemplates"] = m_data.BossStageBossTemplateKeys().size();
+        s["normalStageTemplates"] = m_data.NormalStageBossTemplateKeys().size();
+        s["bossDataEntries"] = m_data.BossDatas().Count();
+        s["challenges"] = m_data.challengeDatas().Count();
+        s["challengeSets"] = sets;
+        s["templates"] = count(m_catalogue.templates);
+        s["sprites"] = count(m_catalogue.sprites);
+        s["audioClips"] = count(m_catalogue.audioClips);
+        s["materials"] = count(m_catalogue.materials);
+        s["errors"] = m_report.problems.size();
+        m_report.summary = std::move(s);
+    }
+
+    engine::ResourceStore& m_store;
+    DataManager m_data;
+    ResourceManager m_catalogue;
+    AssetChecker::Report m_report;
+};
+
+}  // namespace
+
+AssetChecker::Report AssetChecker::Check(engine::ResourceStore& store) { return Checker(store).Run(); }
+
+}  // namespace quorvane

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "game/data/AssetChecker.h"
+#include "tests/game/data/DataTestSupport.h"
+
+using namespace quorvane;
+using data_test::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Stands in for the boss component that names the monster of a normal-stage look.
+struct TestBossLook : engine::Component {
+    std::string monsterKey;
+    void VisitFields(engine::Fields& f) override { f("monsterKey", monsterKey); }
+};
+ENGINE_REGISTER_COMPONENT(TestBossLook);
+
+json ReadJson(const fs::path& p) { return json::parse(std::ifstream(p)); }
+void WriteJson(const fs::path& p, const json& j) { std::ofstream(p) << j.dump(2); }
+void Edit(const fs::path& p, const std::function<void(json&)>& fn) {
+    json j = ReadJson(p);
+    fn(j);
+    WriteJson(p, j);
+}
+
+struct CheckRun {
+    int exitCode = -1;
+    std::vector<std::string> lines;
+};
+
+CheckRun RunChecker(const fs::path& assets) {
+    CheckRun run;
+    const std::string command = std::string(QV_BINARY) + " check-assets --assets '" + assets.string() + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::string line;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) {
+        if (c == '\n') run.lines.push_back(std::move(line)), line.clear();
+        else line.push_back(static_cast<char>(c));
+    }
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A copy of the packaged assets, for one fault at a time.
+class CheckerTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        fs::copy(testing_support::SourceAssets(), copy.path(), fs::copy_options::recursive);
+    }
+    fs::path At(const std::string& file) const { return copy.path() / file; }
+
+    testing_support::TempDir copy;
+};
+
+TEST_F(CheckerTest, PackagedAssetsPassAndADuplicateSpriteKeyFailsByName) {
+    const CheckRun clean = RunChecker(testing_support::SourceAssets());
+    ASSERT_FALSE(clean.lines.empty());
+    EXPECT_EQ(clean.exitCode, 0) << clean.lines.front();
+    EXPECT_EQ(clean.lines.size(), 1u) << clean.lines.front();
+    const json summary = json::parse(clean.lines.back());
+    EXPECT_EQ(summary["items"], 73);
+    EXPECT_EQ(summary["bosses"], 56);
+    EXPECT_EQ(summary["errors"], 0);
+    EXPECT_GE(summary["templates"].get<int>(), 73);
+    EXPECT_GE(summary["challengeSets"].size(), 1u);
+
+    WriteJson(At("Collections/SpriteCollection_Zextra.json"),
+              {{"kind", "SpriteCollection"}, {"datas", {{{"key", "PROJ_7"}, {"sprite", "Sprites/Fx/spark"}}}}});
+    const CheckRun dupRun = RunChecker(copy.path());
+    EXPECT_EQ(dupRun.exitCode, 1);
+    ASSERT_EQ(dupRun.lines.size(), 2u);
+    EXPECT_EQ(dupRun.lines[0],
+              "assets/Collections/SpriteCollection_Zextra.json: the sprite key \"PROJ_7\" is already registered by "
+              "assets/Collections/SpriteCollection_Items.json");
+    EXPECT_EQ(json::parse(dupRun.lines[1])["errors"], 1);
+}
+
+TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
+    // With a component type that names monsters, every normal-stage look must carry one.
+    auto setMonster = [this](const std::string& look, const std::string& monster) {
+        Edit(At("Templates/Bosses/" + look + ".json"), [&](json& t) {
+            t["root"]["components"].push_back({{"type", "TestBossLook"}, {"monsterKey", monster}});
+        });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> fault;
+        std::string expected;
+    } cases[] = {
+        {"look names a missing monster", [&] { setMonster("boss_normal_2", "monster_missing"); },
+         ": the monster template \"monster_missing\" of the look \"boss_normal_2\" is not in the catalogue"},
+        {"look without monster", [&] {},
+         "assets/Templates/Bosses/boss_normal_2.json: boss_normal_2.components: the normal-stage look \"boss_normal_2\" has no "
+         "component with a monsterKey"},
+        {"boss challenge stage without monster entry",
+         [&] {
+             Edit(At("Challenges/Challenge_1.json"),
+                  [](json& c) { c["stageSetDatas"][0]["stageDatas"][4]["bossData"].erase("monsterDatas"); });
+         },
+         "assets/Challenges/Challenge_1.json: stageSetDatas[0].stageDatas[4].bossData.monsterDatas: a Boss stage needs a "
+         "monster entry"},
+        {"challenge boss look missing",
+         [&] {
+             Edit(At("Challenges/Challenge_1.json"),
+                  [](json& c) { c["stageSetDatas"][1]["stageDatas"][0]["bossTemplateKey"] = "boss_nowhere"; });
+         },
+         "assets/Challenges/Challenge_1.json: stageSetDatas[1].stageDatas[0].bossTemplateKey: the template \"boss_nowhere\" is "
+         "not in the catalogue"},
+        {"sequence without length",
+         [&] {
+             Edit(At("BossData/BossDataCollection.json"), [](json& c) {
+                 c["datas"][1]["res"]["patternSequenceData"] = {{"sequence", {{{"speedCurve", {{{"time", 0}, {"value", 1}}}}}}}};
+             });
+         },
+         "assets/BossData/BossDataCollection.json: datas[1].res.patternSequenceData: no pattern of the sequence has a length "
+         "above 0"},
+        {"no bonus data at the floor",
+         [&] {
+             Edit(At("BossData/BossDataCollection.json"), [](json& c) {
+                 auto& d = c["datas"];
+                 for (size_t i = 0; i < d.size(); ++i)
+                     if (d[i]["stage"] == 3) d.erase(i--);
+             });
+         },
+         "assets/BossData/BossDataCollection.json: datas: no entry with stage 3 (the first bonus stage; every later bonus "
+         "stage falls back to it)"},
+        {"class draw without a Legend boss",
+         [&] {
+             Edit(At("TemplateCollection_Boss_BossStage.json"), [](json& c) {
+                 auto& d = c["datas"];
+                 for (size_t i = 0; i < d.size(); ++i)
+                     if (d[i]["key"] == "boss_1_4") d.erase(i--);
+             });
+         },
+         "assets/TemplateCollection_Boss_BossStage.json: datas: no boss of class Legend, which the class draw can give "
+         "(assets/GameSettings.json: legendPerc100)"},
+        {"item without sprite",
+         [&] {
+             Edit(At("Collections/SpriteCollection_Items.json"), [](json& c) { c["datas"].erase(c["datas"].size() - 1); });
+         },
+         "item table: PROJ_LMT_1: no sprite \"PROJ_LMT_1\" in any SpriteCollection"},
+        {"audio collection holding a picture",
+         [&] {
+             Edit(At("AudioClipCollection/AudioClipCollection_Sfx.json"),
+                  [](json& c) { c["datas"][0]["res"] = "Sprites/Fx/spark"; });
+         },
+         "assets/AudioClipCollection/AudioClipCollection_Sfx.json: the audio key \"Btn_Click_1\" holds "
+         "assets/Sprites/Fx/spark.png, which is a Sprite, not an audio clip"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(copy.path());
+        fs::copy(testing_support::SourceAssets(), copy.path(), fs::copy_options::recursive);
+        for (const char* look : {"boss_normal_1", "boss_normal_2", "boss_normal_3"})
+            if (!(std::string(c.what).rfind("look ", 0) == 0 && std::string(look) == "boss_normal_2"))
+                setMonster(look, "monster_1");
+        c.fault();
+        OpenAssets(copy.path());
+        const AssetChecker::Report report = AssetChecker::Check(engine->resources());
+        ASSERT_EQ(report.problems.size(), 1u) << c.what << ": " << (report.problems.empty() ? "(none)" : report.problems[0]);
+        EXPECT_NE(report.problems[0].find(c.expected), std::string::npos) << c.what << ": " << report.problems[0];
+        EXPECT_EQ(report.summary["errors"], 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,351 @@
+#!/usr/bin/env python3
+"""Writes the placeholder data set of Quorvane into assets/.
+
+Pictures are simple generated shapes (PNG), sounds short generated tones
+(16-bit mono WAV). The designer records and templates are written only when
+their file does not exist yet, so that hand edits (and components added by the
+gameplay code) survive a re-run; --force rewrites them too. Pictures and sounds
+are always regenerated.
+
+    python3 tools/make_placeholder_assets.py [--assets DIR] [--force]
+"""
+import argparse
+import json
+import math
+import os
+import struct
+import wave
+import zlib
+
+# The 73 projectile items of the item table, by class (the numbers of each family).
+PROJ_RARE = {2, 12, 14, 16, 17, 18, 22, 23, 29}
+PROJ_LEGEND = {3, 7, 11, 21, 24, 25}
+BOSS_RARE = {2, 6, 11, 13, 16, 17, 18, 22, 23, 29}
+BOSS_LEGEND = {4, 15, 21, 24, 25}
+
+
+def items():
+    out = []
+    for n in range(1, 33):
+        out.append(("PROJ_%d" % n, "rare" if n in PROJ_RARE else "legend" if n in PROJ_LEGEND else "normal"))
+    for n in range(1, 33):
+        out.append(("PROJ_BOSS_%d" % n, "rare" if n in BOSS_RARE else "legend" if n in BOSS_LEGEND else "normal"))
+    for ch in range(1, 5):
+        out.append(("PROJ_CH_%d" % ch, "rare"))
+        out.append(("PROJ_CH_%d_2" % ch, "legend"))
+    out.append(("PROJ_LMT_1", "legend"))
+    return out
+
+
+# --- pictures ---------------------------------------------------------------------
+
+def png(path, width, height, pixel):
+    """pixel(x, y) -> (r, g, b, a) in 0..255."""
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+
+    def chunk(tag, data):
+        return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
+
+    data = b"\x89PNG\r\n\x1a\n"
+    data += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9))
+    data += chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def disc(colour, ring=None):
+    def pixel(x, y, size):
+        cx = cy = (size - 1) / 2
+        d = math.hypot(x - cx, y - cy) / (size / 2)
+        if d > 1:
+            return (0, 0, 0, 0)
+        if ring and d > 0.8:
+            return ring
+        return colour
+    return pixel
+
+
+def capsule(colour):
+    def pixel(x, y, w, h):
+        r = w / 2
+        cy = min(max(y, r), h - r)
+        return colour if math.hypot(x + 0.5 - r, y + 0.5 - cy) <= r else (0, 0, 0, 0)
+    return pixel
+
+
+def diamond(colour):
+    def pixel(x, y, size):
+        c = (size - 1) / 2
+        return colour if abs(x - c) + abs(y - c) <= size / 2 else (0, 0, 0, 0)
+    return pixel
+
+
+PICTURES = {
+    # name: (size, painter)
+    "Sprites/Units/boss_normal": (128, disc((200, 80, 80, 255), ring=(90, 30, 30, 255))),
+    "Sprites/Units/boss_stage": (128, disc((150, 60, 200, 255), ring=(60, 20, 90, 255))),
+    "Sprites/Units/boss_gold": (128, disc((240, 200, 40, 255), ring=(150, 110, 10, 255))),
+    "Sprites/Units/boss_challenge": (128, disc((60, 160, 220, 255), ring=(20, 70, 110, 255))),
+    "Sprites/Units/monster": (96, disc((80, 180, 90, 255), ring=(30, 80, 35, 255))),
+    "Sprites/Units/army": (32, diamond((230, 230, 230, 255))),
+    "Sprites/Units/army_gold": (32, diamond((250, 210, 50, 255))),
+    "Sprites/Units/character": (64, disc((250, 250, 250, 255), ring=(120, 120, 120, 255))),
+    "Sprites/Fx/spark": (32, disc((255, 240, 180, 255))),
+    "Sprites/Ui/hp_bar": (16, disc((220, 40, 40, 255))),
+}
+ITEM_COLOURS = {"normal": (200, 200, 200, 255), "rare": (70, 140, 250, 255), "legend": (250, 170, 30, 255)}
+
+
+def write_pictures(root):
+    for name, (size, paint) in PICTURES.items():
+        png(os.path.join(root, name + ".png"), size, size, lambda x, y, p=paint, s=size: p(x, y, s))
+    for cls, colour in ITEM_COLOURS.items():
+        paint = capsule(colour)
+        png(os.path.join(root, "Sprites/Items/item_%s.png" % cls), 16, 48, lambda x, y, p=paint: p(x, y, 16, 48))
+
+
+# --- sounds -----------------------------------------------------------------------
+
+TONES = {
+    # name: list of (frequency Hz, seconds)
+    "Audio/Sfx/click": [(880, 0.05)],
+    "Audio/Sfx/fire": [(660, 0.06), (990, 0.04)],
+    "Audio/Sfx/hit": [(330, 0.08)],
+    "Audio/Sfx/hit_gold": [(1320, 0.08)],
+    "Audio/Sfx/die": [(220, 0.15), (110, 0.25)],
+    "Audio/Sfx/coin": [(1760, 0.06)],
+    "Audio/Sfx/jingle": [(523, 0.1), (659, 0.1), (784, 0.2)],
+    "Audio/Sfx/lose": [(392, 0.2), (262, 0.4)],
+}
+
+
+def write_sounds(root):
+    rate = 22050
+    for name, notes in TONES.items():
+        frames = bytearray()
+        for freq, seconds in notes:
+            count = int(rate * seconds)
+            for i in range(count):
+                fade = min(1.0, (count - i) / (rate * 0.01))  # no click at the end of a note
+                frames.extend(struct.pack("<h", int(9000 * fade * math.sin(2 * math.pi * freq * i / rate))))
+        path = os.path.join(root, name + ".wav")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with wave.open(path, "wb") as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(bytes(frames))
+
+
+SOUNDS = {
+    "Btn_Click_1": "click", "Proj_Fire_1": "fire", "Boss_Hit_1": "hit", "Boss_Hit_2": "hit_gold",
+    "Monster_Hit_1": "hit", "Boss_Die_1": "die", "Army_Hit_1": "hit", "Army_Attack_1": "die",
+    "UIAnimation_1": "click", "EffectChance_1": "jingle", "FullCombo_1": "jingle", "Lose_1": "lose",
+    "Gold_Hit_1": "coin", "Score_Hit_1": "coin",
+}
+
+# --- records and templates ----------------------------------------------------------
+
+
+class Writer:
+    def __init__(self, root, force):
+        self.root, self.force, self.written, self.kept = root, force, 0, 0
+
+    def json(self, name, doc):
+        path = os.path.join(self.root, name + ".json")
+        if os.path.exists(path) and not self.force:
+            self.kept += 1
+            return
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            json.dump(doc, f, indent=2)
+            f.write("\n")
+        self.written += 1
+
+
+def template(name, components, children=None):
+    root = {"name": name, "components": components}
+    if children:
+        root["children"] = children
+    return {"kind": "Template", "root": root}
+
+
+def renderer(sprite, order=0):
+    return {"type": "SpriteRenderer", "sprite": sprite, "sortingOrder": order}
+
+
+def circle(radius):
+    return {"type": "CircleCollider2D", "radius": radius}
+
+
+def box(w, h):
+    return {"type": "BoxCollider2D", "size": [w, h]}
+
+
+def collection(kind, field, entries):
+    return {"kind": kind, "datas": [{"key": k, field: v} for k, v in entries]}
+
+
+def key(time, value, in_slope=0, out_slope=0):
+    return {"time": time, "value": value, "inSlope": in_slope, "outSlope": out_slope}
+
+
+def write_records(w):
+    # Boss looks. The boss-stage looks cover each item class ("boss_1_1" Normal,
+    # "boss_1_2" Rare, "boss_1_4" Legend); "boss_2_1" unlocks nothing and is never drawn.
+    boss_stage = ["boss_2_1", "boss_1_1", "boss_1_2", "boss_1_3", "boss_1_4"]
+    normal_stage = ["boss_normal_1", "boss_normal_2", "boss_normal_3"]
+    monsters = ["monster_1", "monster_2", "monster_3"]
+    challenge_bosses = ["boss_ch_1_%d" % n for n in range(1, 10)]
+    for k in boss_stage:
+        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
+    for k in normal_stage:
+        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
+    w.json("Templates/Bosses/boss_3_1", template("boss_3_1", [renderer("boss_3_1", 10), circle(2.6)]))
+    for k in challenge_bosses:
+        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
+    for k in monsters:
+        w.json("Templates/Monsters/" + k, template(k, [renderer(k, 12), circle(1.2)]))
+    w.json("TemplateCollection_Boss_BossStage",
+           collection("TemplateCollection", "value", [(k, "Templates/Bosses/" + k) for k in boss_stage]))
+    w.json("TemplateCollection_Boss_NormalStage",
+           collection("TemplateCollection", "value", [(k, "Templates/Bosses/" + k) for k in normal_stage]))
+    w.json("Collections/TemplateCollection_Bosses",
+           collection("TemplateCollection", "value",
+                      [(k, "Templates/Bosses/" + k) for k in ["boss_3_1"] + challenge_bosses]))
+    w.json("Collections/TemplateCollection_Monsters",
+           collection("TemplateCollection", "value", [(k, "Templates/Monsters/" + k) for k in monsters]))
+
+    # Armies, the character, effects and the pooled helpers.
+    units = {
+        "Army": template("Army", [renderer("Army", 11), circle(0.3)]),
+        "Army_Gold_1": template("Army_Gold_1", [renderer("Army_Gold_1", 11), circle(0.3)]),
+        "Character": template("Character", [renderer("Character", 20), circle(0.4)]),
+    }
+    effects = ["Fx_SpawnBoss", "Fx_Die", "Fx_DieMonster", "Fx_Hit", "Fx_Proj_Hit", "Fx_TakeGoldParticle",
+               "Fx_TakeScoreParticle"]
+    for k, t in units.items():
+        w.json("Templates/Units/" + k, t)
+    for k in effects:
+        w.json("Templates/Effects/" + k, template(k, [renderer("Fx_Spark", 30)]))
+    w.json("Templates/Pool/SfxPlayer", template("SfxPlayer", []))
+    w.json("Templates/Pool/HpUI", template("HpUI", [renderer("HpUI", 40)]))
+    w.json("Collections/TemplateCollection_Units",
+           collection("TemplateCollection", "value", [(k, "Templates/Units/" + k) for k in units]))
+    w.json("Collections/TemplateCollection_Effects",
+           collection("TemplateCollection", "value", [(k, "Templates/Effects/" + k) for k in effects]))
+    w.json("Collections/TemplateCollection_Pool",
+           collection("TemplateCollection", "value", [(k, "Templates/Pool/" + k) for k in ["SfxPlayer", "HpUI"]]))
+
+    # Projectiles: one template per item id, and its sprite (one picture per class, shared).
+    all_items = items()
+    for item_id, _ in all_items:
+        w.json("Templates/Projectiles/" + item_id, template(item_id, [renderer(item_id, 15), box(0.3, 0.9)]))
+    w.json("Collections/TemplateCollection_Projectiles",
+           collection("TemplateCollection", "value", [(i, "Templates/Projectiles/" + i) for i, _ in all_items]))
+    w.json("Collections/SpriteCollection_Items",
+           collection("SpriteCollection", "sprite",
+                      [(i, {"image": "Sprites/Items/item_" + c, "pivot": [0.5, 0.5], "pixelsPerUnit": 50})
+                       for i, c in all_items]))
+
+    unit_sprites = [(k, "Sprites/Units/boss_stage") for k in boss_stage]
+    unit_sprites += [(k, "Sprites/Units/boss_normal") for k in normal_stage]
+    unit_sprites += [("boss_3_1", "Sprites/Units/boss_gold")]
+    unit_sprites += [(k, "Sprites/Units/boss_challenge") for k in challenge_bosses]
+    unit_sprites += [(k, "Sprites/Units/monster") for k in monsters]
+    unit_sprites += [("Army", "Sprites/Units/army"), ("Army_Gold_1", "Sprites/Units/army_gold"),
+                     ("Character", "Sprites/Units/character"), ("Fx_Spark", "Sprites/Fx/spark"),
+                     ("HpUI", "Sprites/Ui/hp_bar")]
+    w.json("Collections/SpriteCollection_Units", collection("SpriteCollection", "sprite", unit_sprites))
+
+    w.json("Materials/SpriteGrayScale", {"kind": "Material", "shader": "Sprites/GrayScale", "floats": {"_EffectAmount": 1}})
+    w.json("Materials/SpriteOverlay",
+           {"kind": "Material", "shader": "Sprites/Overlay", "colors": {"_OverlayColor": "#FFFFFFFF"}})
+    w.json("Collections/MaterialCollection_Common",
+           collection("MaterialCollection", "res",
+                      [("SpriteGrayScale", "Materials/SpriteGrayScale"), ("SpriteOverlay", "Materials/SpriteOverlay")]))
+
+    w.json("AudioClipCollection/AudioClipCollection_Sfx",
+           collection("GenericCollection", "res", [(k, "Audio/Sfx/" + v) for k, v in SOUNDS.items()]))
+
+    # Turning patterns, shared by name.
+    w.json("BossData/Patterns/Spin_Steady",
+           {"kind": "PatternSequenceDefinition",
+            "sequence": [{"speed": 0.6, "dirToRight": False, "speedCurve": [key(0, 1), key(1, 1)]}]})
+    w.json("BossData/Patterns/Spin_Swing",
+           {"kind": "PatternSequenceDefinition",
+            "sequence": [
+                {"speed": 0.8, "dirToRight": True, "endDelay": 0.3, "speedCurve": [key(0, 0, 0, 2), key(0.5, 1), key(1.5, 0, -1, 0)]},
+                {"speed": 0.8, "dirToRight": False, "endDelay": 0.3, "speedCurve": [key(0, 0, 0, 2), key(0.5, 1), key(1.5, 0, -1, 0)]},
+            ]})
+    w.json("BossData/Patterns/Spin_Rush",
+           {"kind": "PatternSequenceDefinition",
+            "sequence": [
+                {"speed": 1.2, "dirToRight": True, "speedCurve": [key(0, 0.5, 1, 1), key(1, 1.5, 1, 1)]},
+                {"startDelay": 0.4, "speed": 1, "dirToRight": False, "speedCurve": [key(0, 1), key(0.8, 1)]},
+            ]})
+
+    def definition(hp, angles, pattern, monster=None, random_angles=True):
+        d = {"hp": hp, "isRandomSapwnAngles": random_angles, "armySpawnAngles": angles,
+             "patternSequenceData": "BossData/Patterns/" + pattern}
+        if monster:
+            d["monsterDatas"] = [monster]
+        return d
+
+    monster_entry = {"hp": 3, "armySpawnAngles": [90, 270], "patternSequenceData": "BossData/Patterns/Spin_Swing"}
+    boss_data = [
+        ("normal_1", 1, definition(6, [0, 120, 240], "Spin_Steady")),
+        ("normal_2", 2, definition(7, [0, 90, 180, 270], "Spin_Steady")),
+        ("bonus_3", 3, definition(10, [], "Spin_Steady", random_angles=False)),
+        ("normal_4", 4, definition(8, [0, 72, 144, 216, 288], "Spin_Swing")),
+        ("boss_6", 6, definition(10, [0, 90, 180, 270], "Spin_Swing", monster_entry)),
+        ("normal_7", 7, definition(9, [0, 60, 120, 180, 240, 300], "Spin_Rush")),
+        ("bonus_9", 9, definition(14, [], "Spin_Swing", random_angles=False)),
+        ("boss_12", 12, definition(12, [0, 60, 120, 180, 240, 300], "Spin_Rush", monster_entry)),
+    ]
+    w.json("BossData/BossDataCollection",
+           {"kind": "BossDataCollection", "datas": [{"key": k, "stage": s, "res": d} for k, s, d in boss_data]})
+
+    def stage(stage_type, n, hp, angles, pattern, monster=None):
+        s = {"stageType": stage_type, "bossTemplateKey": "boss_ch_1_%d" % n, "monsterTemplateKey": "",
+             "bossData": definition(hp, angles, pattern, monster)}
+        if stage_type == 2:
+            s["monsterTemplateKey"] = "monster_1"
+        return s
+
+    w.json("Challenges/Challenge_1", {
+        "kind": "ChallengeDefinition", "id": "Challenge_1",
+        "stageSetDatas": [
+            {"stageDatas": [stage(0, 1, 6, [0, 180], "Spin_Steady"), stage(0, 2, 7, [0, 120, 240], "Spin_Steady"),
+                            stage(1, 3, 8, [], "Spin_Swing"), stage(0, 4, 8, [0, 90, 180, 270], "Spin_Swing"),
+                            stage(2, 5, 10, [0, 90, 180, 270], "Spin_Rush", monster_entry)]},
+            {"stageDatas": [stage(0, 6, 8, [0, 72, 144, 216, 288], "Spin_Swing"),
+                            stage(0, 7, 9, [0, 60, 120, 180, 240, 300], "Spin_Rush"),
+                            stage(1, 8, 12, [], "Spin_Rush"), stage(0, 1, 10, [0, 45, 90, 135, 180], "Spin_Rush"),
+                            stage(2, 9, 12, [0, 60, 120, 180, 240, 300], "Spin_Rush", monster_entry)]},
+        ]})
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--assets", default=os.path.join(here, "..", "assets"))
+    parser.add_argument("--force", action="store_true", help="rewrite records and templates that exist")
+    args = parser.parse_args()
+    root = os.path.abspath(args.assets)
+    write_pictures(root)
+    write_sounds(root)
+    w = Writer(root, args.force)
+    write_records(w)
+    print("assets in %s: %d pictures, %d sounds, %d records written, %d kept"
+          % (root, len(PICTURES) + len(ITEM_COLOURS), len(TONES), w.written, w.kept))
+
+
+if __name__ == "__main__":
+    main()
