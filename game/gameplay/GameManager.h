@@ -1,0 +1,138 @@
+// The state of the game in progress: the mode, the stage level and type, the
+// boss and monster of the stage and their data, the projectiles readied, the
+// score, the combo, the coins taken and the once-per-game rescue flags; and
+// the Routines that drive a game. A component singleton of the field.
+//
+// What `isLocked` does (every reader checks it, none waits on it): the
+// character refuses to fire, a projectile in flight is removed at its next
+// frame or physics step, and a contact it makes is ignored.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/routine/Routine.h"
+#include "engine/scene/Handle.h"
+#include "engine/tween/Tween.h"
+#include "game/core/BaseSingleton.h"
+#include "game/core/GameTypes.h"
+#include "game/data/ChallengeDefinition.h"
+
+namespace quorvane {
+
+class Boss_v2;
+class Monster_v2;
+class BossData;
+class MonsterData;
+class Character_v2;
+
+class GameManager : public BaseComponentSingleton<GameManager> {
+public:
+    // The stored preference of the best score.
+    static constexpr const char* kMaxScorePrefKey = "MAX_SCORE";
+
+    bool IsPlaying = false;
+    EGameMode CurGameMode = EGameMode::Classic;
+    // Designer-set scene references.
+    engine::ObjectRef IngameCharacterPos;
+    engine::ObjectRef HomeCharacterPos;
+    engine::ObjectRef BossSpawnPos;
+    engine::Ref<Character_v2> Character;
+
+    std::string CurBossTemplateKey;
+    int CurNormalStageBossTemplateKeyIdx = 0;
+    std::string CurMonsterTemplateKey;
+    int lastStageLevel = 0;
+    int StageLevel = 1;
+    EStageType CurStageType = EStageType::Normal;
+    std::string CurChallengeId;
+    int CurChallengeSetIdx = 0;
+    ChallengeDefinition curChallengeData;
+    std::vector<std::string> ClearedBossIds;
+    int MaxBulletCount = 0;
+    int CurBulletCount = 0;
+    int MaxScore = 0;
+    int CurScore = 0;
+    float ComboResetTimer = 0;
+    int CurCombo = 0;
+    int CurTakeGold = 0;
+    bool isLocked = false;
+    bool usedSecondChance = false;
+    bool usedSecondLife = false;
+    bool usedLastLife = false;
+    bool isRecvedUtcTime = false;
+
+    // --- the units of the stage ---
+    Boss_v2* CurBoss() const;
+    Monster_v2* CurMonster() const;
+    BossData* CurBossData() const { return curBossData.get(); }
+    MonsterData* CurMonsterData() const { return curMonsterData.get(); }
+    void SetCurBossData(std::shared_ptr<BossData> data) { curBossData = std::move(data); }
+    void SetCurMonsterData(std::shared_ptr<MonsterData> data) { curMonsterData = std::move(data); }
+    const ChallengeDefinition& CurChallengeData() const { return curChallengeData; }
+
+    // Called by the units themselves. Unregist clears the slot whichever unit calls.
+    void RegistBoss(Boss_v2* boss);
+    void UnregistBoss(Boss_v2* boss);
+    void RegistMonster(Monster_v2* monster);
+    void UnregistMonster(Monster_v2* monster);
+
+    bool IsBossStage() const { return CurStageType == EStageType::Boss; }
+    bool IsBonusStage() const { return CurStageType == EStageType::Bonus; }
+    bool IsNormalStage() const { return CurStageType == EStageType::Normal; }
+    // 0 while the unit or its data is absent.
+    int MaxBossHp() const;
+    int MaxMonsterHp() const;
+    int CurBossHp() const;
+    int CurMonsterHp() const;
+
+    // --- projectiles ---
+    // CurBulletCount := max(0, count); the hit counters; the character readies that many.
+    void SetBulletCount(int count);
+    // The hit counters of the boss and the monster show the hits still needed.
+    void UpdateBulletUI();
+    // The character gets exactly the hits still needed.
+    void ReCalculateBulletCount();
+
+    // --- score ---
+    // Stores the best score as "MAX_SCORE" and flushes the stored preferences.
+    void SetMaxScore(int score);
+    void InitCurScore();
+    void AddCurScore(int score);
+
+    // --- combo ---
+    // One combo step: the timer restarts at 1 + EF_ComboTimeInc and the combo panel pops.
+    void AddCombo();
+    void ResetCombo();
+    // The per-frame combo step of a stage in play (run by the cycle Routines).
+    void UpdateComboTimer(float deltaTime);
+    // Seconds a combo lives after a hit.
+    static float ComboTime();
+
+    // --- coins taken ---
+    void InitTakeGold() { CurTakeGold = 0; }
+    void AddTakeGold(int gold) { CurTakeGold += gold; }
+
+    // --- game flow ---
+    // Stops every Routine of the manager, then starts GameOvering.
+    void GameOver();
+    // How many times GameOver was called since the manager was created.
+    int GameOverCount() const { return gameOverCount; }
+
+    void VisitFields(engine::Fields& f) override;
+
+protected:
+    void Awake() override;
+
+private:
+    engine::Routine GameOvering();
+
+    engine::Ref<Boss_v2> curBoss;
+    engine::Ref<Monster_v2> curMonster;
+    std::shared_ptr<BossData> curBossData;
+    std::shared_ptr<MonsterData> curMonsterData;
+    engine::Tween scorePunchTween;
+    int gameOverCount = 0;
+};
+
+}  // namespace quorvane
