@@ -1,0 +1,1 @@
+#include "game/gameplay/MonsterData.h"

@@ -1,0 +1,1 @@
+#include "game/gameplay/UnitData.h"
