@@ -410,9 +410,17 @@ struct TweenSystem::Impl {
             return;
         }
         if (r.started) {
-            // Back to the start values, without callbacks.
+            // Back to the start values, without callbacks. A sequence rewinds
+            // from where its playhead stands: every loop begins the same way.
             ++r.busy;
-            Goto(r, r.elapsed, 0, false, false, false);
+            if (r.kind == TweenKind::Sequence && r.duration > 0) {
+                double loop, pos;
+                Split(r, Clamp(r.elapsed - r.delay, 0, r.Body()), loop, pos);
+                if (r.loopType == LoopType::Yoyo && std::fmod(loop, 2.0) == 1.0) pos = r.duration - pos;
+                MoveItems(r, SequenceTime(r, pos), 0, false, false);
+            } else {
+                Goto(r, r.elapsed, 0, false, false, false);
+            }
             --r.busy;
             if (r.dead) return;
         }

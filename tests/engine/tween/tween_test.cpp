@@ -60,6 +60,24 @@ TEST_F(TweenTest, StartValueIsReadWhenTheTweenStarts) {
     EXPECT_EQ(value, 3.f);
 }
 
+TEST_F(TweenTest, VectorAndColourValuesMoveEveryComponent) {
+    Vector2 v2{1, 1};
+    Vector3 v3{0, 0, 0};
+    Color color = Color::White();
+    Tween::To([&] { return v2; }, [&](Vector2 v) { v2 = v; }, Vector2{3, -1}, 0.5f).SetEase(Ease::Linear);
+    Tween::To([&] { return v3; }, [&](Vector3 v) { v3 = v; }, Vector3{1, 2, 3}, 0.5f).SetRelative();
+    Tween::To([&] { return color; }, [&](Color c) { color = c; }, Color::Clear(), 0.5f).SetEase(Ease::Linear);
+    Frames(15);
+    EXPECT_NEAR(v2.x, 2, 1e-3f);
+    EXPECT_NEAR(v2.y, 0, 1e-3f);
+    EXPECT_NEAR(color.g, 0.5f, 1e-3f);
+    EXPECT_NEAR(color.a, 0.5f, 1e-3f);
+    Frames(15);
+    EXPECT_EQ(v2, (Vector2{3, -1}));
+    EXPECT_EQ(v3, (Vector3{1, 2, 3}));
+    EXPECT_EQ(color, Color::Clear());
+}
+
 TEST_F(TweenTest, RealTimeRunsWhileTheGameClockIsPausedAndGameTimeWaits) {
     float game = 0, real = 0;
     int realCalls = 0, gameCalls = 0;
