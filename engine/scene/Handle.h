@@ -12,7 +12,7 @@ class Component;
 
 struct SlotId {
     uint32_t index = 0;
-    uint32_t generation = 0;  // 0 = none; live slots start at generation 1
+    uint32_t generation = 0;  // 0 = none; every slot generation is unique in the process
     constexpr bool IsNone() const { return generation == 0; }
     constexpr bool operator==(const SlotId&) const = default;
 };

@@ -6,7 +6,15 @@ namespace engine {
 
 namespace {
 Scene* g_current = nullptr;
+
+// Generations are unique across every scene of the process, so that a handle
+// kept from an earlier scene (a test's, say) never names an object of a later one.
+uint32_t g_lastGeneration = 0;
+uint32_t NextGeneration() {
+    if (++g_lastGeneration == 0) ++g_lastGeneration;  // 0 stays "none"
+    return g_lastGeneration;
 }
+}  // namespace
 
 Scene* Scene::Current() { return g_current; }
 void Scene::SetCurrent(Scene* scene) { g_current = scene; }
@@ -29,6 +37,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     } else {
         index = static_cast<uint32_t>(m_objectSlots.size());
         m_objectSlots.emplace_back();
+        m_objectSlots.back().generation = NextGeneration();
     }
     ObjectSlot& slot = m_objectSlots[index];
     slot.object.reset(new GameObject(this, std::move(name)));
@@ -65,6 +74,7 @@ void Scene::RegisterComponent(Component* component) {
     } else {
         index = static_cast<uint32_t>(m_componentSlots.size());
         m_componentSlots.emplace_back();
+        m_componentSlots.back().generation = NextGeneration();
     }
     ComponentSlot& slot = m_componentSlots[index];
     slot.component = component;
@@ -169,13 +179,13 @@ void Scene::DestroyTree(GameObject* object) {
     for (auto& c : object->m_components) {
         ComponentSlot& slot = m_componentSlots[c->m_id.index];
         slot.component = nullptr;
-        ++slot.generation;
+        slot.generation = NextGeneration();
         m_freeComponentSlots.push_back(c->m_id.index);
     }
     RemoveFromParent(object);
     const uint32_t index = object->m_id.index;
     ObjectSlot& slot = m_objectSlots[index];
-    ++slot.generation;
+    slot.generation = NextGeneration();
     std::unique_ptr<GameObject> dying = std::move(slot.object);
     m_freeObjectSlots.push_back(index);
     --m_liveObjects;
