@@ -4,6 +4,7 @@
 // animation built once and replayed on every hit.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "engine/core/Math.h"
 #include "engine/physics/CircleCollider2D.h"
@@ -50,6 +51,10 @@ public:
     virtual void Attacked(const BulletAttackInfo_v2& attInfo) = 0;
     void PlayAttackedAnimation();
     virtual void DestroySelf() = 0;
+
+    // A new copy of the one-time effect template at pos, untilted, played.
+    // False when the key names no template or the template has no effect.
+    static bool PlayOneTimeFx(const std::string& templateKey, engine::Vector3 pos);
 
     void VisitFields(engine::Fields& f) override;
 
