@@ -380,6 +380,7 @@ struct TweenSystem::Impl {
     void Advance(TweenRecord& r, double dt) {
         if (r.dead || r.parent.generation || !r.playing || r.complete) return;
         if (LinkGone(r)) { KillRecord(r); return; }
+        if (!(dt > 0)) return;  // its clock stands still (game time while paused)
         const double span = r.Span();
         double to = r.elapsed + dt;
         if (span != kEndless && to + kSlack >= span) to = span;

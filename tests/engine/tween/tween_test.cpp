@@ -80,8 +80,8 @@ TEST_F(TweenTest, VectorAndColourValuesMoveEveryComponent) {
 
 TEST_F(TweenTest, RealTimeRunsWhileTheGameClockIsPausedAndGameTimeWaits) {
     float game = 0, real = 0;
-    int realCalls = 0, gameCalls = 0;
-    Tween::To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.5f);
+    int realCalls = 0, gameCalls = 0, gameUpdates = 0;
+    Tween::To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.5f).OnUpdate([&] { ++gameUpdates; });
     Tween::To([&] { return real; }, [&](float v) { real = v; }, 1.f, 0.5f).SetUpdate(true);
     Tween::DelayedCall(0.5f, [&] { ++realCalls; });                   // real time by default
     Tween::DelayedCall(0.5f, [&] { ++gameCalls; }, /*realTime=*/false);
@@ -90,6 +90,7 @@ TEST_F(TweenTest, RealTimeRunsWhileTheGameClockIsPausedAndGameTimeWaits) {
     EXPECT_EQ(real, 1.f);
     EXPECT_EQ(realCalls, 1);
     EXPECT_EQ(game, 0.f);
+    EXPECT_EQ(gameUpdates, 0);  // not even a standing update while paused
     EXPECT_EQ(gameCalls, 0);
     Time::SetTimeScale(1);
     Frames(30);
