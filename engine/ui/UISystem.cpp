@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 
@@ -206,6 +207,8 @@ std::vector<UISystem::DrawItem> UISystem::BuildDrawList() const {
             DrawItem item;
             item.graphic = g;
             g->BuildMesh(item.mesh);
+            // Nothing to draw (an invisible touch target); labels are drawn from their lines.
+            if (item.mesh.Empty() && !dynamic_cast<const Label*>(g)) continue;
             for (auto& v : item.mesh.vertices) v.position = o->transform().TransformPoint(v.position).xy();
             item.material = g->GetMaterialForRendering();
             if (const auto* image = dynamic_cast<const Image*>(g)) item.sprite = image->sprite();

@@ -49,7 +49,8 @@ public:
     // Screen pixels the pointer must move before a drag begins.
     float dragThreshold = 10;
 
-    // What the UI draws, in drawing order, in canvas coordinates.
+    // What the UI draws, in drawing order, in canvas coordinates. Graphics with
+    // no triangles are left out, except labels (a text renderer draws their Lines()).
     struct DrawItem {
         Graphic* graphic = nullptr;
         UIMesh mesh;

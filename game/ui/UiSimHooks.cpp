@@ -1,0 +1,199 @@
+// The UI's part of the automation protocol:
+//   {"cmd":"tap"} / {"cmd":"tap","x":X,"y":Y}  a finger tap at canvas pixels (origin lower left,
+//                                              default the canvas centre); one frame runs
+//   {"cmd":"click","name":NAME}                pointer down, up and click on the first active
+//                                              button of that name; one frame runs
+//   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it
+// and the state members "overlay" and "openPanels".
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/SimHooks.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/SliceSliderUI.h"
+#include "game/ui/UIBase.h"
+#include "game/ui/UIManager_Overlay.h"
+
+namespace quorvane {
+
+namespace {
+
+using nlohmann::json;
+
+json Vec(engine::Vector2 v) { return json::array({v.x, v.y}); }
+json Vec(engine::Vector3 v) { return json::array({v.x, v.y, v.z}); }
+json Col(engine::Color c) { return json::array({c.r, c.g, c.b, c.a}); }
+
+json Progress() {
+    return {{"ok", true}, {"frame", engine::Time::frameCount()}, {"time", engine::Time::unscaledTime()}};
+}
+
+// Every object of the scene, depth-first in hierarchy order, active or not.
+void Collect(engine::GameObject* o, std::vector<engine::GameObject*>& out) {
+    out.push_back(o);
+    for (engine::GameObject* child : o->Children()) Collect(child, out);
+}
+std::vector<engine::GameObject*> AllObjects() {
+    std::vector<engine::GameObject*> out;
+    if (engine::Scene* scene = engine::Scene::Current())
+        for (engine::GameObject* root : scene->Roots()) Collect(root, out);
+    return out;
+}
+
+bool ReadName(const json& req, std::string& name, json& error) {
+    if (!req.contains("name") || !req["name"].is_string() || req["name"].get<std::string>().empty()) {
+        error = SimHooks::Error("\"name\" must be the name of a scene object");
+        return false;
+    }
+    name = req["name"].get<std::string>();
+    return true;
+}
+
+json Tap(const json& req) {
+    engine::Engine* engine = engine::Engine::Current();
+    auto* platform = engine ? dynamic_cast<engine::HeadlessPlatform*>(&engine->platform()) : nullptr;
+    if (!platform) return SimHooks::Error("tap needs the headless game");
+    const engine::Canvas* canvas = engine::Canvas::Main();
+    const engine::Vector2 screenSize{static_cast<float>(platform->ScreenWidth()),
+                                     static_cast<float>(platform->ScreenHeight())};
+    const float scale = canvas ? canvas->ScaleFactor() : engine::Canvas::ScaleFactorFor(screenSize, {1080, 1920}, 0.5f);
+    const engine::Vector2 size = screenSize / scale;
+    engine::Vector2 point = size / 2;
+    const bool hasX = req.contains("x"), hasY = req.contains("y");
+    if (hasX != hasY) return SimHooks::Error("give both \"x\" and \"y\", or neither");
+    if (hasX) {
+        const json& x = req["x"];
+        const json& y = req["y"];
+        if (!x.is_number() || !y.is_number() || !std::isfinite(x.get<double>()) || !std::isfinite(y.get<double>()))
+            return SimHooks::Error("\"x\" and \"y\" must be numbers (canvas pixels)");
+        point = {x.get<float>(), y.get<float>()};
+        if (point.x < 0 || point.y < 0 || point.x > size.x || point.y > size.y)
+            return SimHooks::Error("(" + std::to_string(point.x) + ", " + std::to_string(point.y) +
+                                   ") is outside the canvas (0..." + std::to_string(size.x) + ", 0..." +
+                                   std::to_string(size.y) + ")");
+    }
+    const engine::Vector2 screen = point * scale;
+    const engine::UISystem* ui = engine::UISystem::Current();
+    const engine::Graphic* hit = ui ? ui->Raycast(screen) : nullptr;
+    platform->QueueTap(screen);
+    engine->RunFrame();
+    json response = Progress();
+    response["hit"] = hit ? json(hit->name()) : json(nullptr);
+    return response;
+}
+
+json Click(const json& req) {
+    std::string name;
+    json error;
+    if (!ReadName(req, name, error)) return error;
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return SimHooks::Error("no game is running");
+    engine::GameObject* target = nullptr;
+    bool inactiveOne = false;
+    for (engine::GameObject* o : AllObjects()) {
+        if (o->name() != name) continue;
+        bool isButton = false;
+        for (const auto& c : o->Components())
+            if (dynamic_cast<engine::IPointerClickHandler*>(c.get())) isButton = true;
+        if (!isButton) continue;
+        if (o->activeInHierarchy() && engine::HasEventHandler<engine::IPointerClickHandler>(o)) {
+            target = o;
+            break;
+        }
+        inactiveOne = true;
+    }
+    if (!target)
+        return SimHooks::Error(inactiveOne ? "button \"" + name + "\" is not active"
+                                           : "no button named \"" + name + "\"");
+    engine::UISystem::Click(target);
+    engine->RunFrame();
+    return Progress();
+}
+
+json Find(const json& req) {
+    std::string name;
+    json error;
+    if (!ReadName(req, name, error)) return error;
+    engine::Scene* scene = engine::Scene::Current();
+    engine::GameObject* o = scene ? scene->FindByName(name) : nullptr;
+    if (!o) return {{"ok", true}, {"found", false}};
+    json out = {{"ok", true}, {"found", true}, {"active", o->activeInHierarchy()}, {"activeSelf", o->activeSelf()}};
+    engine::RectTransform* rt = o->GetComponent<engine::RectTransform>();
+    if (rt) rt->Sync();
+    out["position"] = Vec(o->transform().Position());
+    out["localScale"] = Vec(o->transform().LocalScale());
+    out["rotationZ"] = o->transform().RotationZ();
+    if (rt) out["anchoredPosition"] = Vec(rt->anchoredPosition);
+    if (const auto* g = o->GetComponent<engine::Graphic>()) {
+        out["color"] = Col(g->color());
+        out["material"] = g->material();
+    } else if (const auto* s = o->GetComponent<engine::SpriteRenderer>()) {
+        out["color"] = Col(s->color);
+        out["material"] = s->material;
+        out["sprite"] = s->sprite;
+    }
+    if (const auto* label = o->GetComponent<engine::Label>()) out["text"] = label->text();
+    if (const auto* image = o->GetComponent<engine::Image>()) {
+        out["sprite"] = image->sprite();
+        if (image->type == engine::Image::Type::Filled) out["fillAmount"] = image->fillAmount();
+    }
+    if (const auto* slider = o->GetComponent<SliceSliderUI>()) out["fillAmount"] = slider->fillAmount();
+    return out;
+}
+
+void WriteOverlay(json& state) {
+    engine::Scene* scene = engine::Scene::Current();
+    UIManager_Overlay* overlay = scene ? scene->FindComponent<UIManager_Overlay>(true) : nullptr;
+    if (!overlay) {
+        state["overlay"] = nullptr;
+        return;
+    }
+    auto text = [](const engine::Label* l) { return l ? l->text() : std::string(); };
+    json out = json::object();
+    if (const ScreenLockUI* lock = overlay->ScreenLockUI())
+        out["screenLock"] = {{"open", lock->isOpened()}, {"message", text(lock->MessageTxt())}};
+    if (const MessageBoxUI* box = overlay->MsgBoxUI()) {
+        auto caption = [&](const CustomButton* b, const engine::Label* l) {
+            return b && b->gameObject()->activeSelf() ? json(text(l)) : json(nullptr);
+        };
+        out["messageBox"] = {{"open", box->isOpened()},
+                             {"title", text(box->TitleTxt())},
+                             {"message", text(box->MessageTxt())},
+                             {"yes", caption(box->YesBtn(), box->YesBtnLabel())},
+                             {"no", caption(box->NoBtn(), box->NoBtnLabel())},
+                             {"close", box->CloseBtn() && box->CloseBtn()->gameObject()->activeSelf()}};
+    }
+    if (const FlashUI* flash = overlay->FlashUI()) out["flash"] = {{"open", flash->isOpened()}};
+    state["overlay"] = std::move(out);
+}
+
+// Open panels by object name, in hierarchy order; buttons are parts, not panels.
+void WriteOpenPanels(json& state) {
+    json names = json::array();
+    if (engine::Scene* scene = engine::Scene::Current())
+        for (UIBase* panel : scene->FindComponents<UIBase>())
+            if (!dynamic_cast<CustomButton*>(panel)) names.push_back(panel->name());
+    state["openPanels"] = std::move(names);
+}
+
+const bool registered = SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("click", Click) &&
+                        SimHooks::AddCommand("find", Find) && SimHooks::AddStateWriter("overlay", WriteOverlay) &&
+                        SimHooks::AddStateWriter("openPanels", WriteOpenPanels);
+
+}  // namespace
+
+}  // namespace quorvane
