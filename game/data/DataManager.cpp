@@ -201,16 +201,17 @@ std::string DataManager::GetRandomBossDataKey(int stage, EStageType stageType, c
         map = &m_BonusStageBossBossDataKeysByStage;
         floor = 3;
     }
-    // 3.
-    const int asked = stage;
+    // 3. the stage itself, else (while above the floor) the next lower stage with data:
+    // that is the highest stage in [floor, stage] that the map holds. Found by one
+    // ordered search rather than a step per stage number, so a huge stage costs nothing.
     auto found = map->find(stage);
-    while (found == map->end() && stage > floor) {
-        --stage;
-        found = map->find(stage);
+    if (found == map->end() && stage > floor) {
+        auto above = map->upper_bound(stage);
+        if (above != map->begin() && std::prev(above)->first >= floor) found = std::prev(above);
     }
     if (found == map->end() || found->second.empty()) {
         engine::Log::Error("GetRandomBossDataKey : no boss data of type " + std::string(TypeName(stageType)) +
-                           " at stage " + std::to_string(asked) + " or below");
+                           " at stage " + std::to_string(stage) + " or below");
         return std::string();
     }
     // 4.

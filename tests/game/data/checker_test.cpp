@@ -86,11 +86,13 @@ TEST_F(CheckerTest, PackagedAssetsPassAndADuplicateSpriteKeyFailsByName) {
 }
 
 TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
-    // With a component type that names monsters, every normal-stage look must carry one.
+    // The normal-stage looks are written here with a stand-in component that
+    // names their monster; with such a component type, every look must carry one.
     auto setMonster = [this](const std::string& look, const std::string& monster) {
-        Edit(At("Templates/Bosses/" + look + ".json"), [&](json& t) {
-            t["root"]["components"].push_back({{"type", "TestBossLook"}, {"monsterKey", monster}});
-        });
+        json components = json::array({{{"type", "SpriteRenderer"}, {"sprite", look}}});
+        if (!monster.empty()) components.push_back({{"type", "TestBossLook"}, {"monsterKey", monster}});
+        WriteJson(At("Templates/Bosses/" + look + ".json"),
+                  {{"kind", "Template"}, {"root", {{"name", look}, {"components", components}}}});
     };
     struct Case {
         const char* what;
@@ -99,7 +101,7 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
     } cases[] = {
         {"look names a missing monster", [&] { setMonster("boss_normal_2", "monster_missing"); },
          ": the monster template \"monster_missing\" of the look \"boss_normal_2\" is not in the catalogue"},
-        {"look without monster", [&] {},
+        {"look without monster", [&] { setMonster("boss_normal_2", ""); },
          "assets/Templates/Bosses/boss_normal_2.json: boss_normal_2.components: the normal-stage look \"boss_normal_2\" has no "
          "component with a monsterKey"},
         {"boss challenge stage without monster entry",
@@ -160,9 +162,7 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
     for (const auto& c : cases) {
         fs::remove_all(copy.path());
         fs::copy(testing_support::SourceAssets(), copy.path(), fs::copy_options::recursive);
-        for (const char* look : {"boss_normal_1", "boss_normal_2", "boss_normal_3"})
-            if (!(std::string(c.what).rfind("look ", 0) == 0 && std::string(look) == "boss_normal_2"))
-                setMonster(look, "monster_1");
+        for (const char* look : {"boss_normal_1", "boss_normal_2", "boss_normal_3"}) setMonster(look, "monster_1");
         c.fault();
         OpenAssets(copy.path());
         const AssetChecker::Report report = AssetChecker::Check(engine->resources());

@@ -141,6 +141,8 @@ TEST_F(DataManagerTest, RandomBossDataKeyFallsBackToTheNearestStageWithDataDownT
         {40, EStageType::Bonus, {"c3"}},
         {0, EStageType::Normal, {""}},  // below the floor: nothing found
         {2, EStageType::Boss, {""}},    // stage 2 only: not above the floor 6
+        {2000000000, EStageType::Boss, {"b18"}},
+        {-4, EStageType::Normal, {""}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Draws([&] { return dm.GetRandomBossDataKey(c.stage, c.type); }), c.expected)

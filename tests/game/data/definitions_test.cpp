@@ -2,6 +2,7 @@
 
 #include "game/data/BossDefinition.h"
 #include "game/data/ChallengeDefinition.h"
+#include "game/data/ItemInfo.h"
 
 using namespace quorvane;
 
@@ -62,6 +63,30 @@ TEST(BossDefinition, MonsterDataIsTheEntryOrAnEmptyOne) {
     EXPECT_EQ(def.GetMonsterData(0).hp, 7);
     EXPECT_EQ(def.GetMonsterData(0).armySpawnAngles.size(), 2u);
     EXPECT_EQ(def.GetMonsterData(3).hp, 0);  // beyond the list: the empty entry, not memory beyond it
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ItemInfo, JsonFormIsIdAndClassNumber) {
+    const ItemInfo item("PROJ_BOSS_4", EClass::Legend);
+    EXPECT_EQ(item.ToJson(), (nlohmann::json{{"Id", "PROJ_BOSS_4"}, {"IClass", 2}}));
+    std::vector<ItemInfo> list;
+    std::string error;
+    ASSERT_TRUE(ItemInfo::ListFromJson(ItemInfo::ListToJson({item, ItemInfo("PROJ_1", EClass::Normal)}), list, &error));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].Id, "PROJ_BOSS_4");
+    EXPECT_EQ(list[0].IClass, EClass::Legend);
+    struct Bad { nlohmann::json j; const char* expected; } bad[] = {
+        {{{{"Id", 3}}}, "[0] Id: expected a text"},
+        {{{{"Id", "x"}, {"IClass", 3}}}, "[0] IClass: expected 0 (Normal), 1 (Rare) or 2 (Legend)"},
+        {{{"Id", "x"}}, "a list of items must be an array"},
+    };
+    for (const auto& b : bad) {
+        EXPECT_FALSE(ItemInfo::ListFromJson(b.j, list, &error));
+        EXPECT_EQ(error, b.expected);
+    }
 }
 
 }  // namespace
