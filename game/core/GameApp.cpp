@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Template.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/core/GameSettingManager.h"
 
 namespace quorvane {
@@ -60,8 +61,9 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         if (!probe.SetField(name, value, error)) return false;
         GameSettingManager::SetOverride(name, value);
     }
-    // The systems that take part in each frame: contacts after each fixed
-    // step, tweens and delayed calls after the Routines.
+    // The systems that take part in each frame: the UI's pointer events after
+    // input, contacts after each fixed step, tweens and delayed calls after the Routines.
+    m_engine->AddSystem<engine::UISystem>();
     m_engine->AddSystem<engine::PhysicsWorld>();
     m_engine->AddSystem<engine::TweenSystem>();
     std::vector<std::string> errors;
