@@ -28,11 +28,13 @@ protected:
 };
 
 TEST_F(TweenTest, DelayThenCompletionLandOnTheirFrames) {
-    int startFrame = -1, completeFrame = -1, frame = 0;
+    int startFrame = -1, completeFrame = -1, callFrame = -1, frame = 0;
     ToValue(10, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear)
         .OnStart([&] { startFrame = frame; })
         .OnComplete([&] { completeFrame = frame; });
+    Tween::DelayedCall(0.25f, [&] { callFrame = frame; });
     for (frame = 1; frame <= 29; ++frame) Frames(1);
+    EXPECT_EQ(callFrame, 15);
     EXPECT_EQ(startFrame, -1);
     EXPECT_EQ(writes, 0);  // nothing is touched during the delay
     for (; frame <= 59; ++frame) Frames(1);
@@ -288,6 +290,17 @@ TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
     EXPECT_EQ(Tween::KillLinked(other), 1);
     EXPECT_FALSE(onOther.IsActive());
     EXPECT_EQ(Tween::KillLinked(other), 0);
+}
+
+TEST_F(TweenTest, ShutdownDropsLiveTweensWithoutCallbacks) {
+    bool killed = false, completed = false;
+    Tween t = ToValue(10, 1).OnKill([&] { killed = true; }).OnComplete([&] { completed = true; });
+    Frames(5);
+    engine.reset();
+    EXPECT_FALSE(killed);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(t.IsActive());
+    EXPECT_FALSE(ToValue(1, 1).IsActive());  // no system any more: a none handle
 }
 
 TEST(TweenWithoutSystem, AnswersNoneAndDoesNotCrash) {
