@@ -100,6 +100,9 @@ protected:
 
 // A timeline of tweens, callbacks and intervals. Build it before it starts
 // playing (before the next frame); a tween can be placed once, in one sequence.
+// Callbacks, and the OnStart/OnComplete of the tweens in it, run as the
+// playhead passes them forwards: every Restart loop, not on a Yoyo way back.
+// A tween in it whose linked object is destroyed goes quiet; the rest plays on.
 class Sequence : public Tween {
 public:
     Sequence() = default;
