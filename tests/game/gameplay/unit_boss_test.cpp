@@ -1,0 +1,356 @@
+// Bosses and monsters on a headless field: the initial ring, hits and the
+// armies they leave, the gold boss, the monster's swing and death, the gold
+// transformation, and the boss's walk that sends the ring at the character.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Template.h"
+#include "engine/time/Time.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UISystem.h"
+#include "game/core/Helper.h"
+#include "game/data/ResourceManager.h"
+#include "game/data/SpawnMaster.h"
+#include "game/fx/AudioManager.h"
+#include "game/gameplay/Army_v2.h"
+#include "game/gameplay/Boss_v2.h"
+#include "game/gameplay/BulletAttackInfo_v2.h"
+#include "game/gameplay/Character_v2.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/Monster_v2.h"
+#include "game/hud/HpUI.h"
+#include "game/online/NetworkManager.h"
+#include "game/profile/UserInfo.h"
+#include "game/screens/UIManager_Game.h"
+#include "tests/support/EngineFixture.h"
+
+using namespace quorvane;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kEps = 1e-3f;
+
+// The field, the game UI and the overlay from the scene assets, with the
+// plain singletons the units reach.
+class UnitField : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->AddSystem<engine::UISystem>();
+        engine->AddSystem<engine::TweenSystem>();
+        engine::Time::SetTimeScale(1);
+        ResourceManager::CreateInstance();
+        SpawnMaster::CreateInstance();
+        NetworkManager::CreateInstance();
+        UserInfo::CreateInstance();
+        audio = scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
+        for (const char* name : {"scenes/Camera", "scenes/Canvas", "scenes/GameUI", "scenes/Field"}) Load(name);
+        gm = GameManager::Instance();
+        ASSERT_TRUE(gm);
+        ui = UIManagerBase::GetManager<UIManager_Game>();
+        ASSERT_TRUE(ui);
+    }
+    void TearDown() override {
+        engine::Log::SetSink({});
+        engine::Time::SetTimeScale(1);
+        UserInfo::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        SpawnMaster::DestroyInstance();
+        ResourceManager::DestroyInstance();
+        EngineFixture::TearDown();
+    }
+
+    void Load(const std::string& name) {
+        std::string error;
+        const nlohmann::json* doc = engine->resources().LoadJson(name, &error);
+        ASSERT_TRUE(doc) << error;
+        std::vector<std::string> errors;
+        auto t = engine::Template::Parse(*doc, name, &errors);
+        ASSERT_TRUE(t) << testing::PrintToString(errors);
+        engine::Instantiate(*t);
+    }
+
+    static BossDefinition Definition(int hp, std::vector<float> angles, bool randomAngles = false) {
+        BossDefinition d;
+        d.hp = hp;
+        d.armySpawnAngles = std::move(angles);
+        d.isRandomSapwnAngles = randomAngles;
+        return d;
+    }
+
+    // A boss from the pool, given its data and readied, as the cycles do it.
+    Boss_v2* SpawnBoss(BossDefinition definition, bool gold = false, std::string key = "boss_normal_1") {
+        auto data = std::make_shared<BossData>(Vector3(0, 4, 0), std::move(definition), gold);
+        Boss_v2* boss = nullptr;
+        EXPECT_TRUE(SpawnMaster::TrySpawnComponent(key, data->SpawnPos, 0, boss));
+        if (!boss) return nullptr;
+        gm->SetCurBossData(data);
+        EXPECT_TRUE(boss->SetData(data));
+        boss->Ready();
+        return boss;
+    }
+
+    Monster_v2* SpawnMonster(Boss_v2* boss, BossMonsterEntry entry) {
+        auto data = std::make_shared<MonsterData>(Vector3(0, 0, 0), std::move(entry));
+        Monster_v2* monster = nullptr;
+        EXPECT_TRUE(SpawnMaster::TrySpawnComponent("monster_1", data->SpawnPos, 0, monster));
+        if (!monster) return nullptr;
+        gm->SetCurMonsterData(data);
+        EXPECT_TRUE(monster->SetData(data));
+        monster->SetMonsterData(boss);
+        monster->Ready();
+        return monster;
+    }
+
+    static BulletAttackInfo_v2 HitAt(Vector3 p) { return BulletAttackInfo_v2{p}; }
+
+    static std::vector<float> Angles(const std::vector<engine::Ref<Army_v2>>& armys) {
+        std::vector<float> out;
+        for (const auto& a : armys) out.push_back(a ? engine::mathf::Repeat360(a->Angle) : -1.f);
+        return out;
+    }
+
+    int CountSfx(const std::string& key) const {
+        int n = 0;
+        for (const auto& p : audio->Played()) n += p.key == key;
+        return n;
+    }
+
+    AudioManager* audio = nullptr;
+    GameManager* gm = nullptr;
+    UIManager_Game* ui = nullptr;
+};
+
+void ExpectNear(Vector3 actual, Vector3 expected, float eps = kEps) {
+    EXPECT_NEAR(actual.x, expected.x, eps);
+    EXPECT_NEAR(actual.y, expected.y, eps);
+    EXPECT_NEAR(actual.z, expected.z, eps);
+}
+
+TEST_F(UnitField, ReadiedBossRegistersAndPlacesItsRingOnTheShield) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {0, 120, 240}));
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(gm->CurBoss(), boss);
+    EXPECT_EQ(boss->hitCount, 0);
+    EXPECT_FLOAT_EQ(boss->ShieldCollider()->radius, 2.6f);
+    EXPECT_FLOAT_EQ(boss->ArmyPosRadius(), 3.6f);
+    EXPECT_EQ(boss->AddRndRangle, 0);
+    EXPECT_EQ(Angles(boss->Armys()), (std::vector<float>{0, 120, 240}));
+    for (const auto& army : boss->Armys()) {
+        EXPECT_EQ(army->gameObject()->Parent(), boss->gameObject());
+        EXPECT_EQ(army->OwnerBoss.Get(), boss);
+        ExpectNear(army->transform().Position(), Vector3(0, 4, 0) + Helper::RoundPosV3(army->Angle, 3.6f));
+    }
+
+    // the ring follows the shield
+    boss->ShieldRender()->transform().SetRotationZ(90);
+    Frames(1);
+    ExpectNear(boss->Armys()[0]->transform().Position(), Vector3(0, 4 + 3.6f, 0));
+    ExpectNear(boss->Armys()[1]->transform().Position(), Vector3(0, 4, 0) + Helper::RoundPosV3(210, 3.6f));
+}
+
+TEST_F(UnitField, RandomSpawnAnglesShiftTheWholeRingByOneWholeDegreeOffset) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {0, 120, 240}, true));
+    ASSERT_TRUE(boss);
+    const float offset = boss->AddRndRangle;
+    EXPECT_GE(offset, 0);
+    EXPECT_LT(offset, 360);
+    EXPECT_EQ(offset, std::floor(offset));
+    ASSERT_EQ(boss->Armys().size(), 3u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(boss->Armys()[i]->Angle, 120.f * static_cast<float>(i) + offset);
+}
+
+TEST_F(UnitField, ABossHitCountsScoresAndLeavesAnArmyWhereItStruck) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {0, 120}));
+    ASSERT_TRUE(boss);
+    boss->ShieldRender()->transform().SetRotationZ(30);
+    const Vector3 below = Vector3(0, 4, 0) + Vector3(0, -2.6f, 0);
+
+    boss->Attacked(HitAt(below));
+
+    EXPECT_EQ(boss->hitCount, 1);
+    EXPECT_EQ(gm->CurCombo, 1);
+    EXPECT_EQ(gm->CurScore, 1);
+    EXPECT_EQ(gm->CurTakeGold, 0);
+    EXPECT_EQ(CountSfx("Boss_Hit_1"), 1);
+    ASSERT_EQ(boss->Armys().size(), 3u);
+    EXPECT_NEAR(engine::mathf::Repeat360(boss->Armys().back()->Angle), 240.f, kEps);
+    // exactly where the projectile struck: straight below the boss
+    ExpectNear(boss->Armys().back()->transform().Position(), Vector3(0, 4 - 3.6f, 0));
+    Frames(1);
+    ExpectNear(boss->Armys().back()->transform().Position(), Vector3(0, 4 - 3.6f, 0));
+}
+
+TEST_F(UnitField, AGoldBossPaysACoinForEveryHit) {
+    const int coins = UserInfo::Instance()->Coin();
+    Boss_v2* boss = SpawnBoss(Definition(4, {}), true, "boss_3_1");
+    ASSERT_TRUE(boss);
+    EXPECT_TRUE(boss->IsGoldBoss());
+    EXPECT_EQ(boss->RewardGold(), 4);
+
+    boss->Attacked(HitAt({1, 1, 0}));
+    boss->Attacked(HitAt({-1, 1, 0}));
+
+    EXPECT_EQ(boss->hitCount, 2);
+    EXPECT_EQ(gm->CurTakeGold, 2);
+    EXPECT_EQ(UserInfo::Instance()->Coin(), coins + 2);
+    EXPECT_EQ(ui->TakeGoldParticleCount(), 2);
+    ExpectNear(ui->LastTakeGoldParticlePos(), {-1, 1, 0});
+    EXPECT_EQ(CountSfx("Boss_Hit_2"), 2);
+    EXPECT_EQ(CountSfx("Boss_Hit_1"), 0);
+    EXPECT_EQ(boss->Armys().size(), 2u);
+}
+
+TEST_F(UnitField, AMonsterDiesOnItsLastHitWithItsArmiesWhileTheBossKeepsHis) {
+    Boss_v2* boss = SpawnBoss(Definition(10, {0, 180}));
+    ASSERT_TRUE(boss);
+    Monster_v2* monster = SpawnMonster(boss, BossMonsterEntry{3, {90, 270}, {}});
+    ASSERT_TRUE(monster);
+    EXPECT_EQ(gm->CurMonster(), monster);
+    // the monster's armies sit on the boss's ring but are not in the boss's list
+    EXPECT_EQ(Angles(monster->Armys()), (std::vector<float>{90, 270}));
+    EXPECT_EQ(monster->Armys()[0]->OwnerBoss.Get(), boss);
+    EXPECT_EQ(boss->Armys().size(), 2u);
+    ASSERT_TRUE(monster->HpUI());
+    EXPECT_EQ(monster->HpUI()->Target(), monster->gameObject());
+    EXPECT_EQ(monster->HpUI()->gameObject()->Parent(), ui->MidCanvas());
+    const engine::Ref<Army_v2> monsterArmy = monster->Armys()[0];
+    const engine::ObjectRef monsterObject = monster->gameObject();
+    const engine::ObjectRef counterObject = monster->HpUI()->gameObject();
+
+    for (int hit = 1; hit <= 2; ++hit) {
+        monster->Attacked(HitAt(monster->transform().Position()));
+        EXPECT_EQ(monster->hitCount, hit);
+        EXPECT_EQ(monster->HpUI()->Hp(), 3 - hit);
+    }
+    EXPECT_EQ(gm->CurMonster(), monster);
+    monster->Attacked(HitAt(monster->transform().Position()));
+    EXPECT_EQ(gm->CurMonster(), nullptr);
+    EXPECT_FALSE(counterObject->activeSelf());  // back in the pool
+    Frames(1);
+
+    EXPECT_FALSE(monsterObject);
+    EXPECT_FALSE(monsterArmy);
+    EXPECT_EQ(boss->Armys().size(), 2u);
+    for (const auto& army : boss->Armys()) EXPECT_TRUE(army);
+    // monster hits make combo, not score, and leave no army
+    EXPECT_EQ(gm->CurCombo, 3);
+    EXPECT_EQ(gm->CurScore, 0);
+    EXPECT_EQ(CountSfx("Monster_Hit_1"), 3);
+}
+
+TEST_F(UnitField, TheMonsterSwingsBetweenItsEndsOnceEveryTwoPiSeconds) {
+    Boss_v2* boss = SpawnBoss(Definition(10, {}));
+    Monster_v2* monster = SpawnMonster(boss, BossMonsterEntry{3, {}, {}});
+    ASSERT_TRUE(monster);
+    const float d = engine::Camera::Main()->orthographicSize / 3.f;
+    ExpectNear(monster->rightEndPos, {d, 0, 0});
+    ExpectNear(monster->leftEndPos, {-d, 0, 0});
+    // starts in the middle, moving right; the swing follows sin of game time
+    Frames(1);
+    EXPECT_GT(monster->transform().Position().x, 0);
+    Frames(59);
+    EXPECT_NEAR(monster->transform().Position().x, d * std::sin(1.f), 1e-2f);
+    EXPECT_NEAR(monster->timer, 1.f, 1e-3f);
+    Frames(7 * 60);  // 8 s in all: the phase wraps at 2π
+    EXPECT_NEAR(monster->timer, 8.f - 6.2831855f, 1e-2f);
+    EXPECT_NEAR(monster->transform().Position().x, d * std::sin(8.f), 2e-2f);
+}
+
+TEST_F(UnitField, GoldTransformationReplacesTheDrawnFreeNormalArmyOnly) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {45}));
+    ASSERT_TRUE(boss);
+    // a locked army: no change
+    boss->Armys()[0]->isLocked = true;
+    boss->RandomTransformArmyToGoldArmy();
+    ASSERT_EQ(boss->Armys().size(), 1u);
+    EXPECT_EQ(boss->Armys()[0]->ArmyType(), EArmyType::Normal);
+
+    boss->Armys()[0]->isLocked = false;
+    const engine::Ref<Army_v2> normal = boss->Armys()[0];
+    boss->RandomTransformArmyToGoldArmy();
+    ASSERT_EQ(boss->Armys().size(), 1u);
+    EXPECT_EQ(boss->Armys()[0]->ArmyType(), EArmyType::Gold);
+    EXPECT_FLOAT_EQ(boss->Armys()[0]->Angle, 45);
+    Frames(1);
+    EXPECT_FALSE(normal);
+
+    // already gold: no change
+    const engine::Ref<Army_v2> gold = boss->Armys()[0];
+    boss->RandomTransformArmyToGoldArmy();
+    EXPECT_EQ(boss->Armys()[0], gold);
+}
+
+TEST_F(UnitField, AMissingArmyTemplateLeavesAnEmptyEntryThatWalksSkip) {
+    BossDefinition definition = Definition(3, {0, 90});
+    Boss_v2* boss = SpawnBoss(definition);
+    ASSERT_TRUE(boss);
+    EXPECT_EQ(boss->CreateArmy("NoSuchArmy", 10), nullptr);
+    boss->RegistArmy(boss->CreateArmy("NoSuchArmy", 10));
+    ASSERT_EQ(boss->Armys().size(), 3u);
+    EXPECT_FALSE(boss->Armys()[2]);
+    boss->RandomTransformArmyToGoldArmy();  // whatever it draws, nothing breaks
+    boss->AttackToCharacter();
+    Frames(2);
+    EXPECT_TRUE(gm->isLocked);
+}
+
+TEST_F(UnitField, DataOfTheWrongKindIsRefusedWithAMessage) {
+    std::vector<std::string> lines;
+    engine::Log::SetSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    Boss_v2* boss = nullptr;
+    Monster_v2* monster = nullptr;
+    ASSERT_TRUE(SpawnMaster::TrySpawnComponent("boss_normal_1", {0, 4, 0}, 0, boss));
+    ASSERT_TRUE(SpawnMaster::TrySpawnComponent("monster_1", {0, 0, 0}, 0, monster));
+    EXPECT_FALSE(boss->SetData(std::make_shared<MonsterData>()));
+    EXPECT_FALSE(monster->SetData(std::make_shared<BossData>()));
+    EXPECT_FALSE(boss->SetData(nullptr));
+    boss->Ready();  // without data: nothing placed
+    EXPECT_TRUE(boss->Armys().empty());
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("needs a BossData"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("needs a MonsterData"), std::string::npos) << lines[1];
+}
+
+TEST_F(UnitField, BossDestroySelfTakesItsArmiesAndUnregisters) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {0, 120, 240}));
+    ASSERT_TRUE(boss);
+    const engine::Ref<Army_v2> army = boss->Armys()[0];
+    boss->DestroySelf();
+    EXPECT_EQ(gm->CurBoss(), nullptr);
+    EXPECT_EQ(CountSfx("Boss_Die_1"), 1);
+    Frames(1);
+    EXPECT_FALSE(army);
+}
+
+TEST_F(UnitField, TheBossWalkSendsEveryFreeArmyAtOnceAndEndsTheGameASecondLater) {
+    Boss_v2* boss = SpawnBoss(Definition(10, {0, 90, 180, 270}));
+    Monster_v2* monster = SpawnMonster(boss, BossMonsterEntry{3, {45, 135}, {}});
+    ASSERT_TRUE(monster);
+    boss->Armys()[1]->isLocked = true;  // already gone from the ring: skipped
+    const int gameOvers = gm->GameOverCount();
+
+    boss->AttackToCharacter();
+
+    EXPECT_TRUE(gm->isLocked);
+    for (const auto& army : boss->Armys()) EXPECT_TRUE(army->isLocked);
+    for (const auto& army : monster->Armys()) EXPECT_TRUE(army->isLocked);
+    // the flight: 0.5 s, then the strike; GameOver 1 s after the last one left
+    Frames(40);
+    EXPECT_TRUE(gm->Character->isDie);
+    EXPECT_EQ(gm->GameOverCount(), gameOvers);
+    Frames(19);
+    EXPECT_EQ(gm->GameOverCount(), gameOvers);
+    Frames(1);
+    EXPECT_EQ(gm->GameOverCount(), gameOvers + 1);
+    EXPECT_EQ(CountSfx("Army_Attack_1"), 5);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+}  // namespace
