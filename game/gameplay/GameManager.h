@@ -65,8 +65,9 @@ public:
     // --- the units of the stage ---
     Boss_v2* CurBoss() const;
     Monster_v2* CurMonster() const;
-    BossData* CurBossData() const { return curBossData.get(); }
-    MonsterData* CurMonsterData() const { return curMonsterData.get(); }
+    // Run-time data of the stage's boss and monster (none until a cycle sets them).
+    const std::shared_ptr<BossData>& CurBossData() const { return curBossData; }
+    const std::shared_ptr<MonsterData>& CurMonsterData() const { return curMonsterData; }
     void SetCurBossData(std::shared_ptr<BossData> data) { curBossData = std::move(data); }
     void SetCurMonsterData(std::shared_ptr<MonsterData> data) { curMonsterData = std::move(data); }
     const ChallengeDefinition& CurChallengeData() const { return curChallengeData; }

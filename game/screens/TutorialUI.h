@@ -50,7 +50,7 @@ public:
     void VisitFields(engine::Fields& f) override;
 
 protected:
-    void Update() override;
+    void LateUpdate() override;
 
 private:
     float lockTime = 0;
