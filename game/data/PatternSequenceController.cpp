@@ -15,6 +15,12 @@ PatternSequenceController::PatternSequenceController(PatternSequenceDefinition s
     m_playable = !data.sequence.empty() && !negative && cycle > 0;
 }
 
+const PatternDefinition& PatternSequenceController::curPatternData() const {
+    static const PatternDefinition kNone;
+    if (curSequenceIdx < 0 || static_cast<size_t>(curSequenceIdx) >= data.sequence.size()) return kNone;
+    return data.sequence[static_cast<size_t>(curSequenceIdx)];
+}
+
 engine::Vector3 PatternSequenceController::Update(float deltaTime) {
     if (!m_playable) return {0, 0, 0};
     const int count = static_cast<int>(data.sequence.size());

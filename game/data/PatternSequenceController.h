@@ -15,8 +15,8 @@ public:
     PatternSequenceController() = default;
     explicit PatternSequenceController(PatternSequenceDefinition sequence);
 
-    // sequence[curSequenceIdx]. Only valid when the sequence is playable.
-    const PatternDefinition& curPatternData() const { return data.sequence[static_cast<size_t>(curSequenceIdx)]; }
+    // sequence[curSequenceIdx]; a default pattern when the sequence has none.
+    const PatternDefinition& curPatternData() const;
     // A sequence with at least one pattern, none of negative length, and a
     // positive length in all. Any other sequence stands still.
     bool IsPlayable() const { return m_playable; }
