@@ -81,6 +81,22 @@ TEST(RichText, InlineSprites) {
     EXPECT_EQ(lines[0].Text(), "xy");
 }
 
+TEST(RichText, GameTextsWithQuotedStylesAndSizedSprites) {
+    auto lines = ParseRichText("<material=\"BMJUA_ttf Material - S2\">Locked", Base());
+    ASSERT_EQ(lines[0].runs.size(), 1u);
+    EXPECT_EQ(lines[0].runs[0].style.material, "BMJUA_ttf Material - S2");
+    EXPECT_EQ(lines[0].runs[0].text, "Locked");
+
+    lines = ParseRichText("Yes\n\r<size=120%><sprite=0></size><color=yellow>+100</color>", Base());
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[1].runs.size(), 2u);
+    EXPECT_EQ(lines[1].runs[0].spriteIndex, 0);
+    EXPECT_FLOAT_EQ(lines[1].runs[0].style.size, 48);
+    EXPECT_EQ(lines[1].runs[1].text, "+100");
+    EXPECT_EQ(lines[1].runs[1].style.color, *Color::Parse("yellow"));
+    EXPECT_FLOAT_EQ(lines[1].runs[1].style.size, 40);
+}
+
 TEST(RichText, WhatIsNotATagStaysText) {
     struct Case {
         const char* text;
