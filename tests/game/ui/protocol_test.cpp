@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/Input.h"
+#include "engine/time/Time.h"
+#include "game/core/SimHooks.h"
+#include "game/ui/UIManager_Overlay.h"
+#include "tests/game/ui/UiGameScene.h"
+
+using namespace engine;
+using namespace quorvane;
+using nlohmann::json;
+
+namespace {
+
+class ProtocolTest : public ui_game_test::UiGameScene {
+protected:
+    void SetUp() override {
+        UiGameScene::SetUp();
+        canvas = LoadCanvas();
+        ASSERT_NE(canvas, nullptr);
+        GameObject* game = scene().CreateObject("gameBtn", canvas);
+        game->SetAsFirstSibling();
+        auto* rt = game->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {200, 300};
+        rt->sizeDelta = {200, 200};
+        game->AddComponent<Image>();
+        game->AddComponent<CustomButton>()->onClick.AddListener([this] { ++gameClicks; });
+    }
+    json Run(const json& req) {
+        const SimHooks::Command* command = SimHooks::FindCommand(req["cmd"].get<std::string>());
+        EXPECT_NE(command, nullptr);
+        return command ? (*command)(req) : json();
+    }
+    json State() {
+        json s = json::object();
+        SimHooks::WriteState(s);
+        return s;
+    }
+    GameObject* canvas = nullptr;
+    int gameClicks = 0;
+};
+
+TEST_F(ProtocolTest, TapReachesTheUiAndTheGameAlikeUnlessTheLockSwallowsIt) {
+    json r = Run({{"cmd", "tap"}, {"x", 200}, {"y", 300}});
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(r["hit"], "gameBtn");
+    EXPECT_EQ(gameClicks, 1);
+    EXPECT_TRUE(Input::PointerDown());  // the game's input saw the same touch
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{200, 300}));
+
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    r = Run({{"cmd", "tap"}, {"x", 200}, {"y", 300}});
+    EXPECT_EQ(r["hit"], "BackgroundImg");
+    EXPECT_EQ(gameClicks, 1);
+
+    UIManager_Overlay::HideScreenLockUI();
+    r = Run({{"cmd", "tap"}});  // the canvas centre: nothing of the UI there
+    EXPECT_EQ(r["hit"], nullptr);
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{540, 960}));
+}
+
+TEST_F(ProtocolTest, TapTakesCanvasPixelsWhateverTheScreenSize) {
+    platform.SetScreenSize(540, 960);
+    json r = Run({{"cmd", "tap"}, {"x", 200}, {"y", 300}});
+    EXPECT_EQ(r["hit"], "gameBtn");
+    EXPECT_EQ(Input::PointerPosition(), (Vector2{100, 150}));
+}
+
+TEST_F(ProtocolTest, BadTapsAreErrors) {
+    struct Case {
+        json req;
+        const char* error;
+    } cases[] = {
+        {{{"cmd", "tap"}, {"x", 10}}, "give both \"x\" and \"y\", or neither"},
+        {{{"cmd", "tap"}, {"x", "left"}, {"y", 10}}, "\"x\" and \"y\" must be numbers (canvas pixels)"},
+        {{{"cmd", "tap"}, {"x", -1}, {"y", 10}}, "is outside the canvas"},
+        {{{"cmd", "tap"}, {"x", 10}, {"y", 1921}}, "is outside the canvas"},
+    };
+    const uint64_t frame = Time::frameCount();
+    for (const auto& c : cases) {
+        const json r = Run(c.req);
+        EXPECT_EQ(r["ok"], false) << c.req;
+        EXPECT_NE(r.value("error", "").find(c.error), std::string::npos) << r;
+    }
+    EXPECT_EQ(Time::frameCount(), frame);  // no frame ran
+}
+
+TEST_F(ProtocolTest, ClickPressesTheFirstActiveButtonOfThatName) {
+    struct Case {
+        json req;
+        const char* error;
+    } errors[] = {
+        {{{"cmd", "click"}, {"name", "yesBtn"}}, "button \"yesBtn\" is not active"},
+        {{{"cmd", "click"}, {"name", "titleTxt"}}, "no button named \"titleTxt\""},
+        {{{"cmd", "click"}, {"name", "nothing"}}, "no button named \"nothing\""},
+        {{{"cmd", "click"}}, "\"name\" must be the name of a scene object"},
+    };
+    for (const auto& c : errors) {
+        const json r = Run(c.req);
+        EXPECT_EQ(r["ok"], false);
+        EXPECT_EQ(r.value("error", ""), c.error);
+    }
+
+    int yes = 0;
+    UIManager_Overlay::ShowMessageBoxUI("t", "m", "OK", [&] { ++yes; });
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);  // a click goes to the button itself, lock or not
+    const uint64_t frame = Time::frameCount();
+    const json r = Run({{"cmd", "click"}, {"name", "yesBtn"}});
+    EXPECT_EQ(r["ok"], true);
+    EXPECT_EQ(yes, 1);
+    EXPECT_EQ(Time::frameCount(), frame + 1);
+    EXPECT_EQ(Sounds(), (std::vector<std::string>{"Btn_Click_1"}));
+}
+
+TEST_F(ProtocolTest, FindReportsWhatTheElementShows) {
+    UIManager_Overlay::ShowMessageBoxUI("Notice", "Hello", "OK", {});
+    json title = Run({{"cmd", "find"}, {"name", "titleTxt"}});
+    EXPECT_EQ(title["found"], true);
+    EXPECT_EQ(title["active"], true);
+    EXPECT_EQ(title["text"], "Notice");
+    EXPECT_EQ(title["position"], json::array({540, 960 + 260, 0}));
+    EXPECT_EQ(title["anchoredPosition"], json::array({0, 260}));
+    EXPECT_FALSE(title.contains("sprite"));
+
+    json image = Run({{"cmd", "find"}, {"name", "flashImage"}});
+    EXPECT_EQ(image["active"], false);
+    EXPECT_EQ(image["activeSelf"], true);
+    EXPECT_EQ(image["color"], json::array({1, 1, 1, 0}));
+    EXPECT_EQ(image["sprite"], "");
+    EXPECT_FALSE(image.contains("text"));
+    EXPECT_FALSE(image.contains("fillAmount"));
+
+    EXPECT_EQ(Run({{"cmd", "find"}, {"name", "Nope"}}), (json{{"ok", true}, {"found", false}}));
+    EXPECT_EQ(Run({{"cmd", "find"}, {"name", 3}})["ok"], false);
+}
+
+TEST_F(ProtocolTest, StateShowsTheOverlayAndTheOpenPanels) {
+    json s = State();
+    EXPECT_EQ(s["overlay"]["screenLock"], (json{{"open", false}, {"message", ""}}));
+    EXPECT_EQ(s["overlay"]["messageBox"]["open"], false);
+    EXPECT_EQ(s["openPanels"], json::array());
+
+    UIManager_Overlay::ShowScreenLockUI(0, 0.3f);
+    UIManager_Overlay::SetScreenLockUIMessage("Signing in");
+    UIManager_Overlay::ShowMessageBoxUI("Notice", "Update?", "Update", [] {}, "Later", [] {});
+    s = State();
+    EXPECT_EQ(s["overlay"]["screenLock"], (json{{"open", true}, {"message", "Signing in"}}));
+    EXPECT_EQ(s["overlay"]["messageBox"],
+              (json{{"open", true}, {"title", "Notice"}, {"message", "Update?"}, {"yes", "Update"}, {"no", "Later"},
+                    {"close", false}}));
+    EXPECT_EQ(s["openPanels"], (json::array({"MessageBoxUI", "ScreenLockUI"})));
+
+    scene().DestroyImmediate(canvas);
+    EXPECT_EQ(State()["overlay"], nullptr);
+}
+
+}  // namespace
