@@ -7,6 +7,8 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GameSettingManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/ResourceManager.h"
 
 namespace quorvane {
 
@@ -71,6 +73,17 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         std::string all;
         for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
         if (error) *error = all;
+        return false;
+    }
+    // The start-up has reported every problem with the designer data; a run on
+    // broken tables or a broken catalogue would only fail later and less clearly.
+    const bool dataReady = DataManager::Instance() && DataManager::Instance()->IsReady();
+    const bool resourcesReady = ResourceManager::Instance() && ResourceManager::Instance()->IsReady();
+    if (!dataReady || !resourcesReady) {
+        if (error)
+            *error = std::string("the designer data under ") + options.assets.string() +
+                     " could not be loaded (see the messages above); run `quorvane check-assets` for the full list";
+        m_engine->Shutdown();
         return false;
     }
     m_started = true;

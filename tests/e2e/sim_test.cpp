@@ -70,6 +70,16 @@ TEST(Sim, BadOptionsAndBrokenDataStopWithAMessage) {
     const auto badDir = RunSim({"--data-dir", (dir.path() / "file").string()}, "");
     EXPECT_EQ(badDir.exitCode, 1);
     EXPECT_NE(badDir.stderrText.find("file"), std::string::npos) << badDir.stderrText;
+
+    // designer data that does not parse stops the start-up, naming the file
+    const auto assets = dir.path() / "assets";
+    std::filesystem::copy(testing_support::SourceAssets(), assets, std::filesystem::copy_options::recursive);
+    { std::ofstream(assets / "BossData" / "BossDataCollection.json") << "{broken"; }
+    const auto badData = RunSim({"--assets", assets.string()}, "{\"cmd\":\"quit\"}\n");
+    EXPECT_EQ(badData.exitCode, 1);
+    EXPECT_TRUE(badData.responses.empty());
+    EXPECT_NE(badData.stderrText.find("BossData/BossDataCollection.json: not valid JSON"), std::string::npos)
+        << badData.stderrText;
 }
 
 TEST(Sim, ADamagedPreferencesFileIsKeptAside) {
