@@ -104,6 +104,10 @@ Graphic* UISystem::Raycast(Vector2 screenPosition) const {
 }
 
 void UISystem::ProcessPointer(bool down, bool held, bool up, Vector2 position) {
+    if (!down && !held && !up && !m_pressed) {
+        m_overUI = false;  // no finger on the screen: nothing to test
+        return;
+    }
     Graphic* hit = Raycast(position);
     GameObject* hitObject = hit ? hit->gameObject() : nullptr;
     m_overUI = hit != nullptr;

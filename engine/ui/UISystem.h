@@ -38,7 +38,8 @@ public:
     // The topmost element taking touches at a screen point, or none; and every one, topmost first.
     Graphic* Raycast(Vector2 screenPosition) const;
     std::vector<Graphic*> RaycastAll(Vector2 screenPosition) const;
-    // Whether the pointer was over an element taking touches in the last processed frame.
+    // Whether the pointer was over an element taking touches in the last processed frame
+    // (false in frames without a finger on the screen).
     bool PointerOverUI() const { return m_overUI; }
     bool IsPressing() const { return m_pressed; }
 
