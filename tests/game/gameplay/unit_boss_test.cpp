@@ -9,12 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
-#include "engine/scene/Template.h"
 #include "engine/time/Time.h"
-#include "engine/tween/TweenSystem.h"
-#include "engine/ui/UISystem.h"
 #include "game/core/Helper.h"
-#include "game/data/ResourceManager.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Army_v2.h"
@@ -24,10 +20,9 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/HpUI.h"
-#include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
 #include "game/screens/UIManager_Game.h"
-#include "tests/support/EngineFixture.h"
+#include "tests/game/gameplay/support/GameplayFixture.h"
 
 using namespace quorvane;
 using engine::Vector3;
@@ -36,46 +31,9 @@ namespace {
 
 constexpr float kEps = 1e-3f;
 
-// The field, the game UI and the overlay from the scene assets, with the
-// plain singletons the units reach.
-class UnitField : public testing_support::EngineFixture {
+// The gameplay field with the helpers that spawn and ready units as the cycles do.
+class UnitField : public gameplay_test::GameplayFixture {
 protected:
-    void SetUp() override {
-        EngineFixture::SetUp();
-        engine->AddSystem<engine::UISystem>();
-        engine->AddSystem<engine::TweenSystem>();
-        engine::Time::SetTimeScale(1);
-        ResourceManager::CreateInstance();
-        SpawnMaster::CreateInstance();
-        NetworkManager::CreateInstance();
-        UserInfo::CreateInstance();
-        audio = scene().CreateObject("AudioManager")->AddComponent<AudioManager>();
-        for (const char* name : {"scenes/Camera", "scenes/Canvas", "scenes/GameUI", "scenes/Field"}) Load(name);
-        gm = GameManager::Instance();
-        ASSERT_TRUE(gm);
-        ui = UIManagerBase::GetManager<UIManager_Game>();
-        ASSERT_TRUE(ui);
-    }
-    void TearDown() override {
-        engine::Log::SetSink({});
-        engine::Time::SetTimeScale(1);
-        UserInfo::DestroyInstance();
-        NetworkManager::DestroyInstance();
-        SpawnMaster::DestroyInstance();
-        ResourceManager::DestroyInstance();
-        EngineFixture::TearDown();
-    }
-
-    void Load(const std::string& name) {
-        std::string error;
-        const nlohmann::json* doc = engine->resources().LoadJson(name, &error);
-        ASSERT_TRUE(doc) << error;
-        std::vector<std::string> errors;
-        auto t = engine::Template::Parse(*doc, name, &errors);
-        ASSERT_TRUE(t) << testing::PrintToString(errors);
-        engine::Instantiate(*t);
-    }
-
     static BossDefinition Definition(int hp, std::vector<float> angles, bool randomAngles = false) {
         BossDefinition d;
         d.hp = hp;
@@ -116,15 +74,6 @@ protected:
         return out;
     }
 
-    int CountSfx(const std::string& key) const {
-        int n = 0;
-        for (const auto& p : audio->Played()) n += p.key == key;
-        return n;
-    }
-
-    AudioManager* audio = nullptr;
-    GameManager* gm = nullptr;
-    UIManager_Game* ui = nullptr;
 };
 
 void ExpectNear(Vector3 actual, Vector3 expected, float eps = kEps) {
