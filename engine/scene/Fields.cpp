@@ -90,7 +90,8 @@ void Fields::operator()(const char* name, Vector3& v) {
 }
 
 void Fields::operator()(const char* name, Color& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = v.ToHtml(); return; }
+    // Written as four floats, so a copy keeps the colour exactly; read in either form.
+    if (m_mode == Mode::Write) { (*m_target)[name] = {v.r, v.g, v.b, v.a}; return; }
     if (const json* s = Take(name)) {
         float n[4] = {1, 1, 1, 1};
         if (s->is_string()) {
