@@ -11,6 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "game/core/Helper.h"
+#include "game/core/SimHooks.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Army_v2.h"
@@ -300,6 +301,55 @@ TEST_F(UnitField, TheBossWalkSendsEveryFreeArmyAtOnceAndEndsTheGameASecondLater)
     EXPECT_EQ(gm->GameOverCount(), gameOvers + 1);
     EXPECT_EQ(CountSfx("Army_Attack_1"), 5);
     EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
+TEST_F(UnitField, AShotFiredStraightUpLeavesItsArmyWhereItStruckTheTurnedShield) {
+    Boss_v2* boss = SpawnBoss(Definition(5, {}));
+    ASSERT_TRUE(boss);
+    boss->ShieldRender()->transform().SetRotationZ(30);
+    ReadyToPlay(1);
+    ASSERT_NEAR(character->transform().Position().x, 0, kEps);
+
+    Tap();
+    for (int i = 0; i < 120 && boss->hitCount == 0; ++i) Frames(1);
+
+    ASSERT_EQ(boss->hitCount, 1);
+    ASSERT_EQ(boss->Armys().size(), 1u);
+    EXPECT_NEAR(engine::mathf::Repeat360(boss->Armys()[0]->Angle), 240.f, 0.5f);
+}
+
+TEST_F(UnitField, TheStateReportsTheBossAndTheMonsterWithTheirArmies) {
+    nlohmann::json state;
+    SimHooks::WriteState(state);
+    EXPECT_TRUE(state["game"]["boss"].is_null());
+    EXPECT_TRUE(state["game"]["monster"].is_null());
+
+    Boss_v2* boss = SpawnBoss(Definition(5, {0, 120}));
+    Monster_v2* monster = SpawnMonster(boss, BossMonsterEntry{3, {60}, {}});
+    ASSERT_TRUE(monster);
+    boss->ShieldRender()->transform().SetRotationZ(-30);
+    boss->Armys()[1]->isLocked = true;
+    boss->Attacked(HitAt({0, 0, 0}));
+    Frames(1);
+    SimHooks::WriteState(state);
+
+    const nlohmann::json& b = state["game"]["boss"];
+    EXPECT_EQ(b["hitCount"], 1);
+    EXPECT_EQ(b["maxHp"], 5);
+    EXPECT_EQ(b["isGoldBoss"], false);
+    EXPECT_NEAR(b["shieldAngle"].get<float>(), 330.f, kEps);
+    ASSERT_EQ(b["armies"].size(), 3u);
+    EXPECT_NEAR(b["armies"][0]["angle"].get<float>(), 0.f, kEps);
+    EXPECT_EQ(b["armies"][1]["isLocked"], true);
+    EXPECT_NEAR(b["armies"][2]["angle"].get<float>(), 300.f, kEps);  // 270 on screen, 30 back along the shield
+    EXPECT_EQ(b["armies"][2]["type"], 0);
+    EXPECT_NEAR(b["armies"][2]["position"][1].get<float>(), 4 - 3.6f, 0.05f);
+    const nlohmann::json& m = state["game"]["monster"];
+    EXPECT_EQ(m["hitCount"], 0);
+    EXPECT_EQ(m["maxHp"], 3);
+    ASSERT_EQ(m["armies"].size(), 1u);
+    EXPECT_NEAR(m["armies"][0]["angle"].get<float>(), 60.f, kEps);
+    EXPECT_EQ(m["position"].size(), 3u);
 }
 
 }  // namespace
