@@ -155,3 +155,18 @@ TEST_F(SettingsTest, ABrokenSettingsRecordIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+class DeviceIdTest : public testing_support::EngineFixture {};
+
+TEST_F(DeviceIdTest, MadeOncePerDataDirectoryAndKept) {
+    const std::string id = GLOBAL::GetDeviceId();
+    EXPECT_EQ(id.size(), 16u);
+    EXPECT_EQ(GLOBAL::GetDeviceId(), id);
+    engine::Prefs reopened;
+    ASSERT_TRUE(reopened.Open(engine->prefs().DataDir()));
+    EXPECT_EQ(reopened.GetString(GLOBAL::DEVICE_ID_KEY), id);
+}
+
+}  // namespace
