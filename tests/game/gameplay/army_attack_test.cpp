@@ -221,8 +221,9 @@ TEST_P(SecondAttack, IsOfferedOnlyFromStage4WhenTheEffectIsOnAndTheDrawSucceeds)
         EXPECT_EQ(Banner()->EffectType, EEffectType::SecondAttack);
         EXPECT_FLOAT_EQ(Banner()->Duration, 2);
         // the stage waits for the banner (2 s of real time), locked
-        for (const auto& other : boss->Armys())
-            if (other != army) EXPECT_FALSE(other->isLocked);
+        for (const auto& other : boss->Armys()) {
+            if (other != army) { EXPECT_FALSE(other->isLocked); }
+        }
         Frames(60);
         EXPECT_TRUE(gm->isLocked);
         EXPECT_TRUE(army);
