@@ -31,10 +31,13 @@ void GoldArmy::Attacked(const BulletAttackInfo_v2& attInfo) {
     // 3.
     Unit_v2::PlayOneTimeFx("Fx_Hit", transform().Position());
     // 4.
+    if (!user || user->IsClearedTutorial(ETutorialFlag::IngameTutorial_3)) {
+        DestroySelf();
+        return;
+    }
     TutorialUI* tutorial = ui ? ui->TutorialUI() : nullptr;
-    if (!user || user->IsClearedTutorial(ETutorialFlag::IngameTutorial_3) || !tutorial) {
-        if (user && !tutorial && !user->IsClearedTutorial(ETutorialFlag::IngameTutorial_3))
-            engine::Log::Error("GoldArmy : no tutorial overlay to show \"Tutorial/3\"");
+    if (!tutorial) {
+        engine::Log::Error("GoldArmy : no tutorial overlay to show \"Tutorial/3\"");
         DestroySelf();
         return;
     }
