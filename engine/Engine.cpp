@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/time/Time.h"
 
@@ -32,6 +33,8 @@ Engine::~Engine() {
     if (ResourceStore::Current() == &m_resources) ResourceStore::SetCurrent(nullptr);
     if (Localization::Current() == &m_localization) Localization::SetCurrent(nullptr);
     if (Platform::Current() == &m_platform) Platform::SetCurrent(nullptr);
+    // A capture set for this run must not outlive it.
+    Log::SetSink({});
 }
 
 uint64_t Engine::FrameCount() const { return Time::frameCount(); }

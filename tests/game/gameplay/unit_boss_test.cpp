@@ -253,6 +253,9 @@ TEST_F(UnitField, AMissingArmyTemplateLeavesAnEmptyEntryThatWalksSkip) {
 
 TEST_F(UnitField, DataOfTheWrongKindIsRefusedWithAMessage) {
     std::vector<std::string> lines;
+    // The messages go to the diagnostic log, which a test run may have switched off.
+    const bool logWasOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(true);
     engine::Log::SetSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
     Boss_v2* boss = nullptr;
     Monster_v2* monster = nullptr;
@@ -262,6 +265,8 @@ TEST_F(UnitField, DataOfTheWrongKindIsRefusedWithAMessage) {
     EXPECT_FALSE(monster->SetData(std::make_shared<BossData>()));
     EXPECT_FALSE(boss->SetData(nullptr));
     boss->Ready();  // without data: nothing placed
+    engine::Log::SetSink({});
+    engine::Log::SetEnabled(logWasOn);
     EXPECT_TRUE(boss->Armys().empty());
     ASSERT_GE(lines.size(), 3u);
     EXPECT_NE(lines[0].find("needs a BossData"), std::string::npos) << lines[0];
