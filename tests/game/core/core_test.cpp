@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Log.h"
 #include "game/core/CameraResolution.h"
 #include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
 #include "game/core/Helper.h"
+#include "game/online/NetworkManager.h"
+#include "game/profile/UserInfo.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;
@@ -167,6 +170,40 @@ TEST_F(DeviceIdTest, MadeOncePerDataDirectoryAndKept) {
     engine::Prefs reopened;
     ASSERT_TRUE(reopened.Open(engine->prefs().DataDir()));
     EXPECT_EQ(reopened.GetString(GLOBAL::DEVICE_ID_KEY), id);
+}
+
+}  // namespace
+
+namespace {
+
+class OfflineFlagsTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        UserInfo::CreateInstance();
+    }
+    void TearDown() override {
+        UserInfo::DestroyInstance();
+        EngineFixture::TearDown();
+    }
+};
+
+TEST_F(OfflineFlagsTest, FlagsAreAddedLocallyAndReportedAsLocal) {
+    std::vector<std::string> results, lines;
+    const bool was = engine::Log::Enabled();
+    engine::Log::SetEnabled(true);
+    engine::Log::SetSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+    NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_2, [&](const std::string& r) { results.push_back(r); });
+    NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_3, nullptr);
+    NetworkManager::SetUserEventFlag(EUserEventFlag::ReviewReward, [&](const std::string& r) { results.push_back(r); });
+    engine::Log::SetSink({});
+    engine::Log::SetEnabled(was);
+    EXPECT_EQ(static_cast<int>(UserInfo::Instance()->TutorialFlag()), 6);
+    EXPECT_TRUE(UserInfo::Instance()->IsClearedUserEvent(EUserEventFlag::ReviewReward));
+    EXPECT_EQ(results, (std::vector<std::string>{"RESULT_LOCAL_PROC", "RESULT_LOCAL_PROC"}));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "TutorialFlag(IngameTutorial_2, IngameTutorial_3) AddFlag(IngameTutorial_3) >> 6");
+    EXPECT_EQ(lines[2], "SetUserEventFlag(ReviewReward) AddFlag(ReviewReward) >> 1");
 }
 
 }  // namespace
