@@ -30,30 +30,20 @@ void BossDataCollection::CopyTo(BossDataCollection& other) const {
 
 bool BossDataCollection::Load(engine::ResourceStore& store, const std::string& name, BossDataCollection& out,
                               std::vector<std::string>& errors) {
-    const size_t before = errors.size();
-    std::string error;
-    const nlohmann::json* doc = store.LoadJson(name, &error);
-    if (!doc) {
-        errors.push_back(error);
-        return false;
-    }
-    LoadContext c(store, LoadContext::FileOf(store, name), errors);
     BossDataCollection collection;
-    collection.m_file = c.file();
-    DataReader r(c, *doc, "");
-    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
-        DataReader e(c, item, where);
-        Data data;
-        e.Read("key", data.key);
-        e.Read("stage", data.stage);
-        if (const nlohmann::json* res = e.Take("res")) RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
-        else c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a boss definition");
-        e.Finish();
-        collection.datas.push_back(std::move(data));
-    });
-    r.Finish();
+    const bool ok = collection_ops::ReadCollection(
+        store, name, errors, collection.m_file, [&](LoadContext& c, DataReader& e, const std::string& where) {
+            Data data;
+            e.Read("key", data.key);
+            e.Read("stage", data.stage);
+            if (const nlohmann::json* res = e.Take("res")) RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
+            else c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a boss definition");
+            e.Finish();
+            collection.datas.push_back(std::move(data));
+        });
+    if (collection.m_file.empty()) return false;  // not even read as JSON: `out` stays as it was
     out = std::move(collection);
-    return errors.size() == before;
+    return ok;
 }
 
 }  // namespace quorvane

@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
+#include "engine/resources/ResourceStore.h"
+#include "game/data/DataReader.h"
+#include "game/data/LoadContext.h"
 #include "game/data/OrderedDictionary.h"
 
 namespace quorvane::collection_ops {
@@ -33,6 +38,31 @@ void AddToDictionary(const std::vector<Data>& datas, OrderedDictionary<V>& map, 
 template <class Data, class V, class AssetOf>
 void AddToDictionary(const std::vector<Data>& datas, OrderedDictionary<V>& map, AssetOf&& asset) {
     AddToDictionary(datas, map, asset, [](const Data&) {});
+}
+
+// Reads a collection asset {"kind": ..., "datas": [entry, ...]}: readEntry(c, e, where)
+// reads one entry through its reader `e` and keeps it when it is usable. `file`
+// is set to the asset's file once the asset has been read as JSON; problems go to
+// `errors`, one line each, naming the file and the field. True without problems.
+template <class ReadEntry>
+bool ReadCollection(engine::ResourceStore& store, const std::string& name, std::vector<std::string>& errors,
+                    std::string& file, ReadEntry&& readEntry) {
+    const size_t before = errors.size();
+    std::string error;
+    const nlohmann::json* doc = store.LoadJson(name, &error);
+    if (!doc) {
+        errors.push_back(error);
+        return false;
+    }
+    LoadContext c(store, LoadContext::FileOf(store, name), errors);
+    file = c.file();
+    DataReader r(c, *doc, "");
+    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
+        DataReader e(c, item, where);
+        readEntry(c, e, where);
+    });
+    r.Finish();
+    return errors.size() == before;
 }
 
 }  // namespace quorvane::collection_ops

@@ -82,34 +82,24 @@ void GenericCollection::CopyTo(GenericCollection& other) const {
 
 bool GenericCollection::Load(engine::ResourceStore& store, const std::string& name, GenericCollection& out,
                              std::vector<std::string>& errors) {
-    const size_t before = errors.size();
-    std::string error;
-    const nlohmann::json* doc = store.LoadJson(name, &error);
-    if (!doc) {
-        errors.push_back(error);
-        return false;
-    }
-    LoadContext c(store, LoadContext::FileOf(store, name), errors);
     GenericCollection collection;
-    collection.m_file = c.file();
-    DataReader r(c, *doc, "");
-    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
-        DataReader e(c, item, where);
-        Data data;
-        e.Read("key", data.key);
-        const nlohmann::json* res = e.Take("res");
-        e.Finish();
-        if (res && res->is_string()) {
-            if (!LoadAnyAsset(c, where + ".res", res->get<std::string>(), data.res, data.resFile)) return;
-        } else if (res && !res->is_null()) {
-            c.Fail(where + ".res", "expected the name of an asset or null");
-            return;
-        }
-        collection.datas.push_back(std::move(data));
-    });
-    r.Finish();
+    const bool ok = collection_ops::ReadCollection(
+        store, name, errors, collection.m_file, [&](LoadContext& c, DataReader& e, const std::string& where) {
+            Data data;
+            e.Read("key", data.key);
+            const nlohmann::json* res = e.Take("res");
+            e.Finish();
+            if (res && res->is_string()) {
+                if (!LoadAnyAsset(c, where + ".res", res->get<std::string>(), data.res, data.resFile)) return;
+            } else if (res && !res->is_null()) {
+                c.Fail(where + ".res", "expected the name of an asset or null");
+                return;
+            }
+            collection.datas.push_back(std::move(data));
+        });
+    if (collection.m_file.empty()) return false;  // not even read as JSON: `out` stays as it was
     out = std::move(collection);
-    return errors.size() == before;
+    return ok;
 }
 
 }  // namespace quorvane

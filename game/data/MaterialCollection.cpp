@@ -35,38 +35,28 @@ void MaterialCollection::CopyTo(MaterialCollection& other) const {
 
 bool MaterialCollection::Load(engine::ResourceStore& store, const std::string& name, MaterialCollection& out,
                               std::vector<std::string>& errors) {
-    const size_t before = errors.size();
-    std::string error;
-    const nlohmann::json* doc = store.LoadJson(name, &error);
-    if (!doc) {
-        errors.push_back(error);
-        return false;
-    }
-    LoadContext c(store, LoadContext::FileOf(store, name), errors);
     MaterialCollection collection;
-    collection.m_file = c.file();
-    DataReader r(c, *doc, "");
-    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
-        DataReader e(c, item, where);
-        Data data;
-        e.Read("key", data.key);
-        const nlohmann::json* res = e.Take("res");
-        e.Finish();
-        std::string materialError;
-        if (!res || res->is_null()) {
-            c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a material");
-        } else if (res->is_string()) {
-            data.res = engine::Material::Load(store, res->get<std::string>(), &materialError);
-            if (!data.res) c.Fail(where + ".res", materialError);
-        } else {
-            data.res = engine::Material::FromJson(*res, data.key, "", &materialError);
-            if (!data.res) c.Fail(where + ".res", materialError);
-        }
-        if (data.res) collection.datas.push_back(std::move(data));
-    });
-    r.Finish();
+    const bool ok = collection_ops::ReadCollection(
+        store, name, errors, collection.m_file, [&](LoadContext& c, DataReader& e, const std::string& where) {
+            Data data;
+            e.Read("key", data.key);
+            const nlohmann::json* res = e.Take("res");
+            e.Finish();
+            std::string materialError;
+            if (!res || res->is_null()) {
+                c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a material");
+            } else if (res->is_string()) {
+                data.res = engine::Material::Load(store, res->get<std::string>(), &materialError);
+                if (!data.res) c.Fail(where + ".res", materialError);
+            } else {
+                data.res = engine::Material::FromJson(*res, data.key, "", &materialError);
+                if (!data.res) c.Fail(where + ".res", materialError);
+            }
+            if (data.res) collection.datas.push_back(std::move(data));
+        });
+    if (collection.m_file.empty()) return false;  // not even read as JSON: `out` stays as it was
     out = std::move(collection);
-    return errors.size() == before;
+    return ok;
 }
 
 }  // namespace quorvane

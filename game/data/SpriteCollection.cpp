@@ -42,38 +42,28 @@ void SpriteCollection::CopyTo(SpriteCollection& other) const {
 
 bool SpriteCollection::Load(engine::ResourceStore& store, const std::string& name, SpriteCollection& out,
                             std::vector<std::string>& errors) {
-    const size_t before = errors.size();
-    std::string error;
-    const nlohmann::json* doc = store.LoadJson(name, &error);
-    if (!doc) {
-        errors.push_back(error);
-        return false;
-    }
-    LoadContext c(store, LoadContext::FileOf(store, name), errors);
     SpriteCollection collection;
-    collection.m_file = c.file();
-    DataReader r(c, *doc, "");
-    r.Each("datas", [&](const nlohmann::json& item, const std::string& where) {
-        DataReader e(c, item, where);
-        Data data;
-        e.Read("key", data.key);
-        const nlohmann::json* sprite = e.Take("sprite");
-        e.Finish();
-        std::string spriteError;
-        if (!sprite || sprite->is_null()) {
-            c.Fail(where + ".sprite", "the entry \"" + data.key + "\" needs a sprite");
-        } else if (sprite->is_string()) {
-            data.sprite = engine::Sprite::Load(store, sprite->get<std::string>(), &spriteError);
-            if (!data.sprite) c.Fail(where + ".sprite", spriteError);
-        } else {
-            data.sprite = engine::Sprite::FromJson(store, *sprite, c.file() + ": " + where + ".sprite", "", &spriteError);
-            if (!data.sprite) c.Fail(where + ".sprite", spriteError);
-        }
-        if (data.sprite) collection.datas.push_back(std::move(data));
-    });
-    r.Finish();
+    const bool ok = collection_ops::ReadCollection(
+        store, name, errors, collection.m_file, [&](LoadContext& c, DataReader& e, const std::string& where) {
+            Data data;
+            e.Read("key", data.key);
+            const nlohmann::json* sprite = e.Take("sprite");
+            e.Finish();
+            std::string spriteError;
+            if (!sprite || sprite->is_null()) {
+                c.Fail(where + ".sprite", "the entry \"" + data.key + "\" needs a sprite");
+            } else if (sprite->is_string()) {
+                data.sprite = engine::Sprite::Load(store, sprite->get<std::string>(), &spriteError);
+                if (!data.sprite) c.Fail(where + ".sprite", spriteError);
+            } else {
+                data.sprite = engine::Sprite::FromJson(store, *sprite, c.file() + ": " + where + ".sprite", "", &spriteError);
+                if (!data.sprite) c.Fail(where + ".sprite", spriteError);
+            }
+            if (data.sprite) collection.datas.push_back(std::move(data));
+        });
+    if (collection.m_file.empty()) return false;  // not even read as JSON: `out` stays as it was
     out = std::move(collection);
-    return errors.size() == before;
+    return ok;
 }
 
 }  // namespace quorvane
