@@ -3,6 +3,7 @@
 #include <random>
 
 #include "engine/core/Random.h"
+#include "engine/scene/Template.h"
 
 namespace testing_support {
 
@@ -36,6 +37,17 @@ void EngineFixture::TearDown() { engine.reset(); }
 void EngineFixture::OpenAssets(const fs::path& root) {
     std::string error;
     ASSERT_TRUE(engine->resources().Open(root, &error)) << error;
+}
+
+engine::GameObject* EngineFixture::LoadTemplate(const std::string& name) {
+    std::string error;
+    const nlohmann::json* doc = engine->resources().LoadJson(name, &error);
+    EXPECT_TRUE(doc) << error;
+    if (!doc) return nullptr;
+    std::vector<std::string> errors;
+    auto t = engine::Template::Parse(*doc, name, &errors);
+    EXPECT_TRUE(t) << testing::PrintToString(errors);
+    return t ? engine::Instantiate(*t) : nullptr;
 }
 
 fs::path SourceAssets() { return QV_SOURCE_ASSETS; }

@@ -33,6 +33,9 @@ protected:
     // Runs frames of exactly 1/60 s.
     void Frames(int count) { engine->RunFrames(count); }
     void OpenAssets(const std::filesystem::path& root);
+    // Instantiates a template asset of the open store ("scenes/Field") as a scene
+    // root; a test failure naming the problems when it does not load.
+    engine::GameObject* LoadTemplate(const std::string& name);
 
     TempDir dataDir;
     engine::HeadlessPlatform platform;

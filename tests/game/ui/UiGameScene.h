@@ -28,16 +28,7 @@ protected:
     }
 
     // Instantiates a template asset of the open store as a scene root.
-    engine::GameObject* Load(const std::string& name) {
-        std::string error;
-        const nlohmann::json* doc = engine->resources().LoadJson(name, &error);
-        EXPECT_TRUE(doc) << error;
-        if (!doc) return nullptr;
-        std::vector<std::string> errors;
-        auto t = engine::Template::Parse(*doc, name, &errors);
-        EXPECT_TRUE(t) << testing::PrintToString(errors);
-        return t ? engine::Instantiate(*t) : nullptr;
-    }
+    engine::GameObject* Load(const std::string& name) { return LoadTemplate(name); }
     engine::GameObject* LoadCanvas() { return Load("scenes/Canvas"); }
 
     // Sound effect keys played so far.

@@ -68,16 +68,7 @@ protected:
     }
 
     // Instantiates a template asset ("scenes/Field") as a scene root.
-    engine::GameObject* Load(const std::string& name) {
-        std::string error;
-        const nlohmann::json* doc = engine->resources().LoadJson(name, &error);
-        EXPECT_TRUE(doc) << error;
-        if (!doc) return nullptr;
-        std::vector<std::string> errors;
-        auto t = engine::Template::Parse(*doc, name, &errors);
-        EXPECT_TRUE(t) << testing::PrintToString(errors);
-        return t ? engine::Instantiate(*t) : nullptr;
-    }
+    engine::GameObject* Load(const std::string& name) { return LoadTemplate(name); }
 
     // The player's level, which sets every level effect (EF_ComboTimeInc 0.1 at 8 and
     // 0.3 at 18; EF_ProjectileSpeedUpRatio 0.2 at 13).
