@@ -35,6 +35,35 @@ std::string Term(const char* key) {
     return texts ? texts->Get(key) : std::string(key);
 }
 
+// The shared game clock while a touched army holds it slowed (slow motion) or
+// stopped (its tutorial). A Routine can end before it hands the clock back:
+// its army goes with its boss (a stage clear, a game over) or its monster.
+// Nothing else would then put the clock back, and the rest of the game would
+// run at a tenth of its speed or stand still; so a hold that is still taken
+// when the Routine's frame goes puts the clock back to normal speed.
+class GameClockHold {
+public:
+    GameClockHold() = default;
+    GameClockHold(const GameClockHold&) = delete;
+    GameClockHold& operator=(const GameClockHold&) = delete;
+    ~GameClockHold() {
+        if (m_held) engine::Time::SetTimeScale(1);
+    }
+
+    void Set(float timeScale) {
+        engine::Time::SetTimeScale(timeScale);
+        m_held = true;
+    }
+    // Time scale := 1, and the clock is no longer held.
+    void Release() {
+        engine::Time::SetTimeScale(1);
+        m_held = false;
+    }
+
+private:
+    bool m_held = false;
+};
+
 }  // namespace
 
 void Army_v2::SetData(float angle, Boss_v2* ownerBoss) {
@@ -105,22 +134,26 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
     if (delay > 0) co_await engine::WaitSeconds{delay};
     // 5. the army itself was hit
     if (useTimeScaleEffect) {
+        GameClockHold clock;
         // 5.1 a red flash of the screen
         UIManager_Overlay::ShowFlashUI(engine::Color(1, 0, 0, 0.4f), 0.02f);
         co_await engine::WaitSeconds{0.02f};
         // 5.2 slow motion, easing back towards normal speed
-        engine::Time::SetTimeScale(0.1f);
+        clock.Set(0.1f);
         float slowTimer = 0.2f;
         while (slowTimer > 0) {
             slowTimer -= engine::Time::deltaTime();
             engine::Time::SetTimeScale(std::min(1.f, engine::Time::timeScale() + engine::Time::deltaTime()));
             co_await engine::NextFrame{};
         }
-        // 5.3 the army tutorial, the first time ever
+        // 5.3 the army tutorial, the first time ever (the singletons are looked up
+        // again after the waits rather than trusted across them)
+        user = UserInfo::Instance();
+        ui = UIManagerBase::GetManager<UIManager_Game>();
         if (user && !user->IsClearedTutorial(ETutorialFlag::IngameTutorial_2)) {
             const engine::Ref<TutorialUI> tutorial = ui ? ui->TutorialUI() : nullptr;
             if (tutorial) {
-                engine::Time::SetTimeScale(0);
+                clock.Set(0);
                 tutorial->SetData(2, transform().Position(), engine::Vector2(300, 300), engine::Vector3(0, -3, 0),
                                   Term("Tutorial/2"), nullptr);
                 tutorial->Open();
@@ -131,8 +164,8 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
                 engine::Log::Error("Army_v2 : no tutorial overlay to show \"Tutorial/2\"");
             }
         }
-        // 5.4
-        engine::Time::SetTimeScale(1);
+        // 5.4 time scale := 1
+        clock.Release();
         // 5.5 the second attack: only for the army that was hit, from stage 4, once per game
         gm = GameManager::Instance();
         user = UserInfo::Instance();

@@ -268,6 +268,45 @@ TEST_F(ArmyTouch, AnArmySentByTheWalkSkipsFlashSlowMotionTutorialAndDraw) {
     EXPECT_EQ(gm->GameOverCount(), 1);
 }
 
+// A touched army taken away while it holds the game clock slowed or stopped.
+struct TakenAwayCase {
+    const char* what;
+    bool monsterArmy;       // the touched army is the monster's, and the monster dies
+    bool armyTutorialSeen;  // false: taken away while the army tutorial stops the clock
+};
+
+class TouchedArmyTakenAway : public ArmyTouch, public testing::WithParamInterface<TakenAwayCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Touches, TouchedArmyTakenAway,
+                         testing::Values(TakenAwayCase{"bossDestroyedInSlowMotion", false, true},
+                                         TakenAwayCase{"monsterDestroyedInSlowMotion", true, true},
+                                         TakenAwayCase{"bossDestroyedDuringArmyTutorial", false, false}),
+                         [](const testing::TestParamInfo<TakenAwayCase>& info) { return std::string(info.param.what); });
+
+TEST_P(TouchedArmyTakenAway, GivesTheGameClockBack) {
+    const TakenAwayCase& c = GetParam();
+    Prepare({40, 4, c.armyTutorialSeen});
+    Monster_v2* monster = SpawnMonster(boss, BossMonsterEntry{3, {45}, {}});
+    ASSERT_TRUE(monster);
+    Army_v2* touched = c.monsterArmy ? monster->Armys()[0].Get() : boss->Armys()[0].Get();
+    touched->Attacked(HitAt(touched->transform().Position()));
+    if (c.armyTutorialSeen) {
+        for (int i = 0; i < 30 && engine::Time::timeScale() == 1; ++i) Frames(1);
+        ASSERT_LT(engine::Time::timeScale(), 0.5f);
+    } else {
+        ASSERT_TRUE(RunToTutorial());
+        ASSERT_EQ(engine::Time::timeScale(), 0);
+    }
+
+    if (c.monsterArmy) monster->DestroySelf();
+    else boss->DestroySelf();
+    Frames(1);
+
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+    Frames(60);
+    EXPECT_EQ(engine::Time::timeScale(), 1);
+}
+
 TEST_F(ArmyField, AGoldArmyHitCountsForTheBossPaysACoinAndLeavesANormalArmy) {
     UserInfo* user = UserInfo::Instance();
     user->SetTutorialFlag(ETutorialFlag::IngameTutorial_3);
