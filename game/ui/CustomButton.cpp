@@ -29,12 +29,20 @@ void CustomButton::Open() {
 }
 
 void CustomButton::OnPointerDown(engine::PointerEventData&) {
-    if (useAnimation)
-        ScaleTarget().SetLocalScale(m_OriginScale + engine::Vector3{kPressGrowth, kPressGrowth, kPressGrowth});
+    if (!useAnimation) return;
+    ScaleTarget().SetLocalScale(m_OriginScale + engine::Vector3{kPressGrowth, kPressGrowth, kPressGrowth});
+    m_isPressed = true;
 }
 
 void CustomButton::OnPointerUp(engine::PointerEventData&) {
+    m_isPressed = false;
     if (useAnimation) ScaleTarget().SetLocalScale(m_OriginScale);
+}
+
+void CustomButton::OnDisable() {
+    if (!m_isPressed) return;
+    m_isPressed = false;
+    ScaleTarget().SetLocalScale(m_OriginScale);
 }
 
 void CustomButton::OnPointerClick(engine::PointerEventData&) {

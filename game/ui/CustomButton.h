@@ -2,6 +2,8 @@
 // useAnimation is on), letting go restores its rest scale wherever the finger
 // is, and a click runs the onClick listeners and then plays the click sound.
 // No cooldown, no disabled state, no tween: scale changes are immediate.
+// A button hidden while pressed gets no pointer-up, so hiding it restores the
+// rest scale instead: it never reappears enlarged.
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/ui/Image.h"
@@ -40,12 +42,16 @@ public:
 protected:
     // The creation hook: takes the rest scale.
     void Awake() override;
+    // Hidden while pressed: back to the rest scale. A subclass that overrides it calls this one.
+    void OnDisable() override;
 
     engine::Vector3 m_OriginScale{1, 1, 1};
     engine::Ref<engine::Image> m_Image;
     engine::Ref<engine::Label> m_Label;
 
 private:
+    // Enlarged by a press that has had no pointer-up yet.
+    bool m_isPressed = false;
     // The transform the scale feedback works on: the layout rectangle's object (or the button's own).
     engine::Transform& ScaleTarget() const;
 };

@@ -21,13 +21,15 @@ void MessageBoxUI::VisitFields(engine::Fields& f) {
 void MessageBoxUI::SetButton(CustomButton* button, engine::Label* caption, const std::optional<std::string>& label,
                              Action action) {
     if (!button) return;
+    // The earlier box's code-added actions go, whether this box shows the button or not:
+    // a hidden button keeps none attached. The scene-wired listeners stay.
+    button->onClick.RemoveAllListeners();
     if (!label && !action) {
         button->gameObject()->SetActive(false);
         return;
     }
     button->gameObject()->SetActive(true);
     if (caption) caption->SetText(label.value_or(""));
-    button->onClick.RemoveAllListeners();
     if (action) button->onClick.AddListener(std::move(action));
 }
 

@@ -52,8 +52,8 @@ public:
         }
         // 1. Reuse the items made so far, make the missing ones, fill each.
         for (int idx = 0; idx < count; ++idx) {
-            T* item = idx < ItemCount() ? items[static_cast<size_t>(idx)].Get() : MakeItem();
-            if (!item) return;  // no template or content to make it from (reported)
+            T* item = idx < ItemCount() ? ReusedItem(idx) : MakeItem();
+            if (!item) return;  // destroyed, or no template or content to make it from (reported)
             onUpdateItem(idx, item);
         }
         // 2. Hide the surplus; the list only grows.
@@ -97,6 +97,15 @@ public:
     }
 
 private:
+    // Item idx as made earlier; none, reported, when something other than Release destroyed it.
+    T* ReusedItem(int idx) const {
+        T* item = items[static_cast<size_t>(idx)].Get();
+        if (!item)
+            engine::ReportProblem("UIItemCreator.UpdateItems: item " + std::to_string(idx) +
+                                  " was destroyed outside Release; the pass stops there");
+        return item;
+    }
+
     // A copy of the template under the content, at local position (0, 0, 0), in the template's active state.
     T* MakeItem() {
         T* tmpl = m_itemTemplate.Get();

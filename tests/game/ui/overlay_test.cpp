@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/ui/UIManager_Overlay.h"
@@ -97,6 +98,7 @@ TEST_F(OverlayTest, SecondBoxReplacesTheFirstOnesActionsButKeepsSceneWiring) {
     }, std::nullopt, {}, true);
     EXPECT_EQ(box->TitleTxt()->text(), "B");
     EXPECT_FALSE(box->NoBtn()->gameObject()->activeSelf());
+    EXPECT_EQ(box->NoBtn()->onClick.ListenerCount(), 0u);  // hidden, and the first box's action is gone too
     ClickOn(box->YesBtn());
     EXPECT_EQ(calls, (std::vector<std::string>{"second yes"}));
     EXPECT_FALSE(box->isOpened());
@@ -110,6 +112,21 @@ TEST_F(OverlayTest, SecondBoxReplacesTheFirstOnesActionsButKeepsSceneWiring) {
     EXPECT_FALSE(box->isOpened());
     box->SetData("D", "fourth", "OK", {});
     EXPECT_FALSE(box->CloseBtn()->gameObject()->activeSelf());
+}
+
+TEST_F(OverlayTest, ButtonHiddenWhilePressedReappearsAtItsRestScale) {
+    CustomButton* yes = box->YesBtn();
+    UIManager_Overlay::ShowMessageBoxUI("t", "m", "OK", {});
+    const Vector3 rest = yes->transform().LocalScale();
+    const Vector2 screen = canvas->GetComponent<Canvas>()->CanvasToScreen(yes->rtf()->CanvasPosition());
+    platform.QueuePointerDown(screen);
+    Frames(1);
+    ASSERT_NE(yes->transform().LocalScale(), rest);  // pressed
+    box->Close();  // closed by code (a backend answer) while the finger is still down
+    platform.QueuePointerUp(screen);
+    Frames(1);
+    UIManager_Overlay::ShowMessageBoxUI("t", "m", "OK", {});
+    EXPECT_EQ(yes->transform().LocalScale(), rest);
 }
 
 TEST_F(OverlayTest, LockBlocksAtOnceAndHiddenBeforeItsDelayNeverShows) {

@@ -134,6 +134,13 @@ TEST_F(ItemCreatorTest, LookupsAreSafeForAnyIndexAndFindClosedItems) {
     creator.CloseAllItems();
     EXPECT_EQ(creator.FindItem([](UIBase* it) { return it->isOpened(); }), nullptr);
 
+    // An item destroyed by anything but Release stops the pass with a report, not in silence.
+    scene().DestroyImmediate(creator.GetItem(1)->gameObject());
+    const auto problems = Problems([&] { Update(3); });
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("item 1 was destroyed outside Release"), std::string::npos) << problems[0];
+    EXPECT_EQ(updated, (std::vector<int>{0}));
+
     ObjectRef copy = creator.GetItem(0)->gameObject();
     creator.Release();
     EXPECT_FALSE(copy);  // destroyed at once
