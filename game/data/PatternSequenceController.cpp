@@ -1,5 +1,7 @@
 #include "game/data/PatternSequenceController.h"
 
+#include <cmath>
+
 namespace quorvane {
 
 PatternSequenceController::PatternSequenceController(PatternSequenceDefinition sequence) : data(std::move(sequence)) {
@@ -13,6 +15,7 @@ PatternSequenceController::PatternSequenceController(PatternSequenceDefinition s
         if (pattern.totalLength() < 0) negative = true;
     }
     m_playable = !data.sequence.empty() && !negative && cycle > 0;
+    m_roundLength = cycle;
 }
 
 const PatternDefinition& PatternSequenceController::curPatternData() const {
@@ -23,9 +26,17 @@ const PatternDefinition& PatternSequenceController::curPatternData() const {
 
 engine::Vector3 PatternSequenceController::Update(float deltaTime) {
     if (!m_playable) return {0, 0, 0};
+    // A frame time that is no number of seconds (NaN, infinite) would stick in
+    // curSequenceTime for good, or never end the walk: such a frame turns nothing.
+    if (!std::isfinite(deltaTime)) return {0, 0, 0};
     const int count = static_cast<int>(data.sequence.size());
     // 1. the time inside the current pattern after this frame
     float a = curSequenceTime + deltaTime;
+    // Whole rounds of the sequence bring the walk back to the same pattern, so
+    // they are dropped at once. The same place as walking them one pattern at a
+    // time, but a sequence far shorter than a frame no longer stalls the walk
+    // (a - length can round back to a) or costs a step per pattern passed.
+    if (a >= m_roundLength) a = std::fmod(a, m_roundLength);
     // 2. pass every pattern that this time reaches beyond (zero-length ones included)
     while (a >= curPatternData().totalLength()) {
         a -= curPatternData().totalLength();

@@ -27,6 +27,7 @@ public:
 
 private:
     bool m_playable = false;
+    float m_roundLength = 0;  // the total length of one round of the sequence
 };
 
 }  // namespace quorvane

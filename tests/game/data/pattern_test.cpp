@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/data/KeyframedCurve.h"
 #include "game/data/PatternDefinition.h"
 #include "game/data/PatternSequenceController.h"
@@ -91,6 +93,56 @@ TEST(PatternSequenceController, SequenceThatTakesNoTimeStandsStill) {
         EXPECT_FALSE(c.IsPlayable());
         EXPECT_FLOAT_EQ(c.Update(0.5f).x, 0);
         EXPECT_EQ(c.curSequenceIdx, 0);
+    }
+}
+
+// A frame that spans whole rounds of the sequence lands where walking pattern by
+// pattern lands, and a sequence far shorter than a frame does not stall the walk.
+TEST(PatternSequenceController, FrameLongerThanTheWholeSequenceLandsInTheRightPattern) {
+    PatternSequenceDefinition mixed;  // 1 s, 0 s, 0.5 s, 2 s: 3.5 s a round
+    mixed.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 1, 1), 0));
+    mixed.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0, 5), 0));
+    mixed.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0.5f, 2), 0));
+    mixed.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 2, 3), 0));
+    PatternSequenceDefinition tiny;  // a round of 1e-12 s
+    tiny.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 1e-12f, 4), 0));
+    struct Case {
+        const char* what;
+        PatternSequenceDefinition seq;
+        float first, second;  // two frames
+        int idx;
+        float timeAtMost;     // time inside the pattern after the second frame
+        float timeAtLeast;
+        float x;              // step of the second frame
+    } cases[] = {
+        {"two rounds and a quarter second", mixed, 0.25f, 7.f, 0, 0.2501f, 0.2499f, 1 * 7.f * 100},
+        {"from inside pattern 2", mixed, 1.2f, 7.4f, 3, 0.1001f, 0.0999f, 3 * 7.4f * 100},
+        {"sequence far shorter than a frame", tiny, 0.016f, 0.016f, 0, 1e-12f, 0, 4 * 0.016f * 100},
+    };
+    for (const auto& c : cases) {
+        PatternSequenceController ctl(c.seq);
+        ctl.Update(c.first);
+        const float x = ctl.Update(c.second).x;
+        EXPECT_EQ(ctl.curSequenceIdx, c.idx) << c.what;
+        EXPECT_LE(ctl.curSequenceTime, c.timeAtMost) << c.what;
+        EXPECT_GE(ctl.curSequenceTime, c.timeAtLeast) << c.what;
+        EXPECT_FLOAT_EQ(x, c.x) << c.what;
+    }
+}
+
+// A frame time that is not a number of seconds turns nothing and leaves the
+// walk where it was, so the boss turns on with the next frame.
+TEST(PatternSequenceController, NonFiniteFrameIsSkipped) {
+    const float bad[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                         -std::numeric_limits<float>::infinity()};
+    for (float dt : bad) {
+        PatternSequenceController c(PatternSequenceDefinition{{PatternDefinition{}}});
+        c.Update(0.25f);
+        EXPECT_FLOAT_EQ(c.Update(dt).x, 0) << dt;
+        EXPECT_EQ(c.curSequenceIdx, 0) << dt;
+        EXPECT_FLOAT_EQ(c.curSequenceTime, 0.25f) << dt;
+        EXPECT_FLOAT_EQ(c.Update(0.25f).x, -25) << dt;
+        EXPECT_FLOAT_EQ(c.curSequenceTime, 0.5f) << dt;
     }
 }
 
