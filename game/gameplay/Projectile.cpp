@@ -1,5 +1,7 @@
 #include "game/gameplay/Projectile.h"
 
+#include <cmath>
+
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -120,7 +122,16 @@ void Projectile::Fire() {
     const engine::Vector3 from = gm && gm->Character ? gm->Character->OriginPos() : t.Position();
     t.SetRotationZ(0);
     t.SetPosition(from);
-    m_moveTweener = engine::DOMove(t, from, 0.01f);
+    // A 0.01 s move to the same point, snapping: every value it sets is
+    // rounded to whole units (halves to even), so the shot leaves from the
+    // nearest whole point.
+    engine::Transform* moved = &t;
+    m_moveTweener = engine::Tween::To([moved] { return moved->Position(); },
+                                      [moved](engine::Vector3 v) {
+                                          moved->SetPosition({std::nearbyint(v.x), std::nearbyint(v.y), std::nearbyint(v.z)});
+                                      },
+                                      from, 0.01f)
+                        .SetLink(gameObject()->Handle());
 
     // 3. The picture stretches along the flight and stays so.
     if (engine::SpriteRenderer* body = bodyRender.Get()) {
@@ -174,7 +185,15 @@ void Projectile::OnContactEnter(engine::Collider2D* other) {
         engine::GameObject* touched = other ? other->gameObject() : nullptr;
         if (!touched) return;
         BulletAttackInfo_v2 attInfo{transform().Position()};
-        if (Army_v2* army = touched->GetComponentInParent<Army_v2>()) {
+        Army_v2* army = touched->GetComponentInParent<Army_v2>();
+        // Armies sit outside the shields they ring, so a step that carries the
+        // projectile into an army and a boss or monster at once reached the
+        // army first. The unit's contact may be reported first (contacts come
+        // in creation order and the unit is older than its armies), so it is
+        // taken as the contact with the army it overlaps.
+        if (!army && (touched->GetComponentInParent<Boss_v2>() || touched->GetComponentInParent<Monster_v2>()))
+            army = OverlappedArmy();
+        if (army) {
             PlayHitFx();
             army->Attacked(attInfo);
         } else if (Boss_v2* boss = touched->GetComponentInParent<Boss_v2>()) {
@@ -190,6 +209,16 @@ void Projectile::OnContactEnter(engine::Collider2D* other) {
     // 2. A target (or any contact while locked) ends the projectile.
     UnregistFromCharacter();
     DestroySelf();
+}
+
+Army_v2* Projectile::OverlappedArmy() const {
+    const engine::BoxCollider2D* box = BoxCollider();
+    if (!box || !box->TakesPart()) return nullptr;
+    for (Army_v2* army : scene().FindComponents<Army_v2>())
+        for (const engine::Collider2D* collider : army->gameObject()->GetComponentsInChildren<engine::Collider2D>())
+            if (collider->TakesPart() && engine::Collider2D::LayersMeet(*box, *collider) && box->Overlaps(*collider))
+                return army;
+    return nullptr;
 }
 
 void Projectile::PlayHitFx() {

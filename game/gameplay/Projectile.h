@@ -19,6 +19,8 @@ class SpriteRenderer;
 
 namespace quorvane {
 
+class Army_v2;
+
 class Projectile : public engine::Component {
 public:
     static constexpr const char* kDefaultHitFxKey = "Fx_Proj_Hit";
@@ -65,6 +67,8 @@ protected:
 private:
     void UnregistFromCharacter();
     void PlayHitFx();
+    // An army whose collider overlaps this projectile's now, or none.
+    Army_v2* OverlappedArmy() const;
     engine::Vector3 bodyOriginScale{1, 1, 1};
     engine::Vector3 startPos{0, 0, 0};
     float startRot = 0;

@@ -11,6 +11,7 @@
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/fx/Fx_OneTime.h"
+#include "game/gameplay/Army_v2.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/Boss_v2.h"
 #include "tests/game/gameplay/support/GameplayFixture.h"
@@ -201,6 +202,56 @@ TEST_F(CharacterField, AnArmyInThePathIsHitBeforeItsBoss) {
     Seconds(0.5f);
     EXPECT_TRUE(Flying().empty());
     EXPECT_EQ(boss->hitCount, 0);
+    EXPECT_TRUE(gm->isLocked);  // the army's hit locks the game
+    EXPECT_EQ(HitFxPlays(), 1);
+}
+
+TEST_F(CharacterField, AShotLeavesFromTheRestPositionSnappedToWholeUnits) {
+    struct Case {
+        Vector3 origin, from;
+    };
+    const Case cases[] = {
+        {{0.4f, -7.3f, 0}, {0, -7, 0}},
+        {{-1.6f, -5.8f, 0.2f}, {-2, -6, 0}},
+        {{2, -6, 0}, {2, -6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::vector<float>{c.origin.x, c.origin.y, c.origin.z}));
+        ReadyToPlay(1);
+        character->SetOriginPos(c.origin);
+        Tap();  // the tap's frame runs no physics step after the shot
+        ASSERT_EQ(Flying().size(), 1u);
+        const Vector3 at = Flying()[0]->transform().Position();
+        EXPECT_EQ(at.x, c.from.x);
+        EXPECT_EQ(at.y, c.from.y);
+        EXPECT_EQ(at.z, c.from.z);
+        EXPECT_EQ(Flying()[0]->transform().RotationZ(), 0.f);
+        gm->isLocked = true;  // the shot goes before the next row
+        Frames(1);
+    }
+}
+
+TEST_F(CharacterField, AStepIntoAnArmyAndTheShieldAtOnceHitsTheArmy) {
+    SetLevel(30);
+    ASSERT_NEAR(UserInfo::Instance()->EF_ProjectileSpeedUpRatio(), 0.4f, 1e-6f);
+    Boss_v2* boss = SpawnBoss(5, {270});
+    ASSERT_TRUE(boss);
+    ReadyToPlay(5);
+    Tap();
+    ASSERT_EQ(Flying().size(), 1u);
+    engine::Ref<Projectile> shot = Flying()[0];
+    const std::vector<Army_v2*> armies = scene().FindComponents<Army_v2>();
+    ASSERT_EQ(armies.size(), 1u);
+    const Vector3 army = armies[0]->transform().Position();
+    ASSERT_LT(std::abs(army.x - boss->transform().Position().x), 0.2f);  // at the bottom of the ring
+    // The army (radius 0.3) sits 1 unit outside the shield (radius 2.6). One
+    // step of 1.4 takes the shot (1.2 high) from just short of the army to
+    // across it and into the shield.
+    shot->transform().SetPosition({army.x, army.y - 0.92f, 0});
+    Frames(3);
+    EXPECT_FALSE(shot);
+    EXPECT_EQ(boss->hitCount, 0);
+    EXPECT_EQ(gm->CurScore, 0);
     EXPECT_TRUE(gm->isLocked);  // the army's hit locks the game
     EXPECT_EQ(HitFxPlays(), 1);
 }
