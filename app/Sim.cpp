@@ -37,12 +37,24 @@ json Step(quorvane::GameApp& app, const json& req) {
     } else if (req.contains("seconds")) {
         const json& s = req["seconds"];
         if (!s.is_number() || !(s.get<double>() >= 0)) return SimHooks::Error("\"seconds\" must be a number of 0 or more");
-        frames = static_cast<long long>(std::ceil(s.get<double>() * 60.0 - 1e-9));
+        const double wanted = std::ceil(s.get<double>() * 60.0 - 1e-9);
+        if (wanted > static_cast<double>(kMaxFramesPerStep))
+            return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
+        frames = static_cast<long long>(wanted);
     } else {
         frames = 1;
     }
     if (frames > kMaxFramesPerStep) return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
     for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
+    return Progress();
+}
+
+// The back key is pressed in the next frame, which then runs.
+json Key(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json& req) {
+    if (!req.contains("key") || !req["key"].is_string()) return SimHooks::Error("\"key\" must name a key (\"back\")");
+    if (req["key"] != "back") return SimHooks::Error("unknown key \"" + req["key"].get<std::string>() + "\"; the one key is \"back\"");
+    platform.QueueBackKey();
+    app.engine().RunFrame();
     return Progress();
 }
 
@@ -98,6 +110,7 @@ int RunSim(int argc, char** argv) {
                     try {
                         if (cmd == "step") response = Step(app, req);
                         else if (cmd == "state") response = State(app);
+                        else if (cmd == "key") response = Key(app, platform, req);
                         else if (cmd == "quit") {
                             app.Stop();
                             response = {{"ok", true}};

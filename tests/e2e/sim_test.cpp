@@ -37,18 +37,21 @@ TEST(Sim, BadRequestsGetErrorsAndTheRunGoesOn) {
     const char* bad[] = {
         R"({"cmd":"nope"})", R"({"frames":3})", R"([1,2])", R"({"cmd":"step","frames":-1})",
         R"({"cmd":"step","frames":"ten"})", R"({"cmd":"step","seconds":-0.5})",
+        R"({"cmd":"step","seconds":1e300})", R"({"cmd":"step","frames":2.5})",
+        R"({"cmd":"key","key":"enter"})", R"({"cmd":"key"})",
     };
     std::string input;
     for (const char* line : bad) input += std::string(line) + "\n";
-    input += "{\"cmd\":\"step\",\"seconds\":0.5}\n";
+    input += "{\"cmd\":\"step\",\"seconds\":0.5}\n{\"cmd\":\"key\",\"key\":\"back\"}\n";
     const auto run = RunSim({}, input);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
-    ASSERT_EQ(run.responses.size(), std::size(bad) + 1);
+    ASSERT_EQ(run.responses.size(), std::size(bad) + 2);
     for (size_t i = 0; i < std::size(bad); ++i) {
         EXPECT_EQ(run.responses[i]["ok"], false) << bad[i];
         EXPECT_TRUE(run.responses[i]["error"].is_string()) << bad[i];
     }
-    EXPECT_EQ(run.responses.back()["frame"], 30);
+    EXPECT_EQ(run.responses[std::size(bad)]["frame"], 30);
+    EXPECT_EQ(run.responses.back()["frame"], 31);  // the back key's frame ran
 }
 
 TEST(Sim, SameSeedSameAnswers) {
