@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "engine/core/Log.h"
 
@@ -54,13 +55,29 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
     if (doc.is_discarded()) problem = "it is not valid JSON";
     else if (!doc.is_object()) problem = "it is not a JSON object";
     if (problem.empty()) {
+        std::vector<std::string> unreadable;
         for (auto& [key, value] : doc.items()) {
-            if (value.is_string()) m_values[key] = value.get<std::string>();
-            else if (value.is_number_integer()) m_values[key] = value.get<int>();
-            else if (value.is_number()) m_values[key] = static_cast<int>(value.get<double>());
-            else ReportProblem("stored preferences " + m_file.string() + ": value of \"" + key +
-                               "\" is neither text nor a whole number; ignored");
+            if (value.is_string()) {
+                m_values[key] = value.get<std::string>();
+            } else if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX &&
+                       !(value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))) {
+                m_values[key] = static_cast<int>(value.get<int64_t>());
+            } else {
+                unreadable.push_back(key);
+            }
         }
+        if (unreadable.empty()) return true;
+        // The next save would drop what we cannot hold, so keep a copy of the file as it was.
+        std::string keys;
+        for (const auto& k : unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
+        m_movedAside = m_file;
+        m_movedAside += ".damaged-" + Stamp();
+        fs::copy_file(m_file, m_movedAside, fs::copy_options::overwrite_existing, ec);
+        if (ec) m_movedAside.clear();
+        ReportProblem("stored preferences " + m_file.string() + ": " + keys +
+                      " hold neither text nor a whole number and are left out" +
+                      (ec ? std::string(" (a copy of the file could not be made: ") + ec.message() + ")"
+                          : "; the file as it was is kept as " + m_movedAside.string()));
         return true;
     }
     // Keep the damaged file for the player (or a developer) to look at.

@@ -69,3 +69,22 @@ TEST(Prefs, ADataDirectoryThatIsAFileIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Prefs, ValuesItCannotHoldAreReportedAndTheFileKept) {
+    testing_support::TempDir dir;
+    fs::create_directories(dir.path() / "d");
+    const std::string text = R"({"MAX_SCORE": 12, "big": 1e300, "huge": 99999999999, "list": [1], "name": "x"})";
+    { std::ofstream(dir.path() / "d" / "prefs.json") << text; }
+    Prefs prefs;
+    ASSERT_TRUE(prefs.Open(dir.path() / "d"));
+    EXPECT_EQ(prefs.GetInt("MAX_SCORE"), 12);
+    EXPECT_EQ(prefs.GetString("name"), "x");
+    EXPECT_FALSE(prefs.HasKey("big"));
+    EXPECT_FALSE(prefs.HasKey("huge"));
+    ASSERT_FALSE(prefs.MovedAside().empty());
+    EXPECT_EQ(ReadFile(prefs.MovedAside()), text);
+}
+
+}  // namespace
