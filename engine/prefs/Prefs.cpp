@@ -25,6 +25,18 @@ std::string Stamp() {
     const auto secs = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
     return std::to_string(secs);
 }
+
+// prefs.json.damaged-<time>, with -2, -3 ... added so that an earlier kept file is never replaced.
+fs::path AsideName(const fs::path& file) {
+    fs::path base = file;
+    base += ".damaged-" + Stamp();
+    fs::path candidate = base;
+    for (int n = 2; fs::exists(candidate); ++n) {
+        candidate = base;
+        candidate += "-" + std::to_string(n);
+    }
+    return candidate;
+}
 }  // namespace
 
 Prefs* Prefs::Current() { return g_current; }
@@ -70,9 +82,8 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         // The next save would drop what we cannot hold, so keep a copy of the file as it was.
         std::string keys;
         for (const auto& k : unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
-        m_movedAside = m_file;
-        m_movedAside += ".damaged-" + Stamp();
-        fs::copy_file(m_file, m_movedAside, fs::copy_options::overwrite_existing, ec);
+        m_movedAside = AsideName(m_file);
+        fs::copy_file(m_file, m_movedAside, fs::copy_options::none, ec);
         if (ec) m_movedAside.clear();
         ReportProblem("stored preferences " + m_file.string() + ": " + keys +
                       " hold neither text nor a whole number and are left out" +
@@ -81,8 +92,7 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         return true;
     }
     // Keep the damaged file for the player (or a developer) to look at.
-    m_movedAside = m_file;
-    m_movedAside += ".damaged-" + Stamp();
+    m_movedAside = AsideName(m_file);
     fs::rename(m_file, m_movedAside, ec);
     if (ec) {
         ReportProblem("stored preferences " + m_file.string() + ": " + problem +

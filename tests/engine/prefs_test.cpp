@@ -46,6 +46,15 @@ TEST(Prefs, ADamagedFileIsMovedAsideAndKept) {
     prefs.SetInt("MAX_SCORE", 1);
     ASSERT_TRUE(prefs.Save());
     EXPECT_EQ(ReadFile(prefs.MovedAside()), "{\"MAX_SCORE\": 7,");  // the next save leaves it alone
+
+    // damaged again within the same second: the first kept file stays as it was
+    const fs::path first = prefs.MovedAside();
+    { std::ofstream(dir.path() / "d" / "prefs.json") << "second damage"; }
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir.path() / "d"));
+    EXPECT_NE(again.MovedAside(), first);
+    EXPECT_EQ(ReadFile(first), "{\"MAX_SCORE\": 7,");
+    EXPECT_EQ(ReadFile(again.MovedAside()), "second damage");
 }
 
 TEST(Prefs, AnUnwritableDataDirectoryIsReported) {
