@@ -200,7 +200,11 @@ GameObject* Instantiate(const Template& tmpl, Vector3 position, float rotationZ,
 
 GameObject* Instantiate(const Template& tmpl, GameObject* parent) {
     GameObject* root = Instantiate(tmpl, tmpl.Root().position, tmpl.Root().rotation, parent);
-    if (root) root->transform().SetLocalPosition(tmpl.Root().position), root->transform().SetLocalRotationZ(tmpl.Root().rotation);
+    if (root) {
+        // Without a place given, the template's own position and rotation are local to the parent.
+        root->transform().SetLocalPosition(tmpl.Root().position);
+        root->transform().SetLocalRotationZ(tmpl.Root().rotation);
+    }
     return root;
 }
 
