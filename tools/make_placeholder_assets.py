@@ -2,10 +2,15 @@
 """Writes the placeholder data set of Quorvane into assets/.
 
 Pictures are simple generated shapes (PNG), sounds short generated tones
-(16-bit mono WAV). The designer records and templates are written only when
-their file does not exist yet, so that hand edits (and components added by the
-gameplay code) survive a re-run; --force rewrites them too. Pictures and sounds
-are always regenerated.
+(16-bit mono WAV); both come out the same bytes on every run. The designer
+records and templates (with the gameplay components their objects carry, and
+the sprite renderers on the "Body", "Root/Body" and "Root/Shield" children) are
+written only when their file does not exist yet, so that hand edits survive a
+re-run; --force rewrites them too. Pictures and sounds are always regenerated.
+
+Run with --force on a clean checkout, it reproduces the committed assets/ byte
+for byte (tools/check_placeholder_assets.sh proves it). It does not write
+GameSettings.json, Localization/ or scenes/, which are kept by hand.
 
     python3 tools/make_placeholder_assets.py [--assets DIR] [--force]
 """
@@ -22,6 +27,31 @@ PROJ_RARE = {2, 12, 14, 16, 17, 18, 22, 23, 29}
 PROJ_LEGEND = {3, 7, 11, 21, 24, 25}
 BOSS_RARE = {2, 6, 11, 13, 16, 17, 18, 22, 23, 29}
 BOSS_LEGEND = {4, 15, 21, 24, 25}
+
+# Boss looks. The boss-stage looks cover each item class ("boss_1_1" Normal,
+# "boss_1_2" Rare, "boss_1_4" Legend); "boss_2_1" unlocks nothing and is never drawn.
+BOSS_STAGE_LOOKS = ["boss_2_1", "boss_1_1", "boss_1_2", "boss_1_3", "boss_1_4"]
+NORMAL_STAGE_LOOKS = ["boss_normal_1", "boss_normal_2", "boss_normal_3"]
+BONUS_LOOK = "boss_3_1"
+CHALLENGE_LOOKS = ["boss_ch_1_%d" % n for n in range(1, 10)]
+MONSTERS = ["monster_1", "monster_2", "monster_3"]
+# The monster of boss stages each normal-stage look names; every other look names the first.
+LOOK_MONSTERS = dict(zip(NORMAL_STAGE_LOOKS, MONSTERS))
+
+# Armies and the character: key -> (sorting order, collider radius, gameplay component).
+UNITS = {
+    "Army": (11, 0.3, {"type": "Army_v2", "templateKey": "Army", "bodyRender": "."}),
+    "Army_Gold_1": (11, 0.3, {"type": "GoldArmy", "templateKey": "Army_Gold_1", "bodyRender": "."}),
+    "Character": (20, 0.4, {"type": "Character_v2", "bodyRender": "", "ProjectileOffsetY": -1.5,
+                            "projectileWidth": 6}),
+}
+
+# Effects: key -> seconds its one-time component plays (Fx_OneTime), or None for an
+# effect without one (the take-gold and take-score particles).
+EFFECTS = {
+    "Fx_SpawnBoss": 0.5, "Fx_Die": 0.5, "Fx_DieMonster": 0.5, "Fx_Hit": 0.5, "Fx_Proj_Hit": 0.5,
+    "Fx_TakeGoldParticle": None, "Fx_TakeScoreParticle": None,
+}
 
 
 def items():
@@ -169,15 +199,27 @@ class Writer:
         self.written += 1
 
 
-def template(name, components, children=None):
-    root = {"name": name, "components": components}
+def node(name, components=None, children=None):
+    """One object of a template tree; members left out are not written."""
+    n = {"name": name}
+    if components is not None:
+        n["components"] = components
     if children:
-        root["children"] = children
-    return {"kind": "Template", "root": root}
+        n["children"] = children
+    return n
+
+
+def template(name, components, children=None):
+    return {"kind": "Template", "root": node(name, components, children)}
 
 
 def renderer(sprite, order=0):
-    return {"type": "SpriteRenderer", "sprite": sprite, "sortingOrder": order}
+    """A sprite renderer; sprite None leaves the picture to the gameplay code (a shield)."""
+    r = {"type": "SpriteRenderer"}
+    if sprite is not None:
+        r["sprite"] = sprite
+    r["sortingOrder"] = order
+    return r
 
 
 def circle(radius):
@@ -192,79 +234,106 @@ def collection(kind, field, entries):
     return {"kind": kind, "datas": [{"key": k, field: v} for k, v in entries]}
 
 
+def rect(w, h):
+    return {"type": "RectTransform", "sizeDelta": [w, h]}
+
+
+def boss_template(k):
+    """A boss look: collider and boss component on the root, pictures under Root/."""
+    boss = {"type": "Boss_v2", "root": "Root", "bodyRender": "Root/Body", "shieldRender": "Root/Shield",
+            "shieldCollider": ".", "armyKey": "Army", "monsterKey": LOOK_MONSTERS.get(k, MONSTERS[0])}
+    body = [node("Shield", [renderer(None, 9)]), node("Body", [renderer(k, 10)])]
+    return template(k, [circle(2.6), boss], [node("Root", children=body)])
+
+
+def monster_template(k):
+    monster = {"type": "Monster_v2", "root": "Root", "bodyRender": "Root/Body", "shieldCollider": ".",
+               "armyKey": "Army"}
+    return template(k, [circle(1.2), monster], [node("Root", children=[node("Body", [renderer(k, 12)])])])
+
+
+def unit_template(k):
+    order, radius, component = UNITS[k]
+    return template(k, [renderer(k, order), circle(radius), component])
+
+
+def effect_template(k):
+    components = [renderer("Fx_Spark", 30)]
+    if EFFECTS[k] is not None:
+        components.append({"type": "Fx_OneTime", "templateKey": k, "startDelay": 0, "duration": EFFECTS[k],
+                           "destroyDelay": 0})
+    return template(k, components)
+
+
+def projectile_template(item_id):
+    projectile = {"type": "Projectile", "templateKey": item_id, "hitFxKey": "Fx_Proj_Hit", "bodyRender": "Body"}
+    return template(item_id, [box(0.3, 0.9), projectile], [node("Body", [renderer(item_id, 15)])])
+
+
+def hp_ui_template():
+    """The hit-point label over a boss or monster."""
+    hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, 0],
+             "MonsterOffset": [0, 0], "BossFontSize": 150, "MonsterFontSize": 100}
+    label = {"type": "Label", "text": "", "fontSize": 100, "color": "#FFFFFFFF", "raycastTarget": False}
+    return template("HpUI", [rect(200, 200), renderer("HpUI", 40), hp_ui],
+                    [node("hpTxt", [rect(200, 160), label])])
+
+
+def template_collection(folder, keys):
+    """A TemplateCollection of the templates named after their key in folder."""
+    return collection("TemplateCollection", "value", [(k, folder + "/" + k) for k in keys])
+
+
 def key(time, value, in_slope=0, out_slope=0):
     return {"time": time, "value": value, "inSlope": in_slope, "outSlope": out_slope}
 
 
 def write_records(w):
-    # Boss looks. The boss-stage looks cover each item class ("boss_1_1" Normal,
-    # "boss_1_2" Rare, "boss_1_4" Legend); "boss_2_1" unlocks nothing and is never drawn.
-    boss_stage = ["boss_2_1", "boss_1_1", "boss_1_2", "boss_1_3", "boss_1_4"]
-    normal_stage = ["boss_normal_1", "boss_normal_2", "boss_normal_3"]
-    monsters = ["monster_1", "monster_2", "monster_3"]
-    challenge_bosses = ["boss_ch_1_%d" % n for n in range(1, 10)]
-    for k in boss_stage:
-        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
-    for k in normal_stage:
-        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
-    w.json("Templates/Bosses/boss_3_1", template("boss_3_1", [renderer("boss_3_1", 10), circle(2.6)]))
-    for k in challenge_bosses:
-        w.json("Templates/Bosses/" + k, template(k, [renderer(k, 10), circle(2.6)]))
-    for k in monsters:
-        w.json("Templates/Monsters/" + k, template(k, [renderer(k, 12), circle(1.2)]))
-    w.json("TemplateCollection_Boss_BossStage",
-           collection("TemplateCollection", "value", [(k, "Templates/Bosses/" + k) for k in boss_stage]))
-    w.json("TemplateCollection_Boss_NormalStage",
-           collection("TemplateCollection", "value", [(k, "Templates/Bosses/" + k) for k in normal_stage]))
+    # Boss and monster looks.
+    for k in BOSS_STAGE_LOOKS + NORMAL_STAGE_LOOKS + [BONUS_LOOK] + CHALLENGE_LOOKS:
+        w.json("Templates/Bosses/" + k, boss_template(k))
+    for k in MONSTERS:
+        w.json("Templates/Monsters/" + k, monster_template(k))
+    w.json("TemplateCollection_Boss_BossStage", template_collection("Templates/Bosses", BOSS_STAGE_LOOKS))
+    w.json("TemplateCollection_Boss_NormalStage", template_collection("Templates/Bosses", NORMAL_STAGE_LOOKS))
     w.json("Collections/TemplateCollection_Bosses",
-           collection("TemplateCollection", "value",
-                      [(k, "Templates/Bosses/" + k) for k in ["boss_3_1"] + challenge_bosses]))
-    w.json("Collections/TemplateCollection_Monsters",
-           collection("TemplateCollection", "value", [(k, "Templates/Monsters/" + k) for k in monsters]))
+           template_collection("Templates/Bosses", [BONUS_LOOK] + CHALLENGE_LOOKS))
+    w.json("Collections/TemplateCollection_Monsters", template_collection("Templates/Monsters", MONSTERS))
 
     # Armies, the character, effects and the pooled helpers.
-    units = {
-        "Army": template("Army", [renderer("Army", 11), circle(0.3)]),
-        "Army_Gold_1": template("Army_Gold_1", [renderer("Army_Gold_1", 11), circle(0.3)]),
-        "Character": template("Character", [renderer("Character", 20), circle(0.4)]),
-    }
-    effects = ["Fx_SpawnBoss", "Fx_Die", "Fx_DieMonster", "Fx_Hit", "Fx_Proj_Hit", "Fx_TakeGoldParticle",
-               "Fx_TakeScoreParticle"]
-    for k, t in units.items():
-        w.json("Templates/Units/" + k, t)
-    for k in effects:
-        w.json("Templates/Effects/" + k, template(k, [renderer("Fx_Spark", 30)]))
+    for k in UNITS:
+        w.json("Templates/Units/" + k, unit_template(k))
+    for k in EFFECTS:
+        w.json("Templates/Effects/" + k, effect_template(k))
     w.json("Templates/Pool/SfxPlayer", template("SfxPlayer", []))
-    w.json("Templates/Pool/HpUI", template("HpUI", [renderer("HpUI", 40)]))
-    w.json("Collections/TemplateCollection_Units",
-           collection("TemplateCollection", "value", [(k, "Templates/Units/" + k) for k in units]))
-    w.json("Collections/TemplateCollection_Effects",
-           collection("TemplateCollection", "value", [(k, "Templates/Effects/" + k) for k in effects]))
-    w.json("Collections/TemplateCollection_Pool",
-           collection("TemplateCollection", "value", [(k, "Templates/Pool/" + k) for k in ["SfxPlayer", "HpUI"]]))
+    w.json("Templates/Pool/HpUI", hp_ui_template())
+    w.json("Collections/TemplateCollection_Units", template_collection("Templates/Units", UNITS))
+    w.json("Collections/TemplateCollection_Effects", template_collection("Templates/Effects", EFFECTS))
+    w.json("Collections/TemplateCollection_Pool", template_collection("Templates/Pool", ["SfxPlayer", "HpUI"]))
 
     # Projectiles: one template per item id, and its sprite (one picture per class, shared).
     all_items = items()
     for item_id, _ in all_items:
-        w.json("Templates/Projectiles/" + item_id, template(item_id, [renderer(item_id, 15), box(0.3, 0.9)]))
+        w.json("Templates/Projectiles/" + item_id, projectile_template(item_id))
     w.json("Collections/TemplateCollection_Projectiles",
-           collection("TemplateCollection", "value", [(i, "Templates/Projectiles/" + i) for i, _ in all_items]))
+           template_collection("Templates/Projectiles", [i for i, _ in all_items]))
     w.json("Collections/SpriteCollection_Items",
            collection("SpriteCollection", "sprite",
                       [(i, {"image": "Sprites/Items/item_" + c, "pivot": [0.5, 0.5], "pixelsPerUnit": 50})
                        for i, c in all_items]))
 
-    unit_sprites = [(k, "Sprites/Units/boss_stage") for k in boss_stage]
-    unit_sprites += [(k, "Sprites/Units/boss_normal") for k in normal_stage]
-    unit_sprites += [("boss_3_1", "Sprites/Units/boss_gold")]
-    unit_sprites += [(k, "Sprites/Units/boss_challenge") for k in challenge_bosses]
-    unit_sprites += [(k, "Sprites/Units/monster") for k in monsters]
+    unit_sprites = [(k, "Sprites/Units/boss_stage") for k in BOSS_STAGE_LOOKS]
+    unit_sprites += [(k, "Sprites/Units/boss_normal") for k in NORMAL_STAGE_LOOKS]
+    unit_sprites += [(BONUS_LOOK, "Sprites/Units/boss_gold")]
+    unit_sprites += [(k, "Sprites/Units/boss_challenge") for k in CHALLENGE_LOOKS]
+    unit_sprites += [(k, "Sprites/Units/monster") for k in MONSTERS]
     unit_sprites += [("Army", "Sprites/Units/army"), ("Army_Gold_1", "Sprites/Units/army_gold"),
                      ("Character", "Sprites/Units/character"), ("Fx_Spark", "Sprites/Fx/spark"),
                      ("HpUI", "Sprites/Ui/hp_bar")]
     w.json("Collections/SpriteCollection_Units", collection("SpriteCollection", "sprite", unit_sprites))
 
-    w.json("Materials/SpriteGrayScale", {"kind": "Material", "shader": "Sprites/GrayScale", "floats": {"_EffectAmount": 1}})
+    w.json("Materials/SpriteGrayScale",
+           {"kind": "Material", "shader": "Sprites/GrayScale", "floats": {"_EffectAmount": 1}})
     w.json("Materials/SpriteOverlay",
            {"kind": "Material", "shader": "Sprites/Overlay", "colors": {"_OverlayColor": "#FFFFFFFF"}})
     w.json("Collections/MaterialCollection_Common",
@@ -278,11 +347,12 @@ def write_records(w):
     w.json("BossData/Patterns/Spin_Steady",
            {"kind": "PatternSequenceDefinition",
             "sequence": [{"speed": 0.6, "dirToRight": False, "speedCurve": [key(0, 1), key(1, 1)]}]})
+    swing = [key(0, 0, 0, 2), key(0.5, 1), key(1.5, 0, -1, 0)]  # speeds up, then slows to a stop
     w.json("BossData/Patterns/Spin_Swing",
            {"kind": "PatternSequenceDefinition",
             "sequence": [
-                {"speed": 0.8, "dirToRight": True, "endDelay": 0.3, "speedCurve": [key(0, 0, 0, 2), key(0.5, 1), key(1.5, 0, -1, 0)]},
-                {"speed": 0.8, "dirToRight": False, "endDelay": 0.3, "speedCurve": [key(0, 0, 0, 2), key(0.5, 1), key(1.5, 0, -1, 0)]},
+                {"speed": 0.8, "dirToRight": True, "endDelay": 0.3, "speedCurve": swing},
+                {"speed": 0.8, "dirToRight": False, "endDelay": 0.3, "speedCurve": swing},
             ]})
     w.json("BossData/Patterns/Spin_Rush",
            {"kind": "PatternSequenceDefinition",
