@@ -14,7 +14,7 @@
 #include "game/gameplay/Army_v2.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/Boss_v2.h"
-#include "tests/game/gameplay/support/GameplayFixture.h"
+#include "tests/game/gameplay/support/UnitFixture.h"
 
 using namespace quorvane;
 using engine::Vector3;
@@ -24,7 +24,7 @@ namespace {
 // The signed difference b - a of two angles in degrees, in [-180, 180).
 float AngleDelta(float a, float b) { return engine::mathf::Repeat360(b - a + 180.f) - 180.f; }
 
-class CharacterField : public gameplay_test::GameplayFixture {
+class CharacterField : public gameplay_test::UnitFixture {
 protected:
     std::vector<float> OffsetsX() const {
         std::vector<float> out;
@@ -35,17 +35,7 @@ protected:
 
     // A boss of the pool above the character, with armies at the given angles of its ring.
     Boss_v2* SpawnBoss(int hp, std::vector<float> armyAngles) {
-        BossDefinition d;
-        d.hp = hp;
-        d.armySpawnAngles = std::move(armyAngles);
-        auto data = std::make_shared<BossData>(Vector3(0, 4, 0), d, false);
-        Boss_v2* boss = nullptr;
-        EXPECT_TRUE(SpawnMaster::TrySpawnComponent("boss_normal_1", data->SpawnPos, 0, boss));
-        if (!boss) return nullptr;
-        gm->SetCurBossData(data);
-        EXPECT_TRUE(boss->SetData(data));
-        boss->Ready();
-        return boss;
+        return UnitFixture::SpawnBoss(Definition(hp, std::move(armyAngles)));
     }
 
     int HitFxPlays() {

@@ -15,7 +15,7 @@
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/HpUI.h"
 #include "game/hud/IngameComboUI.h"
-#include "tests/game/gameplay/support/GameplayFixture.h"
+#include "tests/game/gameplay/support/UnitFixture.h"
 
 using namespace quorvane;
 using engine::Vector3;
@@ -23,32 +23,12 @@ using nlohmann::json;
 
 namespace {
 
-class GameRun : public gameplay_test::GameplayFixture {
+class GameRun : public gameplay_test::UnitFixture {
 protected:
-    Boss_v2* SpawnBoss(int hp) {
-        BossDefinition d;
-        d.hp = hp;
-        auto data = std::make_shared<BossData>(Vector3(0, 4, 0), d, false);
-        Boss_v2* boss = nullptr;
-        EXPECT_TRUE(SpawnMaster::TrySpawnComponent("boss_normal_1", data->SpawnPos, 0, boss));
-        if (!boss) return nullptr;
-        gm->SetCurBossData(data);
-        EXPECT_TRUE(boss->SetData(data));
-        boss->Ready();
-        return boss;
-    }
     Monster_v2* SpawnMonster(Boss_v2* boss, int hp) {
         BossMonsterEntry entry;
         entry.hp = hp;
-        auto data = std::make_shared<MonsterData>(Vector3(0, 0, 0), entry);
-        Monster_v2* monster = nullptr;
-        EXPECT_TRUE(SpawnMaster::TrySpawnComponent("monster_1", data->SpawnPos, 0, monster));
-        if (!monster) return nullptr;
-        gm->SetCurMonsterData(data);
-        EXPECT_TRUE(monster->SetData(data));
-        monster->SetMonsterData(boss);
-        monster->Ready();
-        return monster;
+        return UnitFixture::SpawnMonster(boss, entry);
     }
     size_t Held() const { return character->Projectiles().size(); }
     engine::Label* ScoreTxt() const { return ui->IngameCurScoreTxt(); }
@@ -93,7 +73,7 @@ TEST_F(GameRun, TheHpPropertiesFollowTheUnitsOnTheField) {
     EXPECT_EQ(gm->MaxBossHp() + gm->MaxMonsterHp() + gm->CurBossHp() + gm->CurMonsterHp(), 0);
 
     // A boss stage: a boss of 10 and a monster of 3 need 13 projectiles.
-    Boss_v2* boss = SpawnBoss(10);
+    Boss_v2* boss = SpawnBoss(Definition(10, {}));
     Monster_v2* monster = SpawnMonster(boss, 3);
     ASSERT_TRUE(boss && monster);
     EXPECT_EQ(gm->CurBoss(), boss);
@@ -180,7 +160,7 @@ TEST_F(GameRun, GameOverStopsTheRunsRoutinesKeepsABetterScoreLocksAndClearsTheFi
         }
     };
     engine::RoutineHandle cycle = gm->StartRoutine(Cycle::Run(&cycleRan));
-    Boss_v2* boss = SpawnBoss(5);
+    Boss_v2* boss = SpawnBoss(Definition(5, {}));
     ASSERT_TRUE(boss);
     engine::Ref<Boss_v2> bossRef = boss;
     ScoreTxt()->gameObject()->SetActive(true);
