@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "game/core/GameApp.h"
+#include "game/root/GameApp.h"
 
 struct CommonOptions {
     quorvane::GameAppOptions app;

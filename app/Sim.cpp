@@ -11,7 +11,7 @@
 #include "app/Options.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 
 using nlohmann::json;
 using quorvane::SimHooks;

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Template.h"
-#include "game/core/AppManager.h"
+#include "game/root/AppManager.h"
 #include "game/core/GameSettingManager.h"
 #include "game/core/InputManager.h"
 #include "game/fx/AudioManager.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/ui/Label.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/MonsterData.h"

@@ -11,7 +11,7 @@
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "game/core/Helper.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Army_v2.h"

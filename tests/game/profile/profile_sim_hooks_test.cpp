@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
 #include "tests/support/EngineFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/time/Time.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "tests/game/ui/UiGameScene.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
 
 namespace quorvane {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/scene/Scene.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"

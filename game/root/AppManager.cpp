@@ -1,4 +1,4 @@
-#include "game/core/AppManager.h"
+#include "game/root/AppManager.h"
 
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"

@@ -22,7 +22,7 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/SliceSliderUI.h"
 #include "game/ui/UIBase.h"

@@ -1,4 +1,4 @@
-#include "game/core/GameApp.h"
+#include "game/root/GameApp.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

@@ -1,4 +1,4 @@
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 
 #include <map>
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/core/SimHooks.h"
+#include "game/root/SimHooks.h"
 #include "game/gameplay/Army_v2.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/GameManager.h"
