@@ -1,5 +1,14 @@
-// The cost of one fixed step of contact detection with a field of colliders
-// about as crowded as a boss stage (shield, ring of armies, shots in flight).
+// The cost of one fixed step of contact detection (PhysicsWorld::Step) on
+// bare engine colliders, with no game code:
+// - BM_PhysicsFixedStep: a scatter of boxes and circles about as crowded as a
+//   boss stage, each moved a little every step;
+// - BM_PhysicsRing: N armies (circles of radius 0.3) stuck round a shield
+//   circle whose ring grows with N so that neighbours keep the spacing they
+//   have in play, the ring turning every step: the layout that puts many
+//   colliders in one narrow x-band at the ring's sides. Its per-step time at
+//   1536 over the time at 96 shows how the step scales (near linear: about 16).
+#include <cmath>
+
 #include <benchmark/benchmark.h>
 
 #include "engine/Engine.h"
@@ -39,5 +48,30 @@ void BM_PhysicsFixedStep(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_PhysicsFixedStep)->Arg(100)->Arg(400);
+
+void BM_PhysicsRing(benchmark::State& state) {
+    engine::HeadlessPlatform platform;
+    engine::Engine eng(platform);
+    auto& world = eng.AddSystem<engine::PhysicsWorld>();
+    const int n = static_cast<int>(state.range(0));
+    constexpr float kSpacing = 0.5f;  // between neighbouring armies along the ring, as in play
+    const float ring = std::max(1.8f, kSpacing * static_cast<float>(n) / (2 * 3.14159265f));
+    engine::GameObject* shield = eng.scene().CreateObject("shield");
+    shield->AddComponent<engine::CircleCollider2D>()->radius = ring - 0.3f;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* o = eng.scene().CreateObject("army", shield);
+        const float a = 2 * 3.14159265f * static_cast<float>(i) / static_cast<float>(n);
+        o->transform().SetLocalPosition({ring * std::cos(a), ring * std::sin(a), 0});
+        o->AddComponent<engine::CircleCollider2D>()->radius = 0.3f;
+    }
+    float turn = 0;
+    for (auto _ : state) {
+        turn += 1.5f;
+        shield->transform().SetLocalRotationZ(turn);
+        world.Step(eng.scene());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PhysicsRing)->Arg(24)->Arg(96)->Arg(384)->Arg(1536);
 
 }  // namespace

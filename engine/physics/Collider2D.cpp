@@ -1,5 +1,6 @@
 #include "engine/physics/Collider2D.h"
 
+#include "engine/physics/ColliderRegistry.h"
 #include "engine/scene/Fields.h"
 
 namespace engine {
@@ -9,7 +10,27 @@ bool Collider2D::InMask(int mask) const {
     return (static_cast<uint32_t>(mask) >> layer) & 1u;
 }
 
-void Collider2D::OnEnable() { ++m_activation; }
+Collider2D::Collider2D() {
+    static uint64_t made = 0;
+    m_serial = ++made;
+}
+
+Collider2D::~Collider2D() { OnDisable(); }
+
+void Collider2D::OnEnable() {
+    ++m_activation;
+    if (m_registeredIn) return;
+    m_registeredIn = &scene();
+    ColliderRegistry::Add(*m_registeredIn, this);
+}
+
+void Collider2D::OnDisable() {
+    if (!m_registeredIn) return;
+    ColliderRegistry::Remove(*m_registeredIn, this);
+    m_registeredIn = nullptr;
+}
+
+void Collider2D::OnDestroy() { OnDisable(); }
 
 void Collider2D::VisitFields(Fields& f) {
     f("offset", offset);

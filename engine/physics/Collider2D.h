@@ -40,14 +40,25 @@ public:
 
     void VisitFields(Fields& f) override;
 
+    // Increases with every collider made in the process: the creation order
+    // that contacts and queries follow.
+    uint64_t CreationSerial() const { return m_serial; }
+
+    Collider2D();
+    ~Collider2D() override;
+
 protected:
     void OnEnable() final;
+    void OnDisable() final;
+    void OnDestroy() override;
 
 private:
     friend class PhysicsWorld;
     // Counts the collider's activations, so that a pair that leaves the world
     // and comes back, even between two fixed steps, makes a new contact.
     uint32_t m_activation = 0;
+    uint64_t m_serial = 0;
+    const Scene* m_registeredIn = nullptr;  // the scene whose list holds this collider
 };
 
 }  // namespace engine

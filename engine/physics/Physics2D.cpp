@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/ColliderRegistry.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -12,10 +13,10 @@ template <class Fn>
 void ForEachCollider(int layerMask, Fn&& fn) {
     Scene* scene = Scene::Current();
     if (!scene) return;
-    scene->ForEachComponent([&](Component* c) {
-        auto* collider = dynamic_cast<Collider2D*>(c);
-        if (collider && collider->TakesPart() && collider->InMask(layerMask)) fn(collider);
-    });
+    // The registry's list changes when a collider is enabled or disabled;
+    // callbacks here only read, so the list can be walked as it is.
+    for (Collider2D* collider : ColliderRegistry::Of(*scene))
+        if (collider->TakesPart() && collider->InMask(layerMask)) fn(collider);
 }
 
 }  // namespace

@@ -14,12 +14,21 @@
 // Handlers may deactivate or destroy objects and add or remove colliders: the
 // pairs are gathered first, and before each call both colliders are checked
 // to be still there and still taking part.
+//
+// Cost: the colliders come from the scene's ColliderRegistry, and candidate
+// pairs from a uniform grid sized to the colliders, so a step stays near
+// linear in the number of colliders whatever shape they are laid out in (a
+// ring of armies, a column of shots). The working lists are kept between
+// steps: a warmed-up step allocates nothing.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/physics/Shapes2D.h"
+#include "engine/scene/Handle.h"
 
 namespace engine {
 
@@ -28,17 +37,56 @@ class Collider2D;
 class PhysicsWorld : public System {
 public:
     void OnFixedStep() override;
-    void OnShutdown() override { m_touching.clear(); }
+    void OnShutdown() override;
 
     // Finds and reports the new contacts of the current scene now (what OnFixedStep does).
     void Step(Scene& scene);
 
-private:
-    static void Deliver(Scene& scene, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
-
     // One collider's handle and activation count, twice: a pair in a fixed order.
     using PairKey = std::array<uint32_t, 6>;
-    std::vector<PairKey> m_touching;  // sorted; the pairs that overlapped on the previous step
+
+    // A set of pairs in one flat, open-addressed table that keeps its storage.
+    class PairSet {
+    public:
+        void Clear();
+        void Insert(const PairKey& key);
+        bool Contains(const PairKey& key) const;
+        size_t Size() const { return m_size; }
+
+    private:
+        void Grow();
+        std::vector<PairKey> m_slots;
+        std::vector<uint8_t> m_used;
+        size_t m_size = 0;
+    };
+
+private:
+    void Deliver(Scene& scene, const Ref<Collider2D>& self, const Ref<Collider2D>& other);
+    void GatherCandidates();
+
+    struct Entry {
+        Collider2D* collider;
+        Shape2D shape;
+        Aabb2D bounds;
+    };
+    struct CellItem {
+        uint64_t cell;
+        uint32_t entry;
+    };
+
+    std::vector<Entry> m_entries;
+    std::vector<CellItem> m_cellItems;
+    std::vector<CellItem> m_byBucket;  // m_cellItems grouped by the hash bucket of their cell
+    std::vector<uint32_t> m_bucketStart;
+    std::vector<uint32_t> m_wide;      // entries over too many cells: tested against every other
+    std::vector<uint8_t> m_isWide;
+    std::vector<std::pair<uint32_t, uint32_t>> m_candidates;  // entry pairs, lower index first
+    std::vector<std::pair<uint32_t, uint32_t>> m_fresh;
+    std::vector<std::pair<Ref<Collider2D>, Ref<Collider2D>>> m_contacts;
+    std::vector<SlotId> m_componentIds;
+    PairSet m_touching;     // the pairs that overlapped on the previous step
+    PairSet m_nowTouching;  // the pairs that overlap on this step
+    float m_cellSize = 1;
 };
 
 }  // namespace engine
