@@ -39,6 +39,17 @@ Engine::~Engine() {
 
 uint64_t Engine::FrameCount() const { return Time::frameCount(); }
 
+int Engine::TakeFixedSteps(double& accumulator, double gameSeconds) {
+    accumulator += gameSeconds;
+    int steps = 0;
+    while (accumulator + kStepSlack >= Time::kFixedStep) {
+        accumulator -= Time::kFixedStep;
+        ++steps;
+    }
+    if (accumulator < 0) accumulator = 0;
+    return steps;
+}
+
 void Engine::RunFrame() {
     // 1. input
     Input::FrameInput input;
@@ -48,13 +59,10 @@ void Engine::RunFrame() {
     for (auto& [type, system] : m_systems) system->OnInput();
 
     // 2. fixed steps on game time
-    m_fixedAccumulator += static_cast<double>(Time::deltaTime());
-    while (m_fixedAccumulator + kStepSlack >= Time::kFixedStep) {
-        m_fixedAccumulator -= Time::kFixedStep;
+    for (int steps = TakeFixedSteps(m_fixedAccumulator, Time::deltaTime()); steps > 0; --steps) {
         m_scene->RunFixedUpdate();
         for (auto& [type, system] : m_systems) system->OnFixedStep();
     }
-    if (m_fixedAccumulator < 0) m_fixedAccumulator = 0;
 
     // 3. per-frame steps
     m_scene->RunUpdate();

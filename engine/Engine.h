@@ -67,6 +67,11 @@ public:
     void RunFrame();
     void RunFrames(int count) { for (int i = 0; i < count; ++i) RunFrame(); }
     uint64_t FrameCount() const;
+    // Game time carried over towards the next fixed step.
+    double FixedAccumulator() const { return m_fixedAccumulator; }
+    // Adds a frame's game time to `accumulator` and answers how many fixed
+    // steps it makes due, taking their time off (the rule every frame follows).
+    static int TakeFixedSteps(double& accumulator, double gameSeconds);
     // Destroys the scene (components' OnDestroy run), then drops the systems.
     void Shutdown();
 

@@ -150,19 +150,26 @@ void Projectile::Move() {
         return;
     }
     // 2. Past the top of the view without touching anything: a miss, and the game is lost.
-    engine::Camera* camera = engine::Camera::Main();
-    const float limit = (camera ? camera->orthographicSize : kDefaultViewHalfHeight) + kMissMargin;
     engine::Vector3 p = transform().Position();
-    if (!(p.y < limit)) {
+    if (!(p.y < MissHeight())) {
         UnregistFromCharacter();
         DestroySelf();
         if (GameManager* gm = GameManager::Instance()) gm->GameOver();
         return;
     }
     // 3. Up by a fixed distance per physics step.
-    UserInfo* user = UserInfo::Instance();
-    p.y += 1.f + (user && user->data ? user->EF_ProjectileSpeedUpRatio() : 0.f);
+    p.y += RisePerStep();
     transform().SetPosition(p);
+}
+
+float Projectile::MissHeight() {
+    engine::Camera* camera = engine::Camera::Main();
+    return (camera ? camera->orthographicSize : kDefaultViewHalfHeight) + kMissMargin;
+}
+
+float Projectile::RisePerStep() {
+    UserInfo* user = UserInfo::Instance();
+    return 1.f + (user && user->data ? user->EF_ProjectileSpeedUpRatio() : 0.f);
 }
 
 void Projectile::FixedUpdate() {

@@ -35,6 +35,10 @@ public:
     engine::BoxCollider2D* BoxCollider() const;
     engine::Vector3 BodyOriginScale() const { return bodyOriginScale; }
     bool IsFired() const { return isFired; }
+    // The height at which a projectile in flight counts as a miss, and how far
+    // one rises on each fixed step (more with the projectile speed-up effect).
+    static float MissHeight();
+    static float RisePerStep();
     engine::Vector3 StartPos() const { return startPos; }
     float StartRot() const { return startRot; }  // degrees about z
     engine::Tween rotateTweener() const { return m_rotateTweener; }
