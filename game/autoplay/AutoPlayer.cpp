@@ -1,0 +1,146 @@
+#include "game/autoplay/AutoPlayer.h"
+
+#include "engine/backends/headless/HeadlessPlatform.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "engine/ui/UISystem.h"
+#include "game/gameplay/Army_v2.h"
+#include "game/gameplay/Boss_v2.h"
+#include "game/gameplay/Character_v2.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/Projectile.h"
+
+namespace quorvane {
+
+namespace {
+
+// A tutorial window takes its closing tap from 2 s on; the continue screen's
+// buttons work from 1 s on. A little more, at 60 frames per second.
+constexpr int kTutorialFrames = 130;
+constexpr int kContinueFrames = 70;
+
+bool ShotInFlight(const Character_v2& character) {
+    engine::Scene* scene = engine::Scene::Current();
+    if (!scene) return false;
+    for (const Projectile* p : scene->FindComponents<Projectile>())
+        if (p->IsFired()) return true;
+    (void)character;
+    return false;
+}
+
+bool AnyArmy(const Boss_v2* boss) {
+    if (!boss) return false;
+    for (const auto& a : boss->Armys())
+        if (a && a->gameObject()->activeInHierarchy()) return true;
+    return false;
+}
+
+}  // namespace
+
+void AutoPlayer::SetOn(bool on, int maxStage) {
+    m_on = on;
+    m_maxStage = maxStage;
+    if (on) {
+        m_finished = false;
+        m_startedGame = false;
+    }
+}
+
+engine::GameObject* AutoPlayer::Active(const char* name) {
+    engine::Scene* scene = engine::Scene::Current();
+    engine::GameObject* o = scene ? scene->FindByName(name) : nullptr;
+    return o && o->activeInHierarchy() ? o : nullptr;
+}
+
+bool AutoPlayer::Tap() {
+    m_platform.QueueTap({static_cast<float>(m_platform.ScreenWidth()) / 2, static_cast<float>(m_platform.ScreenHeight()) / 2});
+    return true;
+}
+
+bool AutoPlayer::ClickIn(const char* panel, const char* button) {
+    engine::GameObject* p = Active(panel);
+    engine::GameObject* b = p ? p->FindDeep(button) : nullptr;
+    if (!b || !b->activeInHierarchy()) return false;
+    return engine::UISystem::Click(b);
+}
+
+void AutoPlayer::TrackStage() {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return;
+    const double now = engine::Time::time();
+    if (gm->IsPlaying && !m_inStage) {
+        m_inStage = true;
+        m_current = {gm->StageLevel, false, 0, 0};
+        m_stageStart = now;
+        return;
+    }
+    if (m_inStage && gm->IsPlaying && gm->StageLevel != m_current.stage) {
+        m_current.cleared = gm->StageLevel > m_current.stage;
+        m_current.seconds = now - m_stageStart;
+        m_stages.push_back(m_current);
+        if (onStageEnd) onStageEnd(m_current);
+        m_current = {gm->StageLevel, false, 0, 0};
+        m_stageStart = now;
+    }
+}
+
+void AutoPlayer::OnLateFrame(float, float) {
+    if (!m_on || m_finished) return;
+    GameManager* gm = GameManager::Instance();
+    TrackStage();
+
+    // Screens first: the game waits on them.
+    if (Active("IngameResultUI")) {
+        if (m_inStage) {
+            m_current.seconds = engine::Time::time() - m_stageStart;
+            m_stages.push_back(m_current);
+            if (onStageEnd) onStageEnd(m_current);
+            m_inStage = false;
+        }
+        m_finished = true;
+        return;
+    }
+    if (engine::GameObject* box = Active("MessageBoxUI")) {
+        (void)box;
+        if (ClickIn("MessageBoxUI", "noBtn") || ClickIn("MessageBoxUI", "closeBtn") || ClickIn("MessageBoxUI", "yesBtn"))
+            return;
+    }
+    if (Active("IngameContinueUI")) {
+        if (++m_continueFrames > kContinueFrames && ClickIn("IngameContinueUI", "skipBtn")) m_continueFrames = 0;
+        return;
+    }
+    m_continueFrames = 0;
+    if (Active("TutorialUI")) {
+        if (++m_tutorialFrames > kTutorialFrames) {
+            Tap();
+            m_tutorialFrames = 0;
+        }
+        return;
+    }
+    m_tutorialFrames = 0;
+    if (ClickIn("NewLevelEffectUI", "confirmBtn")) return;
+
+    if (!gm) return;
+    if (!gm->IsPlaying) {
+        // Home: start one classic game.
+        if (!m_startedGame && Active("gameStartBtn") && engine::UISystem::Click(Active("gameStartBtn"))) m_startedGame = true;
+        return;
+    }
+    m_startedGame = true;
+    const Character_v2* character = gm->Character.Get();
+    if (!character || ShotInFlight(*character)) return;
+    const ShotForecast forecast = m_forecaster.Forecast();
+    if (forecast.outcome == ShotForecast::Outcome::None) return;
+    const bool loseOnPurpose = m_maxStage > 0 && gm->StageLevel > m_maxStage;
+    bool fire = forecast.outcome == ShotForecast::Outcome::HitsTarget;
+    if (loseOnPurpose)
+        fire = forecast.outcome == ShotForecast::Outcome::HitsArmy || forecast.outcome == ShotForecast::Outcome::Misses ||
+               !AnyArmy(gm->CurBoss());
+    if (fire && Tap()) {
+        ++m_shots;
+        ++m_current.shots;
+    }
+}
+
+}  // namespace quorvane

@@ -1,0 +1,78 @@
+// The built-in player of the headless game. Switched on through the
+// automation protocol ({"cmd":"autoplay","on":true}), it decides after every
+// frame what the next frame's finger does, as a person would:
+// - on the home screen it starts a classic game (once);
+// - in play it fires only when the shot forecast says a shot fired now reaches
+//   the boss, the monster or a gold army without touching an army, and never
+//   while a shot is in flight (the ring is not known until it lands);
+// - with `maxStage` N, once the stage level passes N it fires into an army
+//   (or, with no army on the ring yet, fires anyway) so that the game ends;
+// - it taps a tutorial window away once it takes taps (after 2 s), confirms
+//   the new-level panel, answers a message box with "no", skips the continue
+//   screen once its buttons work, and stops at the result screen.
+// It never draws from the game's random source, so it does not change a
+// seeded game; its taps go through the same input path as a finger.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/scene/Handle.h"
+#include "game/autoplay/ShotForecast.h"
+
+namespace engine {
+class HeadlessPlatform;
+class GameObject;
+}  // namespace engine
+
+namespace quorvane {
+
+class AutoPlayer : public engine::System {
+public:
+    // How one stage of the game went, reported when the next stage begins or the game ends.
+    struct StageResult {
+        int stage = 0;
+        bool cleared = false;
+        int shots = 0;
+        double seconds = 0;  // game seconds spent on it
+    };
+
+    explicit AutoPlayer(engine::HeadlessPlatform& platform) : m_platform(platform) {}
+
+    void SetOn(bool on, int maxStage);
+    bool IsOn() const { return m_on; }
+    int MaxStage() const { return m_maxStage; }
+    // The game it played reached the result screen.
+    bool Finished() const { return m_finished; }
+    int Shots() const { return m_shots; }
+    const std::vector<StageResult>& Stages() const { return m_stages; }
+
+    // Called for every finished stage (the play command prints a line).
+    std::function<void(const StageResult&)> onStageEnd;
+
+    void OnLateFrame(float deltaTime, float unscaledDeltaTime) override;
+
+private:
+    bool Tap();
+    bool ClickIn(const char* panel, const char* button);
+    engine::GameObject* Active(const char* name);
+    void TrackStage();
+
+    engine::HeadlessPlatform& m_platform;
+    ShotForecaster m_forecaster;
+    bool m_on = false;
+    int m_maxStage = 0;  // 0: never lose on purpose
+    bool m_startedGame = false;
+    bool m_finished = false;
+    int m_shots = 0;
+    int m_tutorialFrames = 0;   // frames the tutorial window has been open
+    int m_continueFrames = 0;   // frames the continue screen has been open
+    std::vector<StageResult> m_stages;
+    StageResult m_current;
+    double m_stageStart = 0;
+    bool m_inStage = false;
+};
+
+}  // namespace quorvane
