@@ -315,6 +315,10 @@ TEST_F(FxTest, GoldParticlesLandOnTheCounterOneByOneWorthOneOrFive) {
 
     ui->ShowTakeGoldParticle({1, 0, 0}, 3);
     ui->ShowTakeGoldParticle5({-1, 0, 0}, 2);
+    // The coins fly to where the counter's icon shows in the world: the upper left.
+    const Vector3 icon = Fx_ParticleTarget::WorldPositionOf(gold->GoldIcon()->gameObject());
+    EXPECT_LT(icon.x, -2);
+    EXPECT_GT(icon.y, 6);
     std::vector<int> seen;
     for (int i = 0; i < 300; ++i) {
         Frames(1);
@@ -338,6 +342,48 @@ TEST_F(FxTest, ScoreParticlesRaiseTheScoreAsTheyArrive) {
     ui->ShowTakeScoreParticle({0, 0, 0}, 0);
     Seconds(3);
     EXPECT_EQ(gm->CurScore, 20);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FxTest, EveryEffectKeyHasATemplateWithParticlesDrawnFromKnownSprites) {
+    const char* oneTime[] = {"Fx_SpawnBoss", "Fx_Die", "Fx_DieMonster", "Fx_Hit", "Fx_Proj_Hit"};
+    const char* targeting[] = {"Fx_TakeGoldParticle", "Fx_TakeScoreParticle"};
+    ResourceManager* catalogue = ResourceManager::Instance();
+    auto checkEmitters = [&](engine::GameObject* root) {
+        const auto emitters = root->GetComponentsInChildren<engine::ParticleSystem>(true);
+        EXPECT_FALSE(emitters.empty());
+        for (engine::ParticleSystem* ps : emitters) {
+            const engine::Sprite* sprite = nullptr;
+            EXPECT_TRUE(catalogue->TryGetSprite(ps->renderer.sprite, sprite))
+                << ps->gameObject()->name() << ": sprite \"" << ps->renderer.sprite << "\"";
+        }
+    };
+    for (const char* key : oneTime) {
+        SCOPED_TRACE(key);
+        Fx_OneTime* fx = nullptr;
+        ASSERT_TRUE(SpawnMaster::TrySpawnFx(key, {0, 0, 0}, 0, fx));
+        EXPECT_EQ(fx->TemplateKey(), key);
+        EXPECT_TRUE(fx->MainPs());
+        checkEmitters(fx->gameObject());
+    }
+    for (const char* key : targeting) {
+        SCOPED_TRACE(key);
+        Fx_ParticleTarget* fx = nullptr;
+        ASSERT_TRUE(SpawnMaster::TrySpawnFx(key, {0, 0, 0}, 0, fx));
+        EXPECT_EQ(fx->TemplateKey(), key);
+        ASSERT_TRUE(fx->MainPs());
+        EXPECT_TRUE(fx->MainPs()->main.simulateInWorldSpace);
+        EXPECT_EQ(fx->MainPs()->subEmittersDeath.size(), 1u);
+        checkEmitters(fx->gameObject());
+    }
+    SfxPlayer* player = nullptr;
+    ASSERT_TRUE(SpawnMaster::TrySpawnComponent(SfxPlayer::kPoolKey, {0, 0, 0}, 0, player));
+    ASSERT_TRUE(player->audioSource());
+    EXPECT_EQ(player->audioSource()->Problem(), "");
+    EXPECT_EQ(player->audioSource()->outputAudioMixerGroup, "Audio/GameMixer/SFX");
 }
 
 }  // namespace
