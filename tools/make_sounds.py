@@ -330,9 +330,11 @@ def sfx_full_combo(rng):
 
 
 def sfx_lose(rng):
-    # A lose sting: three descending notes, a soft saw through a closing filter.
+    # A lose sting: three descending notes, a soft saw through a closing filter. The
+    # sting is over by 1.45 s: the game plays it after a 0.5 s delay and its player
+    # stops 0.3 s before the clip's end, so the last part of the clip is quiet.
     out = silence(1.9)
-    notes = [("G4", 0.0, 0.3), ("D#4", 0.32, 0.3), ("C4", 0.64, 1.2)]
+    notes = [("G4", 0.0, 0.3), ("D#4", 0.32, 0.3), ("C4", 0.64, 0.8)]
     for name, at, secs in notes:
         f = note_freq(name)
         n = int(secs * RATE)

@@ -1,6 +1,7 @@
 #include "game/fx/Fx_ParticleTarget.h"
 
 #include <span>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
@@ -72,7 +73,8 @@ void Fx_ParticleTarget::Play(std::function<void(Fx_ParticleTarget*)> onEnded) {
 }
 
 void Fx_ParticleTarget::Stop() {
-    engine::Log::Error(TypeName() + "에서 사용되지 않은 함수(Stop)를 호출함. 확인 바람.");
+    const std::string type = TypeName().empty() ? std::string("Fx_ParticleTarget") : TypeName();
+    engine::Log::Error(type + "에서 사용되지 않은 함수(Stop)를 호출함. 확인 바람.");
 }
 
 void Fx_ParticleTarget::Destroy() {
