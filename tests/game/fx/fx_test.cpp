@@ -209,6 +209,25 @@ TEST_F(FxTest, AOneTimeEffectStartsItsParticlesOneFrameAfterPlay) {
     EXPECT_FALSE(fx->gameObject()->activeSelf());  // back in the pool
 }
 
+TEST_F(FxTest, ASkipConditionEndsAOneTimeEffectsWaitsAtOnce) {
+    Fx_OneTime* fx = nullptr;
+    ASSERT_TRUE(SpawnMaster::TrySpawnFx("Fx_Die", {0, 0, 0}, 0, fx));
+    fx->startDelay = 5;
+    fx->duration = 5;
+    bool skip = false;
+    fx->skipCondition = [&skip](Fx_OneTime*) { return skip; };
+    fx->Play();
+    Seconds(1);
+    EXPECT_FALSE(fx->MainPs()->IsEmitting());
+    skip = true;
+    Frames(1);  // the start delay ends
+    EXPECT_TRUE(fx->MainPs()->IsEmitting());
+    Frames(1);  // and the running time too
+    EXPECT_FALSE(fx->IsPlaying());
+    Frames(1);  // handed back after its destroy delay of 0
+    EXPECT_FALSE(fx->gameObject()->activeSelf());
+}
+
 TEST_F(FxTest, ACoinStreamEmitsInTurnSteersOnlyGrownParticlesAndEndsInThePool) {
     std::vector<Vector3> arrivals;
     engine::GameObject* target = Target({3, 8, 0});
