@@ -17,6 +17,11 @@
 namespace {
 std::atomic<long> g_allocations{0};
 }
+// GCC cannot see that these replace the global operators as a pair, and warns
+// where an inlined delete frees what new took from malloc.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
