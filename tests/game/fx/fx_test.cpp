@@ -276,6 +276,33 @@ TEST_F(FxTest, SteeredParticlesStandStillWhileTheClockIsPausedAndTheEffectWaits)
     EXPECT_FALSE(fx->gameObject()->activeSelf());
 }
 
+TEST_F(FxTest, AParticleExactlyOneStepAwayMovesOntoTheDestinationAndArrivesNextFrame) {
+    std::vector<Vector3> arrivals;
+    engine::GameObject* target = Target({0, 100, 0});
+    Fx_ParticleTarget* fx = nullptr;
+    ASSERT_TRUE(SpawnMaster::TrySpawnFx("Fx_TakeGoldParticle", {0, 0, 0}, 0, fx));
+    fx->MainPs()->main.startSpeed = {0, 0};
+    fx->secondDelay = 0.1f;
+    fx->particleAccelation = 0;  // every step is particleStartSpeed x frame time
+    fx->SetFx(target, 1, 0.05f, false, [&arrivals](Vector3 at) { arrivals.push_back(at); });
+    fx->Play();
+    Seconds(0.3f);  // being steered towards the far target
+    engine::ParticleSystem* ps = fx->MainPs();
+    ASSERT_EQ(ps->particleCount(), 1);
+    const float step = fx->particleStartSpeed * engine::Time::deltaTime();
+    target->transform().SetPosition({0, 5, 0});
+    engine::Particle p = ps->LiveParticles()[0];
+    p.position = {-step, 5, 0};
+    ps->SetParticles(std::span<const engine::Particle>(&p, 1), 1);
+    Frames(1);
+    ASSERT_EQ(ps->particleCount(), 1);
+    EXPECT_EQ(ps->LiveParticles()[0].position, Vector3(0, 5, 0));
+    EXPECT_TRUE(arrivals.empty());
+    Frames(1);
+    EXPECT_EQ(arrivals, (std::vector<Vector3>{{0, 5, 0}}));
+    EXPECT_EQ(ps->particleCount(), 0);
+}
+
 TEST_F(FxTest, AMovingTargetIsFollowedUnlessTheEffectIsNonTargeting) {
     for (bool nonTargeting : {false, true}) {
         SCOPED_TRACE(nonTargeting ? "non-targeting" : "targeting");
