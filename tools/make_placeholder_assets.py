@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the placeholder data set of Quorvane into assets/.
 
-Pictures are simple generated shapes (PNG), sounds short generated tones
-(16-bit mono WAV); both come out the same bytes on every run. The designer
+Pictures are simple generated shapes (PNG) that come out the same bytes on
+every run. The sounds, the effect templates and the sound player are written
+by tools/make_sounds.py and by hand, not here. The designer
 records and templates (with the gameplay components their objects carry, and
 the sprite renderers on the "Body", "Root/Body" and "Root/Shield" children) are
 written only when their file does not exist yet, so that hand edits survive a
@@ -19,7 +20,6 @@ import json
 import math
 import os
 import struct
-import wave
 import zlib
 
 # The 73 projectile items of the item table, by class (the numbers of each family).
@@ -45,14 +45,6 @@ UNITS = {
     "Character": (20, 0.4, {"type": "Character_v2", "bodyRender": "", "ProjectileOffsetY": -1.5,
                             "projectileWidth": 6}),
 }
-
-# Effects: key -> seconds its one-time component plays (Fx_OneTime), or None for an
-# effect without one (the take-gold and take-score particles).
-EFFECTS = {
-    "Fx_SpawnBoss": 0.5, "Fx_Die": 0.5, "Fx_DieMonster": 0.5, "Fx_Hit": 0.5, "Fx_Proj_Hit": 0.5,
-    "Fx_TakeGoldParticle": None, "Fx_TakeScoreParticle": None,
-}
-
 
 def items():
     out = []
@@ -140,46 +132,6 @@ def write_pictures(root):
         png(os.path.join(root, "Sprites/Items/item_%s.png" % cls), 16, 48, lambda x, y, p=paint: p(x, y, 16, 48))
 
 
-# --- sounds -----------------------------------------------------------------------
-
-TONES = {
-    # name: list of (frequency Hz, seconds)
-    "Audio/Sfx/click": [(880, 0.05)],
-    "Audio/Sfx/fire": [(660, 0.06), (990, 0.04)],
-    "Audio/Sfx/hit": [(330, 0.08)],
-    "Audio/Sfx/hit_gold": [(1320, 0.08)],
-    "Audio/Sfx/die": [(220, 0.15), (110, 0.25)],
-    "Audio/Sfx/coin": [(1760, 0.06)],
-    "Audio/Sfx/jingle": [(523, 0.1), (659, 0.1), (784, 0.2)],
-    "Audio/Sfx/lose": [(392, 0.2), (262, 0.4)],
-}
-
-
-def write_sounds(root):
-    rate = 22050
-    for name, notes in TONES.items():
-        frames = bytearray()
-        for freq, seconds in notes:
-            count = int(rate * seconds)
-            for i in range(count):
-                fade = min(1.0, (count - i) / (rate * 0.01))  # no click at the end of a note
-                frames.extend(struct.pack("<h", int(9000 * fade * math.sin(2 * math.pi * freq * i / rate))))
-        path = os.path.join(root, name + ".wav")
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with wave.open(path, "wb") as w:
-            w.setnchannels(1)
-            w.setsampwidth(2)
-            w.setframerate(rate)
-            w.writeframes(bytes(frames))
-
-
-SOUNDS = {
-    "Btn_Click_1": "click", "Proj_Fire_1": "fire", "Boss_Hit_1": "hit", "Boss_Hit_2": "hit_gold",
-    "Monster_Hit_1": "hit", "Boss_Die_1": "die", "Army_Hit_1": "hit", "Army_Attack_1": "die",
-    "UIAnimation_1": "click", "EffectChance_1": "jingle", "FullCombo_1": "jingle", "Lose_1": "lose",
-    "Gold_Hit_1": "coin", "Score_Hit_1": "coin",
-}
-
 # --- records and templates ----------------------------------------------------------
 
 
@@ -257,14 +209,6 @@ def unit_template(k):
     return template(k, [renderer(k, order), circle(radius), component])
 
 
-def effect_template(k):
-    components = [renderer("Fx_Spark", 30)]
-    if EFFECTS[k] is not None:
-        components.append({"type": "Fx_OneTime", "templateKey": k, "startDelay": 0, "duration": EFFECTS[k],
-                           "destroyDelay": 0})
-    return template(k, components)
-
-
 def projectile_template(item_id):
     projectile = {"type": "Projectile", "templateKey": item_id, "hitFxKey": "Fx_Proj_Hit", "bodyRender": "Body"}
     return template(item_id, [box(0.3, 0.9), projectile], [node("Body", [renderer(item_id, 15)])])
@@ -300,15 +244,12 @@ def write_records(w):
            template_collection("Templates/Bosses", [BONUS_LOOK] + CHALLENGE_LOOKS))
     w.json("Collections/TemplateCollection_Monsters", template_collection("Templates/Monsters", MONSTERS))
 
-    # Armies, the character, effects and the pooled helpers.
+    # Armies, the character and the pooled helpers. The effect templates, the sound
+    # player and the sounds are the audio and effects' own (tools/make_sounds.py).
     for k in UNITS:
         w.json("Templates/Units/" + k, unit_template(k))
-    for k in EFFECTS:
-        w.json("Templates/Effects/" + k, effect_template(k))
-    w.json("Templates/Pool/SfxPlayer", template("SfxPlayer", []))
     w.json("Templates/Pool/HpUI", hp_ui_template())
     w.json("Collections/TemplateCollection_Units", template_collection("Templates/Units", UNITS))
-    w.json("Collections/TemplateCollection_Effects", template_collection("Templates/Effects", EFFECTS))
     w.json("Collections/TemplateCollection_Pool", template_collection("Templates/Pool", ["SfxPlayer", "HpUI"]))
 
     # Projectiles: one template per item id, and its sprite (one picture per class, shared).
@@ -339,9 +280,6 @@ def write_records(w):
     w.json("Collections/MaterialCollection_Common",
            collection("MaterialCollection", "res",
                       [("SpriteGrayScale", "Materials/SpriteGrayScale"), ("SpriteOverlay", "Materials/SpriteOverlay")]))
-
-    w.json("AudioClipCollection/AudioClipCollection_Sfx",
-           collection("GenericCollection", "res", [(k, "Audio/Sfx/" + v) for k, v in SOUNDS.items()]))
 
     # Turning patterns, shared by name.
     w.json("BossData/Patterns/Spin_Steady",
@@ -410,11 +348,10 @@ def main():
     args = parser.parse_args()
     root = os.path.abspath(args.assets)
     write_pictures(root)
-    write_sounds(root)
     w = Writer(root, args.force)
     write_records(w)
-    print("assets in %s: %d pictures, %d sounds, %d records written, %d kept"
-          % (root, len(PICTURES) + len(ITEM_COLOURS), len(TONES), w.written, w.kept))
+    print("assets in %s: %d pictures, %d records written, %d kept"
+          % (root, len(PICTURES) + len(ITEM_COLOURS), w.written, w.kept))
 
 
 if __name__ == "__main__":

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/OggInfo.h"
 #include "engine/resources/ResourceStore.h"
 
 namespace engine {
@@ -112,10 +113,16 @@ std::shared_ptr<const AudioClip> AudioClip::Load(ResourceStore& store, std::stri
     }
     if (const AssetFile* ogg = store.Find(sound, ".ogg")) {
         clip->file = ogg->RelativePath();
-        if (length <= 0)
-            return fail("assets/" + ogg->RelativePath() + ": an OGG sound needs a sidecar assets/" + std::string(name) +
-                        ".json with {\"kind\": \"AudioClip\", \"length\": seconds}");
-        clip->length = length;
+        OggInfo info;
+        std::string oggError;
+        const bool read = ReadOggInfo(ogg->path, info, &oggError);
+        // A sidecar's length stands on its own; without one the headers must give it.
+        if (!read && length <= 0)
+            return fail(field + "assets/" + ogg->RelativePath() + " is " + oggError +
+                        " (a sidecar with {\"kind\": \"AudioClip\", \"length\": seconds} can give its length)");
+        clip->channels = info.channels;
+        clip->frequency = info.frequency;
+        clip->length = length > 0 ? length : info.length;
         return clip;
     }
     return fail(field + "no WAV or OGG sound named \"" + sound + "\"");

@@ -1,9 +1,8 @@
-// An audio clip: a WAV or OGG sound of the resource store and its length in
-// seconds. A WAV's length, channels and rate come from its header; an OGG
-// needs a JSON sidecar that gives its length:
+// An audio clip: a WAV or OGG (Vorbis) sound of the resource store and its
+// length in seconds, read from the file's headers without decoding. A JSON
+// sidecar may name the sound and set its length:
 //   {"kind": "AudioClip", "sound": "Audio/Music/home", "length": 92.5}
-// ("sound" defaults to the sidecar's own name; a sidecar may also name a WAV,
-// whose header then gives the length unless "length" is set).
+// ("sound" defaults to the sidecar's own name; "length" overrides the header's).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -18,8 +17,8 @@ struct AudioClip {
     std::string name;   // the clip's asset name
     std::string file;   // the sound file, as "Audio/Sfx/hit.wav"
     float length = 0;   // seconds
-    int channels = 0;   // 0 when not known (OGG)
-    int frequency = 0;  // samples per second; 0 when not known
+    int channels = 0;
+    int frequency = 0;  // samples per second
 
     std::string Description() const;
 

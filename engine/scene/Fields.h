@@ -24,6 +24,7 @@
 namespace engine {
 
 class GameObject;
+class Component;
 
 class Fields {
 public:
@@ -96,6 +97,14 @@ public:
                 m_links.push_back(std::move(link));
             }
         }
+    }
+
+    // A record that lists its own members with VisitFields(Fields&) (a burst of a
+    // particle system): read and written as a nested object, also inside lists.
+    template <class T>
+        requires(!std::is_base_of_v<Component, T> && requires(T& t, Fields& f) { t.VisitFields(f); })
+    void operator()(const char* name, T& v) {
+        Struct(name, [&v](Fields& sub) { v.VisitFields(sub); });
     }
 
     // A nested record: fn(Fields&) lists its members.

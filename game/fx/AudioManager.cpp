@@ -1,12 +1,39 @@
 #include "game/fx/AudioManager.h"
 
-#include "engine/core/Random.h"
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/GameObject.h"
 #include "game/core/GameSettingManager.h"
+#include "game/data/SpawnMaster.h"
+#include "game/fx/SfxPlayer.h"
 
 namespace quorvane {
 
 ENGINE_REGISTER_COMPONENT(AudioManager);
+
+void AudioManager::VisitFields(engine::Fields& f) {
+    BaseComponentSingleton::VisitFields(f);
+    f("audioMixer", audioMixer);
+}
+
+void AudioManager::Awake() {
+    if (!RegisterSingleton()) return;
+    // The mixer is shared with the sources that output to it (the music source,
+    // the sound players), through the engine's audio system.
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine || audioMixer.empty()) return;
+    std::string error;
+    m_mixer = engine::AudioSystem::Of(*engine).GetMixer(engine->resources(), audioMixer, &error);
+    if (!m_mixer) engine::ReportProblem(gameObject()->name() + ": AudioManager.audioMixer: " + error);
+}
+
+void AudioManager::OnDestroy() { m_sfxVolumeTween.Kill(); }
 
 void AudioManager::Initialize() {
     AudioManager* self = Instance();
@@ -29,32 +56,55 @@ void AudioManager::Release() {
 }
 
 void AudioManager::OnChangedBGM(bool isOffBGM) { SetMixerParameter("BGMVolume", isOffBGM ? kOffDb : kOnDb); }
-void AudioManager::OnChangedSFX(bool isOffSFX) { SetMixerParameter("SFXVolume", isOffSFX ? kOffDb : kOnDb); }
 
-float AudioManager::GetMixerParameter(const std::string& name) const {
-    auto it = m_mixer.find(name);
-    return it == m_mixer.end() ? kOnDb : it->second;
+void AudioManager::OnChangedSFX(bool isOffSFX) {
+    // A switch wins over a fade still running towards another level.
+    m_sfxVolumeTween.Kill();
+    SetMixerParameter("SFXVolume", isOffSFX ? kOffDb : kOnDb);
 }
 
-// The pooled sound players come with the audio subsystem; until then a sound
-// effect is recorded, with the pitch drawn as the player would draw it. Only
-// the most recent ones are kept, so a long run does not grow without bound.
-constexpr size_t kPlayedKept = 256;
+void AudioManager::SetSFXVolume(float volume, bool useSmoothing) {
+    AudioManager* self = Instance();
+    if (!self) return;
+    const float db = kOffDb + 80.f * std::clamp(volume, 0.f, 1.f);
+    self->m_sfxVolumeTween.Kill();
+    if (!useSmoothing) {
+        self->SetMixerParameter("SFXVolume", db);
+        return;
+    }
+    self->m_sfxVolumeTween =
+        engine::Tween::To([self] { return self->GetMixerParameter("SFXVolume"); },
+                          [self](float v) { self->SetMixerParameter("SFXVolume", v); }, db, kSfxSmoothing)
+            .SetLink(self->gameObject());
+}
 
-void AudioManager::Remember(PlayedSfx played) {
-    if (m_played.size() >= kPlayedKept) m_played.erase(m_played.begin());
-    m_played.push_back(std::move(played));
+float AudioManager::GetMixerParameter(const std::string& name) const {
+    float db = kOnDb;
+    if (m_mixer) m_mixer->GetFloat(name, db);
+    return db;
+}
+
+void AudioManager::SetMixerParameter(const std::string& name, float value) {
+    if (m_mixer) m_mixer->SetFloat(name, value);
+}
+
+void AudioManager::NoteStarted(const SfxPlayer& player) {
+    if (m_played.size() >= kRecentKept) m_played.erase(m_played.begin());
+    const engine::AudioSource* source = player.audioSource();
+    m_played.push_back({player.sfxKey, source ? source->pitch : 1.f, player.delay});
 }
 
 void AudioManager::PlaySfx(const std::string& sfxKey, float delay) {
-    if (AudioManager* self = Instance()) self->Remember({sfxKey, 1.f, delay});
+    SfxPlayer* player = nullptr;
+    if (!SpawnMaster::TrySpawnComponent("SfxPlayer", {0, 0, 0}, 0.f, player)) return;
+    player->Play(sfxKey, delay, nullptr);
 }
 
 void AudioManager::PlaySfx(const std::string& sfxKey, float rndPitchMinValue, float rndPitchMaxValue, float delay) {
-    AudioManager* self = Instance();
-    if (!self) return;
-    const float pitch = engine::Random::Range(rndPitchMinValue, rndPitchMaxValue);
-    self->Remember({sfxKey, pitch, delay});
+    SfxPlayer* player = nullptr;
+    if (!SpawnMaster::TrySpawnComponent("SfxPlayer", {0, 0, 0}, 0.f, player)) return;
+    player->SetRandomPitch(rndPitchMinValue, rndPitchMaxValue);
+    player->Play(sfxKey, delay, nullptr);
 }
 
 }  // namespace quorvane

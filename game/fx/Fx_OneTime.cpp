@@ -12,6 +12,8 @@ ENGINE_REGISTER_COMPONENT(Fx_OneTime);
 
 void Fx_OneTime::VisitFields(engine::Fields& f) {
     Fx_Base::VisitFields(f);
+    f("mainPs", mainPs);
+    f("audioSource", audioSource);
     f("sfxKey", sfxKey);
     f("startDelay", startDelay);
     f("duration", duration);
@@ -29,6 +31,7 @@ void Fx_OneTime::Stop() {
     if (IsRunning(playingEtor)) StopRoutine(playingEtor);
     playingEtor = {};
     isEmitting = false;
+    if (engine::ParticleSystem* ps = MainPs()) ps->Stop();
 }
 
 void Fx_OneTime::DestroySelf() { StartRoutine(DestroyingSelf()); }
@@ -45,12 +48,14 @@ engine::Routine Fx_OneTime::WaitSkippable(float seconds) {
 }
 
 engine::Routine Fx_OneTime::Playing() {
-    // 1. (This engine's effects carry no audio source of their own.)
+    // 1. The effect's own sound, if it has one.
     isEmitting = false;
+    if (engine::AudioSource* source = AudioSource()) source->Play();
     // 2. The start delay.
     co_await WaitSkippable(startDelay);
     // 3. The particles start.
     isEmitting = true;
+    if (engine::ParticleSystem* ps = MainPs()) ps->Play();
     // 4. The effect runs.
     co_await WaitSkippable(duration);
     // 5. Done: back to the pool after the destroy delay.

@@ -5,7 +5,10 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio/AudioSource.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/Handle.h"
 #include "game/fx/Fx_Base.h"
 
 namespace quorvane {
@@ -13,6 +16,8 @@ namespace quorvane {
 class Fx_OneTime : public Fx_Base {
 public:
     // Designer-set.
+    engine::Ref<engine::ParticleSystem> mainPs;
+    engine::Ref<engine::AudioSource> audioSource;  // optional
     std::string sfxKey;
     float startDelay = 0;
     float duration = 0.5f;
@@ -20,6 +25,8 @@ public:
     // When set and true, ends the current wait at once.
     std::function<bool(Fx_OneTime*)> skipCondition;
 
+    engine::ParticleSystem* MainPs() const { return mainPs.Get(); }
+    engine::AudioSource* AudioSource() const { return audioSource.Get(); }
     const std::string& SfxKey() const { return sfxKey; }
     bool IsPlaying() const { return IsRunning(playingEtor); }
     // Whether the particles have been started in this play.

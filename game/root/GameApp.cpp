@@ -1,5 +1,6 @@
 #include "game/root/GameApp.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -68,6 +69,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     m_engine->AddSystem<engine::UISystem>();
     m_engine->AddSystem<engine::PhysicsWorld>();
     m_engine->AddSystem<engine::TweenSystem>();
+    engine::AudioSystem::Of(*m_engine);  // silent until the desktop build gives it a backend
     std::vector<std::string> errors;
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
         std::string all;

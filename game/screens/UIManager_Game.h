@@ -4,6 +4,8 @@
 // counters, the score text, the combo panel, the effect-chance banner, the
 // tutorial overlay, the gold counter and the gold particles.
 #pragma once
+#include <functional>
+
 #include "engine/core/Math.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Handle.h"
@@ -40,8 +42,13 @@ public:
     ::quorvane::TutorialUI* TutorialUI() const;
     ::quorvane::UserGoldUI* UserGoldUI() const;
 
-    // Gold worth 1 a piece carried from worldPos to the gold counter; nothing when amount <= 0.
+    // Gold and score particles: amount particles fly from worldPos to the gold
+    // counter (worth 1 or 5 gold each) or to the score text (1 point each);
+    // nothing when amount <= 0.
     void ShowTakeGoldParticle(engine::Vector3 worldPos, int amount);
+    void ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount);
+    void ShowTakeScoreParticle(engine::Vector3 worldPos, int amount);
+    static constexpr float kTakeParticleInterval = 0.05f;
     // Observed by tests: the calls of ShowTakeGoldParticle that carried gold.
     int TakeGoldParticleCount() const { return takeGoldParticleCount; }
     engine::Vector3 LastTakeGoldParticlePos() const { return lastTakeGoldParticlePos; }
@@ -49,6 +56,8 @@ public:
     void VisitFields(engine::Fields& f) override;
 
 private:
+    void ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos, int amount,
+                          std::function<void(engine::Vector3)> onArrive);
     int takeGoldParticleCount = 0;
     engine::Vector3 lastTakeGoldParticlePos{0, 0, 0};
 };

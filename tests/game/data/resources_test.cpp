@@ -252,7 +252,7 @@ TEST_F(ResourceTest, AssetLoadersReadHeadersAndSidecars) {
     struct Bad { std::function<bool()> load; const char* expected; } bad[] = {
         {[&] { return !!engine::Sprite::Load(store, "Sprites/bad", &error); }, "assets/Sprites/bad.png is not a PNG picture"},
         {[&] { return !!engine::AudioClip::Load(store, "Audio/silent", &error); },
-         "assets/Audio/silent.ogg: an OGG sound needs a sidecar"},
+         "assets/Audio/silent.ogg is not an Ogg sound"},
         {[&] { return !!engine::Material::FromJson({{"shader", "s"}, {"colors", {{"_C", "nocolour"}}}}, "m", "assets/M.json", &error); },
          "assets/M.json: colors._C: expected"},
         {[&] { return !!engine::Sprite::FromJson(store, {{"image", "Sprites/a"}, {"pixelsPerUnit", 0}}, "s", "assets/S.json: datas[0].sprite", &error); },

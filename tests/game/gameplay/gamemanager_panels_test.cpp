@@ -142,9 +142,10 @@ TEST_F(Panels, GoldTakenLandsOnTheGoldCounter) {
     ui->ShowTakeGoldParticle({1, 2, 0}, 3);
     EXPECT_EQ(ui->TakeGoldParticleCount(), 1);
     EXPECT_EQ(ui->LastTakeGoldParticlePos(), (Vector3{1, 2, 0}));
+    EXPECT_EQ(gold->goldAmount, 10);  // the coins are still on their way
+    Seconds(3);
     EXPECT_EQ(gold->goldAmount, 13);
     EXPECT_EQ(gold->goldAmountTxt->text(), "13");
-    EXPECT_EQ(gold->goldAmountTxt->transform().LocalScale(), (Vector3{1.2f, 1.2f, 1}));
 }
 
 TEST_F(Panels, AOneTimeEffectStartsAFrameAfterPlayAndGoesBackToThePoolAfterItsDuration) {

@@ -9,6 +9,8 @@
 #include "engine/scene/Template.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UISystem.h"
+#include "game/data/ResourceManager.h"
+#include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
 #include "tests/support/EngineFixture.h"
 
@@ -20,9 +22,14 @@ protected:
         EngineFixture::SetUp();
         ui = &engine->AddSystem<engine::UISystem>();
         engine->AddSystem<engine::TweenSystem>();
+        // Button sounds play through the pooled sound players of the catalogue.
+        quorvane::ResourceManager::CreateInstance();
+        quorvane::SpawnMaster::CreateInstance();
         audio = scene().CreateObject("AudioManager")->AddComponent<quorvane::AudioManager>();
     }
     void TearDown() override {
+        quorvane::SpawnMaster::DestroyInstance();
+        quorvane::ResourceManager::DestroyInstance();
         engine::Log::SetSink({});
         EngineFixture::TearDown();
     }
