@@ -5,8 +5,10 @@
 // Prints "listening on http://HOST:PORT" once it serves; SIGTERM or SIGINT
 // stops it after the requests in flight have been answered.
 #include <httplib.h>
+#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +56,25 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
         return used == s.size() && out >= lo && out <= hi;
     } catch (...) {
         return false;
+    }
+}
+
+// The HTTP library listens with a backlog of 5: a burst of new connections
+// overflows it and the kernel drops some of them. Its socket is not exposed,
+// so the listening socket on our port is found among our descriptors and
+// given the system's full backlog (listen again only changes the backlog).
+void WidenBacklog(int port) {
+    for (int fd = 3; fd < 1024; ++fd) {
+        int accepting = 0;
+        socklen_t len = sizeof accepting;
+        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) != 0 || !accepting) continue;
+        sockaddr_storage addr{};
+        socklen_t alen = sizeof addr;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
+        int p = 0;
+        if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
+        else if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
+        if (p == port) ::listen(fd, SOMAXCONN);
     }
 }
 
@@ -153,6 +174,7 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane-server: cannot listen on " << opt.host << ":" << opt.port << "\n";
         return 1;
     }
+    WidenBacklog(port);
     const std::string shown = opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host;
     std::printf("listening on http://%s:%d\n", shown.c_str(), port);
     std::fflush(stdout);

@@ -162,7 +162,10 @@ ApiClient::~ApiClient() = default;
 namespace {
 Reply ToReply(const httplib::Result& r) {
     Reply out;
-    if (!r) return out;
+    if (!r) {
+        out.body = {{"transport", httplib::to_string(r.error())}};
+        return out;
+    }
     out.status = r->status;
     out.body = Json::parse(r->body, nullptr, false);
     return out;
