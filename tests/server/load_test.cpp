@@ -4,6 +4,7 @@
 // must equal the starting coins plus the accepted changes, on SQLite and on
 // PostgreSQL.
 #include <atomic>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <random>
@@ -34,16 +35,14 @@ TEST_P(LoadTest, TwoHundredClientsLoseAndDoubleNothing) {
     std::vector<Player> players;
     for (int i = 0; i < kPlayers; ++i) players.push_back(NewPlayer(*api, "load"));
     Ledger ledger;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
+    std::latch go(1);
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             ApiClient mine(backend->server->Port());
             const Player& p = players[static_cast<size_t>(c % kPlayers)];
             std::mt19937 rng(static_cast<unsigned>(c));
-            ++ready;
-            while (!go) std::this_thread::yield();
+            go.wait();
             for (int round = 0; round < kRounds; ++round) {
                 const int64_t coin = static_cast<int64_t>(rng() % 8);
                 Reply add = mine.Call(p.ticket, "AddCoin", {{"coin", coin}});
@@ -72,8 +71,7 @@ TEST_P(LoadTest, TwoHundredClientsLoseAndDoubleNothing) {
             }
         });
     }
-    while (ready < kClients) std::this_thread::yield();
-    go = true;
+    go.count_down();
     for (auto& t : clients) t.join();
     EXPECT_EQ(ledger.unexpected.load(), 0) << ledger.firstUnexpected;
 
@@ -103,7 +101,7 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     std::vector<Player> players;
     for (int i = 0; i < kClients; ++i) players.push_back(NewPlayer(setup, "term"));
     std::vector<int64_t> accepted(kClients, 0);
-    std::atomic<int> calls{0};
+    std::atomic<int> calls{0}, finished{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
@@ -115,9 +113,11 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
                 if (r.status == 200) accepted[static_cast<size_t>(c)] += coin;
                 else break;  // the server has gone
             }
+            ++finished;
         });
     }
-    while (calls < 300) std::this_thread::yield();
+    while (calls < 300 && finished < kClients) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_LT(finished.load(), kClients) << "the clients stopped before the server was told to";
     EXPECT_EQ(server->Terminate(), 0) << "the server did not stop cleanly";
     for (auto& t : clients) t.join();
 
