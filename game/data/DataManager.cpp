@@ -8,53 +8,13 @@
 #include "engine/resources/ResourceStore.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/BossDataCollection.h"
+#include "game/data/FixedTables.h"
 #include "game/data/RecordLoader.h"
 #include "game/data/TemplateCollection.h"
 
 namespace quorvane {
 
 namespace {
-
-bool In(std::initializer_list<int> numbers, int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); }
-
-// The 73 projectile items, in table order.
-OrderedDictionary<ItemInfo> BuildItemTable() {
-    OrderedDictionary<ItemInfo> items;
-    auto add = [&items](const std::string& id, EClass c) { items.TryAdd(id, ItemInfo(id, c)); };
-    for (int n = 1; n <= 32; ++n) {
-        EClass c = EClass::Normal;
-        if (In({2, 12, 14, 16, 17, 18, 22, 23, 29}, n)) c = EClass::Rare;
-        else if (In({3, 7, 11, 21, 24, 25}, n)) c = EClass::Legend;
-        add("PROJ_" + std::to_string(n), c);
-    }
-    for (int n = 1; n <= 32; ++n) {
-        EClass c = EClass::Normal;
-        if (In({2, 6, 11, 13, 16, 17, 18, 22, 23, 29}, n)) c = EClass::Rare;
-        else if (In({4, 15, 21, 24, 25}, n)) c = EClass::Legend;
-        add("PROJ_BOSS_" + std::to_string(n), c);
-    }
-    for (int ch = 1; ch <= 4; ++ch) {
-        add("PROJ_CH_" + std::to_string(ch), EClass::Rare);
-        add("PROJ_CH_" + std::to_string(ch) + "_2", EClass::Legend);
-    }
-    add("PROJ_LMT_1", EClass::Legend);
-    return items;
-}
-
-// The 56 bosses of the boss table.
-std::vector<BossInfo> BuildBossTable() {
-    std::vector<BossInfo> bosses;
-    for (int n = 1; n <= 4; ++n) bosses.emplace_back("boss_2_" + std::to_string(n), "");
-    for (int n = 1; n <= 16; ++n) bosses.emplace_back("boss_1_" + std::to_string(n), "PROJ_BOSS_" + std::to_string(n));
-    for (int ch = 1; ch <= 4; ++ch) {
-        const std::string c = std::to_string(ch);
-        bosses.emplace_back("boss_ch_" + c + "_5", "PROJ_CH_" + c);
-        bosses.emplace_back("boss_ch_" + c + "_9", "PROJ_CH_" + c + "_2");
-    }
-    for (int ch = 1; ch <= 4; ++ch)
-        for (int n : {1, 2, 3, 4, 6, 7, 8}) bosses.emplace_back("boss_ch_" + std::to_string(ch) + "_" + std::to_string(n), "");
-    return bosses;
-}
 
 const char* TypeName(EStageType t) {
     switch (t) {
@@ -108,12 +68,13 @@ bool DataManager::Create(engine::ResourceStore& store, std::vector<std::string>*
     Clear();
 
     // 1. the item table
-    m_ItemInfos = BuildItemTable();
+    m_ItemInfos = OrderedDictionary<ItemInfo>();
+    for (auto& item : FixedItemTable()) m_ItemInfos.TryAdd(item.Id, item);
     // 2.
     for (const auto& [key, item] : m_ItemInfos)
         if (key != item.Id) engine::Log::Error("AllBossInfos Key(" + key + ") miss matched to id(" + item.Id + ")");
     // 3. the boss table
-    for (auto& boss : BuildBossTable()) m_AllBossInfos.TryAdd(boss.id, boss);
+    for (auto& boss : FixedBossTable()) m_AllBossInfos.TryAdd(boss.id, boss);
     // 4.
     for (const auto& [key, boss] : m_AllBossInfos) {
         if (key != boss.id) engine::Log::Error("AllBossInfos Key(" + key + ") miss matched to id(" + boss.id + ")");

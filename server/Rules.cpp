@@ -1,0 +1,237 @@
+#include "server/Rules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "game/data/FixedTables.h"
+
+namespace qvserver {
+
+namespace fs = std::filesystem;
+
+bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    if (!j.is_object()) return fail("the title config must be a JSON object");
+    TitleConfig c;
+    struct IntField {
+        const char* name;
+        int64_t* value;
+        int64_t min, max;
+    };
+    const IntField ints[] = {
+        {"StartingCoins", &c.StartingCoins, 0, 1000000000},
+        {"ItemRandomUnlockPrice", &c.ItemRandomUnlockPrice, 0, 1000000000},
+        {"ItemRandomUnlockPrice1000", &c.ItemRandomUnlockPrice1000, 0, 1000000000},
+        {"BossClearExp", &c.BossClearExp, 0, 1000000},
+        {"VideoAdsRewardAmount", &c.VideoAdsRewardAmount, 1, 1000000},
+        {"ReviewRewardAmount", &c.ReviewRewardAmount, 1, 1000000},
+        {"TimeRewardTurm", &c.TimeRewardTurm, 1, 525600},
+        {"TimeRewardAmount", &c.TimeRewardAmount, 0, 1000000},
+        {"SessionMinutes", &c.SessionMinutes, 1, 525600},
+        {"AuthCodeSeconds", &c.AuthCodeSeconds, 10, 86400},
+        {"ChallengeCoinIntervalSeconds", &c.ChallengeCoinIntervalSeconds, 0, 86400},
+        {"VideoRewardIntervalSeconds", &c.VideoRewardIntervalSeconds, 0, 86400},
+        {"MaxBonusBossHp", &c.MaxBonusBossHp, 0, 100000},
+    };
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "TitleId" || key == "min_app_version") {
+            if (!it->is_string() || it->get<std::string>().empty() || it->get<std::string>().size() > 64)
+                return fail(key + ": expected a text of 1 to 64 characters");
+            (key == "TitleId" ? c.TitleId : c.MinAppVersion) = it->get<std::string>();
+            continue;
+        }
+        if (key == "SecretHashIterations") {
+            if (!it->is_number_integer() || it->get<int64_t>() < 1000 || it->get<int64_t>() > 10000000)
+                return fail(key + ": expected a whole number from 1000 to 10000000");
+            c.SecretHashIterations = it->get<int>();
+            continue;
+        }
+        const IntField* f = nullptr;
+        for (const auto& candidate : ints)
+            if (key == candidate.name) f = &candidate;
+        if (!f) return fail(key + ": not a setting of the title config");
+        if (!it->is_number_integer()) return fail(key + ": expected a whole number");
+        const int64_t v = it->get<int64_t>();
+        if (v < f->min || v > f->max)
+            return fail(key + ": " + std::to_string(v) + " is outside " + std::to_string(f->min) + ".." + std::to_string(f->max));
+        *f->value = v;
+    }
+    out = c;
+    return true;
+}
+
+namespace {
+
+bool ReadJsonFile(const fs::path& path, nlohmann::json& out, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = path.string() + ": cannot be read";
+        return false;
+    }
+    out = nlohmann::json::parse(in, nullptr, false);
+    if (out.is_discarded()) {
+        if (error) *error = path.string() + ": not valid JSON";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what;
+        return false;
+    };
+    m_config = config;
+    for (const auto& item : quorvane::FixedItemTable()) {
+        m_items.insert(item.Id);
+        m_itemOrder.push_back(item.Id);
+    }
+    for (const auto& boss : quorvane::FixedBossTable()) m_bossRewards[boss.id] = boss.projectileID;
+
+    // The gold a bonus stage can pay is its boss's hit points (plus the one
+    // extra hit the level may add): the highest over the designed bonus stages.
+    const fs::path bossData = fs::path(assetsDir) / "BossData" / "BossDataCollection.json";
+    nlohmann::json j;
+    if (!ReadJsonFile(bossData, j, error)) return false;
+    if (!j.is_object() || !j.contains("datas") || !j["datas"].is_array()) return fail(bossData.string() + ": expected an object with an array \"datas\"");
+    int64_t hp = 0;
+    for (size_t i = 0; i < j["datas"].size(); ++i) {
+        const auto& e = j["datas"][i];
+        const std::string where = bossData.string() + ": datas[" + std::to_string(i) + "]";
+        if (!e.is_object() || !e.contains("stage") || !e["stage"].is_number_integer()) return fail(where + ".stage: expected a whole number");
+        if (!e.contains("res") || !e["res"].is_object() || !e["res"].contains("hp") || !e["res"]["hp"].is_number_integer())
+            return fail(where + ".res.hp: expected a whole number");
+        const int64_t stage = e["stage"].get<int64_t>();
+        if (stage % 6 != 0 && stage % 3 == 0) hp = std::max(hp, e["res"]["hp"].get<int64_t>());
+    }
+    m_bonusBossHp = config.MaxBonusBossHp > 0 ? config.MaxBonusBossHp : hp;
+
+    // Challenge definitions: every file of the challenge folder.
+    const fs::path chDir = fs::path(assetsDir) / "Challenges";
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(chDir, ec))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    if (ec) return fail(chDir.string() + ": " + ec.message());
+    std::sort(files.begin(), files.end());
+    m_longestChallengeRun = 5;
+    for (const auto& file : files) {
+        nlohmann::json c;
+        if (!ReadJsonFile(file, c, error)) return false;
+        if (!c.is_object() || c.value("kind", "") != "ChallengeDefinition") continue;
+        if (!c.contains("id") || !c["id"].is_string() || c["id"].get<std::string>().empty()) return fail(file.string() + ".id: expected a text");
+        if (!c.contains("stageSetDatas") || !c["stageSetDatas"].is_array()) return fail(file.string() + ".stageSetDatas: expected an array");
+        ChallengeInfo info;
+        info.id = c["id"].get<std::string>();
+        const auto& sets = c["stageSetDatas"];
+        for (size_t s = 0; s < sets.size(); ++s) {
+            const std::string where = file.string() + ": stageSetDatas[" + std::to_string(s) + "]";
+            if (!sets[s].is_object() || !sets[s].contains("stageDatas") || !sets[s]["stageDatas"].is_array()) return fail(where + ".stageDatas: expected an array");
+            std::vector<ChallengeStage> stages;
+            for (const auto& st : sets[s]["stageDatas"]) {
+                ChallengeStage cs;
+                if (!st.is_object() || !st.contains("stageType") || !st["stageType"].is_number_integer()) return fail(where + ": a stage without a whole-number stageType");
+                cs.stageType = st["stageType"].get<int>();
+                if (st.contains("bossTemplateKey") && st["bossTemplateKey"].is_string()) cs.bossTemplateKey = st["bossTemplateKey"].get<std::string>();
+                stages.push_back(std::move(cs));
+            }
+            info.sets.push_back(std::move(stages));
+        }
+        // A set without a boss stage runs on into the next: the longest run of
+        // stages one unfinished game can play bounds its coins.
+        int64_t run = 0;
+        for (const auto& set : info.sets)
+            for (const auto& st : set) {
+                ++run;
+                m_longestChallengeRun = std::max(m_longestChallengeRun, run);
+                if (st.stageType == 2) run = 0;
+            }
+        if (!m_challenges.emplace(info.id, info).second) return fail(file.string() + ": the challenge id " + info.id + " is defined twice");
+    }
+    return true;
+}
+
+bool GameRules::BossReward(const std::string& bossId, std::string* projectileId) const {
+    auto it = m_bossRewards.find(bossId);
+    if (it == m_bossRewards.end()) return false;
+    if (projectileId) *projectileId = it->second;
+    return true;
+}
+
+bool GameRules::IsClassicBoss(const std::string& bossId) const {
+    return m_bossRewards.count(bossId) && bossId.rfind("boss_ch_", 0) != 0;
+}
+
+namespace {
+int NumberOf(const std::string& id, const std::string& prefix) {
+    if (id.rfind(prefix, 0) != 0 || id.size() == prefix.size() || id.size() > prefix.size() + 2) return -1;
+    int n = 0;
+    for (size_t i = prefix.size(); i < id.size(); ++i) {
+        if (id[i] < '0' || id[i] > '9') return -1;
+        n = n * 10 + (id[i] - '0');
+    }
+    return std::to_string(n) == id.substr(prefix.size()) ? n : -1;
+}
+}  // namespace
+
+bool GameRules::OnFirstUnlockPage(const std::string& id) const {
+    const int n = NumberOf(id, "PROJ_");
+    return IsItem(id) && n >= 1 && n <= 16;
+}
+
+bool GameRules::OnSecondUnlockPage(const std::string& id) const {
+    const int n = NumberOf(id, "PROJ_");
+    return IsItem(id) && n >= 17 && n <= 32;
+}
+
+const ChallengeInfo* GameRules::FindChallenge(const std::string& id) const {
+    auto it = m_challenges.find(id);
+    return it == m_challenges.end() ? nullptr : &it->second;
+}
+
+void GameRules::AddExp(int64_t& level, int64_t& exp, int64_t add) {
+    exp += add;
+    if (exp >= MaxExp(level)) {
+        exp -= MaxExp(level);
+        level += 1;
+    }
+}
+
+int64_t GameRules::BonusExp(int64_t level) {
+    if (level < 8) return 0;
+    return std::min<int64_t>(level + 12, 40);
+}
+
+int64_t GameRules::BossClearGain(int64_t level, double boosterRatio) const {
+    const double base = static_cast<double>(m_config.BossClearExp + BonusExp(level));
+    return static_cast<int64_t>(std::llround(base * (1.0 + boosterRatio)));
+}
+
+int64_t GameRules::ClassicCoinBound(int64_t bossCount) const {
+    // With n bosses cleared the game ended before stage 6(n + 1): stages 1 to
+    // 6n + 5, of which the n + 1 stages 3, 9, 15, ... are bonus stages. Each
+    // stage may turn one army to gold (1 coin); a bonus stage's gold boss pays
+    // one coin a hit.
+    const int64_t stages = 6 * bossCount + 5;
+    const int64_t bonusStages = bossCount + 1;
+    const int64_t bonusStageGold = m_bonusBossHp + 1;
+    const int64_t perStageMost = bonusStageGold + 1;
+    return stages + bonusStages * bonusStageGold + kReplays * perStageMost;
+}
+
+int GameRules::StageTypeAt(const ChallengeInfo& ch, int64_t level) {
+    if (level < 1) return -1;
+    const size_t set = static_cast<size_t>((level - 1) / 5), stage = static_cast<size_t>((level - 1) % 5);
+    if (set >= ch.sets.size() || stage >= ch.sets[set].size()) return -1;
+    return ch.sets[set][stage].stageType;
+}
+
+}  // namespace qvserver
