@@ -52,8 +52,16 @@ void TutorialUI::SetData(float lockTimeValue, engine::Vector3 maskWorldPosValue,
 void TutorialUI::Awake() {
     if (engine::Button* button = closeBtn.Get())
         button->onClick.AddListener([ref = engine::Ref<TutorialUI>(this)] {
-            if (ref) ref->OnClickCloseBtn();
+            if (ref && !ref->isLocked) ref->closeRequested = true;
         });
+}
+
+void TutorialUI::LateUpdate() {
+    // A tap taken by closeBtn closes the overlay after every per-frame step, so
+    // the tap that closes it is not also a shot of the character it held.
+    if (!closeRequested) return;
+    closeRequested = false;
+    OnClickCloseBtn();
 }
 
 void TutorialUI::KillTweens() {
@@ -67,6 +75,7 @@ void TutorialUI::Open() {
     KillTweens();
     // 0 s: locked; the window at nothing, the message flat, low and transparent, no prompt.
     isLocked = true;
+    closeRequested = false;
     ++openCount;
     UIBase::Open();
     engine::RectTransform* mask = maskImgRtf.Get();

@@ -58,9 +58,11 @@ public:
 
 protected:
     void Awake() override;
+    void LateUpdate() override;
 
 private:
     void KillTweens();
+    bool closeRequested = false;
     std::vector<engine::Tween> tweens;
     float lockTime = 0;
     bool isLocked = false;
