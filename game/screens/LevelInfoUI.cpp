@@ -49,12 +49,19 @@ void LevelInfoUI::VisitFields(engine::Fields& f) {
 void LevelInfoUI::Awake() {
     // A bar drawn by its fill (the template cannot name the image kind: its key is the component's).
     if (engine::Image* bar = expGaugeBar.Get()) bar->type = engine::Image::Type::Filled;
-    m_items.clear();
-    CollectItems(gameObject(), m_items);
+    items();
+}
+
+const std::vector<engine::Ref<LevelInfoItem>>& LevelInfoUI::items() const {
+    if (!m_itemsTaken) {
+        m_itemsTaken = true;
+        CollectItems(gameObject(), m_items);
+    }
+    return m_items;
 }
 
 LevelInfoItem* LevelInfoUI::GetItem(EEffectType effectType) const {
-    for (const auto& item : m_items)
+    for (const auto& item : items())
         if (item && item->effectType == effectType) return item.Get();
     return nullptr;
 }
@@ -107,7 +114,7 @@ void LevelInfoUI::Close() {
 void LevelInfoUI::UpdateUI() {
     const UserInfo* user = UserInfo::Instance();
     if (!user) return;
-    for (const auto& ref : m_items) {
+    for (const auto& ref : items()) {
         LevelInfoItem* item = ref.Get();
         if (!item) continue;
         std::string value, valueText;

@@ -27,7 +27,7 @@ public:
     std::string lockedBtnSprite;
 
     // The rows, in display order (the LevelInfoItem components under the panel).
-    const std::vector<engine::Ref<LevelInfoItem>>& items() const { return m_items; }
+    const std::vector<engine::Ref<LevelInfoItem>>& items() const;
     // The first row of that effect, or none.
     LevelInfoItem* GetItem(EEffectType effectType) const;
 
@@ -45,7 +45,9 @@ protected:
     void Awake() override;
 
 private:
-    std::vector<engine::Ref<LevelInfoItem>> m_items;
+    // Taken from the hierarchy the first time they are needed.
+    mutable std::vector<engine::Ref<LevelInfoItem>> m_items;
+    mutable bool m_itemsTaken = false;
 };
 
 }  // namespace quorvane
