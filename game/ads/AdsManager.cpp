@@ -52,8 +52,9 @@ void AdsManager::ShowRewardedVideoAds(ResultCallback OnRewardedAdsFinished) {
 
 engine::Routine AdsManager::WaitingRewardedVideo() {
     // 4. Checked once a frame from the next one.
-    co_await engine::NextFrame{};
-    co_await engine::WaitUntil{[this] { return isFinishedShowRewardedVideoAds; }};
+    do {
+        co_await engine::NextFrame{};
+    } while (!isFinishedShowRewardedVideoAds);
     ResultCallback callback = std::move(onRewardedAdsFinished);
     onRewardedAdsFinished = nullptr;
     if (callback) callback(ShowRewardedVideoAdsResult);

@@ -1,7 +1,5 @@
 #include "game/ads/RewardBtn.h"
 
-#include <memory>
-
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/ui/Image.h"
 
@@ -30,14 +28,14 @@ engine::Routine RewardBtn::FlashCycle() {
         co_await engine::WaitRealSeconds{0.4f};
         if (!isTouchEffecting) break;
         overlayAmount = 0;
-        auto done = std::make_shared<bool>(false);
+        flashDone = false;
         engine::Ref<RewardBtn> self(this);
         flashTween = engine::Tween::To([self] { return self ? self->overlayAmount : 0.f; },
                                        [self](float v) { if (self) self->overlayAmount = v; }, 0.2f, 0.6f)
                          .SetEase(engine::Ease::InFlash, 4)
                          .SetLink(gameObject())
-                         .OnKill([done] { *done = true; });
-        co_await engine::WaitUntil{[done] { return *done; }};
+                         .OnKill([self] { if (self) self->flashDone = true; });
+        while (!flashDone) co_await engine::NextFrame{};
     }
 }
 

@@ -26,6 +26,7 @@ public:
 private:
     engine::Routine FlashCycle();
     float overlayAmount = 0;
+    bool flashDone = false;
     engine::Tween flashTween;
 };
 
