@@ -23,6 +23,16 @@ void RewardBtn::ShowCooltimeEffect() {
     if (engine::Image* img = image()) img->SetMaterial(kGrayScaleMaterial);
 }
 
+void RewardBtn::OnEnable() {
+    CustomButton::OnEnable();
+    if (isTouchEffecting) StartRoutine(FlashCycle());
+}
+
+void RewardBtn::OnDisable() {
+    CustomButton::OnDisable();
+    flashTween.Kill();
+}
+
 engine::Routine RewardBtn::FlashCycle() {
     while (isTouchEffecting) {
         co_await engine::WaitRealSeconds{0.4f};

@@ -23,6 +23,12 @@ public:
     // The "_OverlayAmount" of the flash, as the flash cycle last set it.
     float OverlayAmount() const { return overlayAmount; }
 
+protected:
+    // The home screen hides the button between its pop-ins, which ends the flash
+    // cycle's Routine; a button that comes back in its ready look flashes again.
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     engine::Routine FlashCycle();
     float overlayAmount = 0;

@@ -98,6 +98,12 @@ TEST_F(Ads, ShowingTheReadyLookTwiceKeepsOneFlashCycle) {
     button->ShowTouchEffect();
     Frames(30);  // 0.4 s wait, then the flash
     EXPECT_EQ(engine::Tween::ActiveCount(), 1);
+    // Hidden and shown again (the home screen's pop-in): it still flashes.
+    o->SetActive(false);
+    EXPECT_EQ(engine::Tween::ActiveCount(), 0);
+    o->SetActive(true);
+    Frames(30);
+    EXPECT_EQ(engine::Tween::ActiveCount(), 1);
     button->ShowCooltimeEffect();
     EXPECT_TRUE(button->isCooltiming);
     EXPECT_FALSE(button->isTouchEffecting);
