@@ -18,6 +18,7 @@
 #include "game/hud/IngameResultUI.h"
 #include "game/hud/IngameStageDirectorUI.h"
 #include "game/profile/DateTimeText.h"
+#include "game/root/AppManager.h"
 #include "game/screens/ExpBoosterInfoUI.h"
 #include "game/screens/LevelInfoItem.h"
 #include "game/screens/LevelInfoUI.h"
@@ -375,6 +376,26 @@ TEST_F(Texts, EveryKeyTheScreensShowHasAKoreanAndAnEnglishText) {
     loc.SetTerm("en", "Only/English", "English only");
     loc.SetLanguage("ko");
     EXPECT_EQ(loc.Get("Only/English"), "English only");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StartUp, OnlyPlainDecimalVersionsAreCompared) {
+    struct Case {
+        const char* text;
+        bool parses;
+        double value;
+    };
+    for (const Case& c : {Case{"1.2", true, 1.2}, Case{"1.3", true, 1.3}, Case{"2", true, 2}, Case{"1.2.3", false, 0},
+                          Case{"", false, 0}, Case{"v1.2", false, 0}, Case{"1,2", false, 0}, Case{"-1", false, 0}}) {
+        double value = 0;
+        EXPECT_EQ(quorvane::AppManager::TryParseVersion(c.text, value), c.parses) << c.text;
+        if (c.parses) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
 }
 
 }  // namespace
