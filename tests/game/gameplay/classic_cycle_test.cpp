@@ -4,6 +4,8 @@
 // names what the tables lack ending the game on a usable home screen.
 #include <gtest/gtest.h>
 
+#include "engine/core/Random.h"
+
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -22,6 +24,8 @@
 #include "game/gameplay/Monster_v2.h"
 #include "game/online/UrlOpener.h"
 #include "game/online/UsageEvents.h"
+#include "game/hud/IngameContinueUI.h"
+#include "game/screens/EffectChanceUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UserGoldUI.h"
 #include "game/ui/UIManager_Overlay.h"
@@ -242,6 +246,54 @@ TEST_F(ClassicCycle, ALossBeforeStageFourEndsTheGameAndReportsIt) {
     EXPECT_EQ(events[0].first, "classic_game_over_1_30");
     EXPECT_EQ(events[0].second, (std::map<std::string, std::string>{{"stage", "1-3"}, {"play_count", "4-6"}}));
     EXPECT_FALSE(UIManager_Overlay::GetMessageBoxUI()->isOpened());  // level 1: no review offer
+}
+
+TEST_F(ClassicCycle, TheLastLifeMayOfferASecondContinueAfterTheFirst) {
+    SetLevel(40);  // the last-life chance at its most: 30 percent
+    ASSERT_NEAR(user->EF_LastLifePerc100(), 30.f, 1e-4);
+    int offered = 0, ended = 0;
+    for (uint64_t seed = 1; seed <= 20 && (offered == 0 || ended == 0); ++seed) {
+        SCOPED_TRACE(seed);
+        engine::Random::Seed(seed);
+        gm->StartClassicGame();
+        PlayTo(4);
+        ASSERT_EQ(gm->StageLevel, 4);
+        // the first loss: the continue offer, the last life untouched
+        gm->GameOver();
+        Frames(2);
+        EXPECT_TRUE(gm->usedSecondLife);
+        EXPECT_FALSE(gm->usedLastLife);
+        EXPECT_TRUE(ui->IngameContinueUI()->isOpened());
+        gm->ContinueGame();
+        ASSERT_TRUE(WaitForPlay());
+        // the second loss: the draw decides
+        const int chanceOpens = ui->EffectChanceUI()->OpenCount();
+        const int plays = user->ClassicModePlayCount;
+        gm->GameOver();
+        Frames(2);
+        if (gm->usedLastLife) {
+            ++offered;
+            EXPECT_EQ(ui->EffectChanceUI()->OpenCount(), chanceOpens + 1);
+            EXPECT_EQ(ui->EffectChanceUI()->EffectType, EEffectType::LastLife);
+            for (int i = 0; i < 60 * 5 && !ui->IngameContinueUI()->isOpened(); ++i) Frames(1);
+            EXPECT_TRUE(ui->IngameContinueUI()->isOpened());
+            EXPECT_EQ(user->ClassicModePlayCount, plays);
+            // a third loss ends the game
+            gm->ContinueGame();
+            ASSERT_TRUE(WaitForPlay());
+            gm->GameOver();
+            Frames(2);
+        } else {
+            ++ended;
+            EXPECT_EQ(ui->EffectChanceUI()->OpenCount(), chanceOpens);
+        }
+        EXPECT_EQ(user->ClassicModePlayCount, plays + 1);
+        EXPECT_FALSE(ui->IngameContinueUI()->isOpened());
+        gm->FinishGame();
+        Frames(2);
+    }
+    EXPECT_GT(offered, 0);
+    EXPECT_GT(ended, 0);
 }
 
 TEST_F(ClassicCycle, EventNamesFollowTheStageBands) {
