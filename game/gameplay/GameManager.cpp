@@ -254,8 +254,13 @@ bool GameManager::BuildClassicStage(std::string& problem) {
     const std::string dataKey = data->GetRandomBossDataKey(L, CurStageType);
     const BossDefinition* definition = data->BossDatas().Find(dataKey);
     if (!definition) {
-        problem = "stage " + std::to_string(L) + ": the boss definition \"" + dataKey +
-                  "\" is not in BossData/BossDataCollection";
+        const char* typeName = CurStageType == EStageType::Boss    ? "boss"
+                               : CurStageType == EStageType::Bonus ? "bonus"
+                                                                   : "normal";
+        problem = "stage " + std::to_string(L) + ": " +
+                  (dataKey.empty() ? std::string("no ") + typeName + " stage definition for it"
+                                   : "the boss definition \"" + dataKey + "\"") +
+                  " in " + DataManager::kBossDataCollection;
         return false;
     }
     const auto& normalLooks = data->NormalStageBossTemplateKeys();

@@ -6,8 +6,10 @@
 
 #include "engine/core/Random.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <fstream>
 #include <map>
 #include <string>
@@ -351,6 +353,26 @@ std::filesystem::path AssetsWithBossData(const std::filesystem::path& dir,
     return root;
 }
 
+// A copy of the assets in which every normal-stage look names a monster the catalogue lacks.
+std::filesystem::path AssetsWithUnknownMonster(const std::filesystem::path& dir) {
+    const auto root = dir / "assets";
+    std::filesystem::copy(testing_support::SourceAssets(), root, std::filesystem::copy_options::recursive);
+    for (const auto& entry : std::filesystem::directory_iterator(root / "Templates" / "Bosses")) {
+        if (entry.path().filename().string().rfind("boss_normal_", 0) != 0) continue;
+        std::string text;
+        {
+            std::ifstream in(entry.path());
+            text.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        const std::string from = "\"monsterKey\": \"";
+        const size_t at = text.find(from);
+        if (at == std::string::npos) continue;
+        text.replace(at + from.size(), text.find('"', at + from.size()) - (at + from.size()), "no_such_monster");
+        std::ofstream(entry.path()) << text;
+    }
+    return root;
+}
+
 class ClassicCycleData : public ClassicCycle {
 protected:
     // The data tables read again from `assets`.
@@ -358,6 +380,14 @@ protected:
         OpenAssets(assets);
         DataManager::DestroyInstance();
         DataManager::CreateInstance();
+    }
+    // The catalogue read again as well (templates), with the pool that copies from it.
+    void ReloadCatalogue(const std::filesystem::path& assets) {
+        Reload(assets);
+        SpawnMaster::DestroyInstance();
+        ResourceManager::DestroyInstance();
+        ResourceManager::CreateInstance();
+        SpawnMaster::CreateInstance();
     }
     testing_support::TempDir copy;
 };
@@ -409,6 +439,23 @@ TEST_F(ClassicCycleData, AStageTheDataCannotBuildEndsTheGameOnAUsableHomeScreen)
     gm->StartClassicGame();
     EXPECT_TRUE(WaitForPlay());
     EXPECT_EQ(gm->StageLevel, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ClassicCycleData, ABossStageWhoseMonsterCannotSpawnEndsTheGameWithItsErrorLine) {
+    ReloadCatalogue(AssetsWithUnknownMonster(copy.path()));
+    gm->StartClassicGame();
+    PlayTo(5);
+    ASSERT_EQ(gm->StageLevel, 5);
+    HitBossOut();
+    Frames(60 * 4);
+    EXPECT_FALSE(gm->IsPlaying);
+    EXPECT_FALSE(gm->CurBoss());
+    EXPECT_FALSE(gm->CurMonster());
+    EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "Monster(no_such_monster) can't spawn"), 1);
 }
 
 }  // namespace
