@@ -42,12 +42,28 @@ public:
     bool nextError = false;
 
     bool IsClientLoggedIn() const override { return loggedIn; }
+    // The next sign-in's answer (none: an error).
+    std::optional<quorvane::BackendLoginResult> nextLogin;
+    std::vector<std::string> displayNames;
     void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
+                                  const quorvane::PlayerInfoRequestParams& info, LoginCallback callback) override {
+        EXPECT_TRUE(info.GetPlayerProfile && info.GetUserData && info.GetUserInventory && info.GetUserReadOnlyData &&
+                    info.GetUserVirtualCurrency && info.GetTitleData);
+        EXPECT_EQ(info.TitleDataKeys, std::vector<std::string>{"min_app_version"});
+        const auto answer = nextLogin;
+        quorvane::MainThreadDispatcher::Post([callback, answer] {
+            BackendError e{"no such title", "no such title (report)"};
+            if (!answer) return callback(nullptr, &e);
+            callback(&*answer, nullptr);
+        });
+    }
     void LoginWithCustomID(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
     void LoginWithGoogleAccount(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
     void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
-    void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
+    void UpdateUserTitleDisplayName(const std::string& name, DisplayNameCallback callback) override {
+        displayNames.push_back(name);
+        quorvane::MainThreadDispatcher::Post([callback, name] { callback(&name, nullptr); });
+    }
     void UpdateUserData(const std::map<std::string, std::string>& data, SimpleCallback callback) override {
         writes.push_back(data);
         const bool fail = nextError;
@@ -279,6 +295,56 @@ TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
     EXPECT_EQ(backend->calls.front().function, "unlockProjectileItem_v2");
     EXPECT_EQ(user->Coin(), 11);
     EXPECT_FALSE(user->IsLockedItem("PROJ_9"));
+}
+
+TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation) {
+    ScriptedBackend* backend = SignIn();
+    engine->AddSystem<quorvane::MainThreadDispatcher>();
+    auto ro = [](const std::string& v) { return nlohmann::json{{"Value", v}}; };
+    quorvane::BackendLoginResult login;
+    login.PlayFabId = "ABCDEF123456";
+    login.NewlyCreated = false;
+    login.InfoResultPayload = nlohmann::json{
+        {"PlayerProfile", {{"DisplayName", "Guest-ABCDEF"}}},
+        {"TitleData", {{"min_app_version", "1.2"}}},
+        {"UserVirtualCurrency", {{"CO", 321}}},
+        {"UserInventory", {{{"ItemId", "PROJ_7"}}, {{"ItemId", "PROJ"}}, {{"ItemId", "PROJX_7"}}, {{"ItemId", "XPROJ_7"}}}},
+        {"UserReadOnlyData",
+         {{"user_level", ro("abc")},
+          {"exp_booster_infos", ro("null")},
+          {"user_ch_infos", ro(R"([{"id":"ch_1","clearedLv":5},{"id":"ch_1","clearedLv":3}])")}}},
+        {"UserData", {{"tutorial_flag", ro("5")}}}};
+    backend->nextLogin = login;
+    Answer a;
+    NetworkManager::LoginWithGuest(a.Callback());
+    EXPECT_TRUE(a.results.empty());
+    Frames(2);
+    EXPECT_EQ(a.results, std::vector<std::string>{NetworkManager::RESULT_SUCCESS});
+    EXPECT_EQ(NetworkManager::Instance()->minServerAppVersion, "1.2");
+    EXPECT_EQ(user->PlayfabID, "ABCDEF123456");
+    EXPECT_EQ(user->Coin(), 321);
+    EXPECT_EQ(user->CurLevel(), 0);  // present but not a number
+    EXPECT_EQ(user->CurExp(), 1);    // absent
+    EXPECT_FALSE(user->IsLockedItem("PROJ_1"));
+    EXPECT_FALSE(user->IsLockedItem("PROJ_7"));
+    EXPECT_FALSE(user->IsLockedItem("PROJ"));
+    EXPECT_TRUE(user->IsLockedItem("PROJX_7"));
+    EXPECT_TRUE(user->IsLockedItem("XPROJ_7"));
+    EXPECT_TRUE(user->expBoosterInfos().empty());
+    EXPECT_EQ(user->GetClearedStageLevel("ch_1"), 3);  // the later entry wins
+    EXPECT_EQ(user->CurEquipedProjectileID(), "PROJ_1");
+    EXPECT_EQ(static_cast<int>(user->TutorialFlag()), 5);
+    EXPECT_FALSE(user->IsLinkedSocial);
+    // a guest named "Guest-..." gets the name again; the backend's answer becomes the display id
+    EXPECT_EQ(backend->displayNames, std::vector<std::string>{"Guest-ABCDEF"});
+    EXPECT_EQ(user->DisplayID, "Guest-ABCDEF");
+
+    // a failed sign-in leaves the profile as it was
+    backend->nextLogin.reset();
+    NetworkManager::LoginWithGuest(a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(user->Coin(), 321);
 }
 
 // A game-services provider that is signed in and records the reports.
