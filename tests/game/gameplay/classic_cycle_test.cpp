@@ -446,6 +446,9 @@ TEST_F(ClassicCycleData, AStageTheDataCannotBuildEndsTheGameOnAUsableHomeScreen)
 namespace {
 
 TEST_F(ClassicCycleData, ABossStageWhoseMonsterCannotSpawnEndsTheGameWithItsErrorLine) {
+    // the error line goes to the log, which the game (and the test run) may have switched off
+    const bool logWasOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(true);
     ReloadCatalogue(AssetsWithUnknownMonster(copy.path()));
     gm->StartClassicGame();
     PlayTo(5);
@@ -456,6 +459,7 @@ TEST_F(ClassicCycleData, ABossStageWhoseMonsterCannotSpawnEndsTheGameWithItsErro
     EXPECT_FALSE(gm->CurBoss());
     EXPECT_FALSE(gm->CurMonster());
     EXPECT_EQ(std::count(logLines.begin(), logLines.end(), "Monster(no_such_monster) can't spawn"), 1);
+    engine::Log::SetEnabled(logWasOn);
 }
 
 }  // namespace
