@@ -1,5 +1,9 @@
 #include "engine/localization/Localization.h"
 
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
 #include "engine/resources/ResourceStore.h"
 
 namespace engine {
@@ -13,7 +17,7 @@ void Localization::SetCurrent(Localization* localization) { g_current = localiza
 
 std::vector<std::string> Localization::Load(ResourceStore& store, std::string language, std::string fallback) {
     std::vector<std::string> problems;
-    m_language = std::move(language);
+    m_language = language.empty() ? ChooseLanguage("", std::getenv("LANG")) : std::move(language);
     m_fallback = std::move(fallback);
     for (const std::string& name : store.ListKind("LocalizationTable", "Localization", &problems)) {
         const nlohmann::json* doc = store.LoadJson(name);
@@ -76,6 +80,23 @@ std::string Localization::Format(std::string_view pattern, const std::vector<std
         out += pattern[i];
     }
     return out;
+}
+
+std::string Localization::ChooseLanguage(std::string_view requested, const char* localeName) {
+    if (!requested.empty()) return std::string(requested);
+    std::string_view locale = localeName ? localeName : "";
+    // "ko_KR.UTF-8", "ko_KR", "ko.UTF-8@euro", "ko": the letters before the first separator.
+    const size_t end = locale.find_first_of("_.@-");
+    std::string language(locale.substr(0, end));
+    for (char& c : language) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const bool letters = !language.empty() && language.size() <= 3 &&
+                         std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    return letters && language != "c" ? language : "en";
+}
+
+std::string Localization::Term(std::string_view key) {
+    const Localization* current = Current();
+    return current ? current->Get(key) : std::string();
 }
 
 void Localization::SetTerm(const std::string& language, const std::string& key, std::string text) {

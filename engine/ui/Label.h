@@ -19,6 +19,9 @@ public:
     VerticalAlign verticalAlignment = VerticalAlign::Middle;
     bool richText = true;
     std::string spriteSet;
+    // Curved text: 0 draws straight; > 0 bends each line along a circle arc that spans
+    // that many degrees over the line's width, centre below the text (an arch).
+    float arcDegrees = 0;
 
     void VisitFields(Fields& f) override;
 

@@ -45,6 +45,7 @@ void ForEachField(GameSettingsAsset& a, Fn&& fn) {
     fn("normalPerc100", a.normalPerc100);
     fn("rarePerc100", a.rarePerc100);
     fn("legendPerc100", a.legendPerc100);
+    fn("StorePageUrl", a.StorePageUrl);
 }
 
 bool ReadValue(const json& v, bool& out) { if (!v.is_boolean()) return false; out = v.get<bool>(); return true; }
@@ -203,6 +204,7 @@ int GameSettingManager::TimeRewardAmount() { return Self() ? Self()->data.TimeRe
 int GameSettingManager::NormalPerc100() { return Self() ? Self()->data.NormalPerc100() : 0; }
 int GameSettingManager::RarePerc100() { return Self() ? Self()->data.RarePerc100() : 0; }
 int GameSettingManager::LegendPerc100() { return Self() ? Self()->data.LegendPerc100() : 0; }
+std::string GameSettingManager::StorePageUrl() { return Self() ? Self()->data.StorePageUrl : GameSettingsAsset().StorePageUrl; }
 
 EClass GameSettingManager::GetRandomClass() {
     // 1. a draw r in 0..99

@@ -27,6 +27,8 @@ struct GameSettingsAsset {
     int normalPerc100 = 0;
     int rarePerc100 = 0;
     int legendPerc100 = 0;
+    // The app's store page, opened by the review reward.
+    std::string StorePageUrl = "https://play.google.com/store/apps/details?id=com.quorvane.game";
 
     bool UseLocalLogin() const { return false; }
     bool UseCustomID() const { return false; }
@@ -85,6 +87,7 @@ public:
     static int NormalPerc100();
     static int RarePerc100();
     static int LegendPerc100();
+    static std::string StorePageUrl();
     static EClass GetRandomClass();
 
     // Field overrides applied on every load of the settings record (the sim's --game-setting).

@@ -3,19 +3,40 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/localization/Localization.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameSettingManager.h"
+#include "game/data/DataManager.h"
+#include "game/data/ResourceManager.h"
+#include "game/data/SpawnMaster.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
+#include "game/hud/IngameBossClearUI.h"
 #include "game/hud/IngameComboUI.h"
+#include "game/hud/IngameContinueUI.h"
+#include "game/hud/IngameFullComboUI.h"
+#include "game/hud/IngameStageDirectorUI.h"
+#include "game/hud/IngameStageUI.h"
+#include "game/online/NetworkManager.h"
+#include "game/online/UrlOpener.h"
+#include "game/online/UsageEvents.h"
 #include "game/profile/UserInfo.h"
+#include "game/screens/EffectChanceUI.h"
+#include "game/screens/NewLevelEffectUI.h"
+#include "game/screens/TutorialUI.h"
 #include "game/screens/UIManager_Game.h"
+#include "game/screens/UserGoldUI.h"
+#include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
 
@@ -139,6 +160,398 @@ void GameManager::UpdateComboTimer(float deltaTime) {
 
 // --- game flow --------------------------------------------------------------------
 
+namespace {
+
+UIManager_Game* GameUI() { return UIManagerBase::GetManager<UIManager_Game>(); }
+
+std::string Term(const char* key) { return engine::Localization::Term(key); }
+
+// The coin display shows the player's coins, without animation.
+void ShowCoinsWithoutAnimation() {
+    UIManager_Game* ui = GameUI();
+    UserGoldUI* gold = ui ? ui->UserGoldUI() : nullptr;
+    UserInfo* user = UserInfo::Instance();
+    if (!gold || !user) return;
+    gold->SetData(user->Coin());
+    gold->UpdateUI(false);
+}
+
+bool IsGoodResult(const std::string& result) {
+    return result == NetworkManager::RESULT_SUCCESS || result == NetworkManager::RESULT_LOCAL_PROC;
+}
+
+}  // namespace
+
+std::string GameManager::StageDirectorText(EStageType stageType, int stageLevel) {
+    const std::string line = "<color=white>Stage " + std::to_string(stageLevel) + "</color>";
+    switch (stageType) {
+        case EStageType::Boss:
+            return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=#f65b5bff>BOSS</color>";
+        case EStageType::Bonus:
+            return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=#ffe400ff>BONUS</color>";
+        case EStageType::Normal:
+            break;
+    }
+    return line;
+}
+
+std::string GameManager::ClassicGameOverEventName(int stageLevel) {
+    if (stageLevel > 60) return "classic_game_over_61_90";
+    if (stageLevel > 30) return "classic_game_over_31_60";
+    return "classic_game_over_1_30";
+}
+
+void GameManager::StartClassicGame() {
+    IsPlaying = true;
+    CurGameMode = EGameMode::Classic;
+    // One cycle at a time: a second start (a double tap) replaces the first.
+    StopAllRoutines();
+    StartRoutine(GameCycle_Normal(false));
+}
+
+void GameManager::ContinueGame() {
+    IsPlaying = true;
+    StopAllRoutines();
+    StartRoutine(GameCycle_Normal(true));
+}
+
+void GameManager::RetryGame() {
+    IsPlaying = true;
+    CurGameMode = EGameMode::Classic;
+    StopAllRoutines();
+    StartRoutine(GameCycle_Normal(false));
+}
+
+void GameManager::EndGameProc() { EndGame_Classic(); }
+
+void GameManager::FinishGame() {
+    // 1.
+    IsPlaying = false;
+    if (Character_v2* character = Character.Get()) {
+        character->isDie = false;
+        // 2. the home screen readies its own projectiles
+        if (HomeCharacterPos) character->SetOriginPos(HomeCharacterPos->transform().Position());
+        character->ReadyProjectiles(0);
+    }
+    // 3.
+    if (UIManager_Game* ui = GameUI()) ui->OpenHomeUI();
+}
+
+// --- the classic cycle ----------------------------------------------------------------
+
+bool GameManager::BuildClassicStage(std::string& problem) {
+    DataManager* data = DataManager::Instance();
+    ResourceManager* catalogue = ResourceManager::Instance();
+    if (!data || !catalogue) {
+        problem = "the data tables or the resource catalogue are not loaded";
+        return false;
+    }
+    const int L = StageLevel;
+    const int m = L % 6;
+    CurStageType = m == 0 ? EStageType::Boss : (m == 3 ? EStageType::Bonus : EStageType::Normal);
+
+    // The definition of the stage.
+    const std::string dataKey = data->GetRandomBossDataKey(L, CurStageType);
+    const BossDefinition* definition = data->BossDatas().Find(dataKey);
+    if (!definition) {
+        const char* typeName = CurStageType == EStageType::Boss    ? "boss"
+                               : CurStageType == EStageType::Bonus ? "bonus"
+                                                                   : "normal";
+        problem = "stage " + std::to_string(L) + ": " +
+                  (dataKey.empty() ? std::string("no ") + typeName + " stage definition for it"
+                                   : "the boss definition \"" + dataKey + "\"") +
+                  " in " + DataManager::kBossDataCollection;
+        return false;
+    }
+    const auto& normalLooks = data->NormalStageBossTemplateKeys();
+    const engine::Vector3 bossSpawnPos = BossSpawnPos ? BossSpawnPos->transform().Position() : engine::Vector3{0, 0, 0};
+    const engine::Vector3 characterPos =
+        IngameCharacterPos ? IngameCharacterPos->transform().Position() : engine::Vector3{0, 0, 0};
+
+    // The look, position, gold state and extra hit point of the boss.
+    engine::Vector3 spawnPos = bossSpawnPos;
+    bool isGoldBoss = false;
+    int addHp = 0;
+    switch (CurStageType) {
+        case EStageType::Normal:
+            if (normalLooks.empty() || CurNormalStageBossTemplateKeyIdx < 0 ||
+                CurNormalStageBossTemplateKeyIdx >= static_cast<int>(normalLooks.size())) {
+                problem = "stage " + std::to_string(L) + ": there is no normal-stage boss look at index " +
+                          std::to_string(CurNormalStageBossTemplateKeyIdx) + " of " +
+                          DataManager::kNormalStageTemplateCollection;
+                return false;
+            }
+            CurBossTemplateKey = normalLooks[CurNormalStageBossTemplateKeyIdx];
+            break;
+        case EStageType::Bonus:
+            CurBossTemplateKey = "boss_3_1";
+            isGoldBoss = true;
+            if (UserInfo* user = UserInfo::Instance(); user && user->CheckActivatedEffect(EEffectType::BonusAttack)) {
+                const int r = engine::Random::Range(0, 100);
+                if (user->EF_BonusAttackRatio100() > static_cast<float>(r)) addHp = 1;
+            }
+            break;
+        case EStageType::Boss:
+            CurBossTemplateKey = data->GetRandomBossStageBossTemplateKey(GameSettingManager::GetRandomClass());
+            spawnPos = bossSpawnPos + engine::Vector3{0, 1, 0};
+            if (CurBossTemplateKey.empty()) {
+                problem = "stage " + std::to_string(L) + ": no boss-stage look of the drawn class in " +
+                          DataManager::kBossStageTemplateCollection;
+                return false;
+            }
+            break;
+    }
+    SetCurBossData(std::make_shared<quorvane::BossData>(spawnPos, *definition, isGoldBoss, addHp));
+
+    // The monster of a boss stage: the look named by the shared normal look, the
+    // definition's first monster entry. A monster without hit points could never
+    // be beaten, so none is placed (and none counted in the projectiles).
+    SetCurMonsterData(nullptr);
+    CurMonsterTemplateKey.clear();
+    if (CurStageType == EStageType::Boss) {
+        BossMonsterEntry entry = definition->GetMonsterData(0);
+        if (entry.hp > 0) {
+            const Boss_v2* normalLook = nullptr;
+            const std::string lookKey = CurNormalStageBossTemplateKeyIdx >= 0 &&
+                                                CurNormalStageBossTemplateKeyIdx < static_cast<int>(normalLooks.size())
+                                            ? normalLooks[CurNormalStageBossTemplateKeyIdx]
+                                            : std::string();
+            if (lookKey.empty() || !catalogue->TryGetTemplate(lookKey, normalLook) || !normalLook) {
+                problem = "stage " + std::to_string(L) + ": the normal-stage boss look \"" + lookKey +
+                          "\" is not a boss template of the catalogue";
+                return false;
+            }
+            CurMonsterTemplateKey = normalLook->MonsterKey();
+            const engine::Vector3 monsterPos{bossSpawnPos.x,
+                                             (bossSpawnPos.y - characterPos.y) * 0.5f + characterPos.y - 0.4f,
+                                             bossSpawnPos.z};
+            SetCurMonsterData(std::make_shared<MonsterData>(monsterPos, std::move(entry)));
+        }
+    }
+
+    // The projectiles of the stage.
+    MaxBulletCount = curBossData->maxHp() + (curMonsterData ? curMonsterData->maxHp() : 0);
+    return true;
+}
+
+void GameManager::AbortCycle(const std::string& logLine, const std::string& problem) {
+    engine::Log::Error(logLine);
+    engine::ReportProblem("the classic game stopped: " + problem);
+    engine::Time::SetTimeScale(1);
+    if (Character_v2* character = Character.Get()) character->IsLocked = false;
+    if (Boss_v2* boss = CurBoss()) boss->DestroySelf();
+    if (Monster_v2* monster = CurMonster()) monster->DestroySelf();
+    ResetCombo();
+    if (MaxScore < CurScore) SetMaxScore(CurScore);
+    if (UserInfo* user = UserInfo::Instance()) user->SaveToLocal();
+    isLocked = false;
+    FinishGame();
+}
+
+engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
+    // --- Start ---
+    // 1.
+    UIManager_Game* ui = GameUI();
+    if (ui) ui->OpenIngameUI();
+    // 2.
+    if (isContinue) {
+        StageLevel = lastStageLevel;
+    } else {
+        DataManager* data = DataManager::Instance();
+        const int count = data ? static_cast<int>(data->NormalStageBossTemplateKeys().size()) : 0;
+        CurNormalStageBossTemplateKeyIdx = count >= 2 ? engine::Random::Range(0, count - 1) : 0;
+        StageLevel = 0;
+        usedSecondChance = usedSecondLife = usedLastLife = false;
+        if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
+        InitCurScore();
+        CurTakeGold = 0;
+        ClearedBossIds.clear();
+    }
+    // 3.
+    ResetCombo();
+    if (Character_v2* character = Character.Get()) {
+        character->isDie = false;
+        if (IngameCharacterPos) character->SetOriginPos(IngameCharacterPos->transform().Position());
+        character->ReadyProjectiles(CurBulletCount);
+    }
+
+    // 4. stage after stage, until GameOver stops the Routine
+    for (;;) {
+        // --- Next stage ---
+        // 1.
+        isLocked = true;
+        // 2. a continue replays the lost stage as it was
+        if (isContinue) {
+            isContinue = false;
+            StageLevel = lastStageLevel + 1;
+        } else {
+            // 3.
+            lastStageLevel = StageLevel;
+            StageLevel += 1;
+            std::string problem;
+            if (!BuildClassicStage(problem)) {
+                AbortCycle("Stage(" + std::to_string(StageLevel) + ") can't be built: " + problem, problem);
+                co_return;
+            }
+        }
+        // 4. the announcement
+        ui = GameUI();
+        IngameStageDirectorUI* director = ui ? ui->IngameStageDirectorUI() : nullptr;
+        IngameStageUI* banner = ui ? ui->IngameStageUI() : nullptr;
+        if (director) director->SetData(StageDirectorText(CurStageType, StageLevel));
+        if (CurStageType == EStageType::Boss && banner) {
+            banner->SetData("<color=#f65b5bff>BOSS</color>\n\rSTAGE", 1.4f, true);
+            banner->Open();
+            co_await banner->WaitClose();
+        } else if (CurStageType == EStageType::Bonus && banner) {
+            banner->SetData("<color=#ffe400ff>BONUS</color>\n\rSTAGE", 1, false);
+            banner->Open();
+            co_await banner->WaitClose();
+        } else if (CurStageType == EStageType::Normal) {
+            co_await engine::WaitSeconds{0.3f};
+        }
+
+        // --- Spawn ---
+        // 1.
+        ui = GameUI();
+        if (IngameStageUI* b = ui ? ui->IngameStageUI() : nullptr) b->Close();
+        ResetCombo();
+        // 2.
+        const engine::Vector3 bossSpawnPos =
+            BossSpawnPos ? BossSpawnPos->transform().Position() : engine::Vector3{0, 0, 0};
+        Unit_v2::PlayOneTimeFx("Fx_SpawnBoss", bossSpawnPos);
+        // 3.
+        if (ui && CurStageType == EStageType::Bonus) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Bonus, 0.5f);
+        if (ui && CurStageType == EStageType::Boss) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Boss, 0.5f);
+        // 4. the boss
+        Boss_v2* boss = nullptr;
+        if (!curBossData || !SpawnMaster::TrySpawnComponent(CurBossTemplateKey, curBossData->SpawnPos, 0.f, boss) ||
+            !boss->SetData(curBossData)) {
+            if (boss) boss->DestroySelf();
+            AbortCycle("Boss(" + CurBossTemplateKey + ") can't spawn",
+                       "the boss template \"" + CurBossTemplateKey + "\" cannot be spawned");
+            co_return;
+        }
+        boss->Ready();
+        // 5. the monster of a boss stage; then the next normal look
+        if (CurStageType == EStageType::Boss) {
+            if (curMonsterData) {
+                Monster_v2* monster = nullptr;
+                if (!SpawnMaster::TrySpawnComponent(CurMonsterTemplateKey, curMonsterData->SpawnPos, 0.f, monster) ||
+                    !monster->SetData(curMonsterData)) {
+                    if (monster) monster->DestroySelf();
+                    AbortCycle("Monster(" + CurMonsterTemplateKey + ") can't spawn",
+                               "the monster template \"" + CurMonsterTemplateKey + "\" cannot be spawned");
+                    co_return;
+                }
+                monster->SetMonsterData(boss);
+                monster->Ready();
+            }
+            DataManager* data = DataManager::Instance();
+            const int count = data ? static_cast<int>(data->NormalStageBossTemplateKeys().size()) : 0;
+            if (count > 0) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
+        }
+        // 6. from here the player can fire
+        SetBulletCount(MaxBulletCount);
+        UpdateBulletUI();
+        isLocked = false;
+        // 7. the first-shot tutorial, with the clock stopped
+        UserInfo* user = UserInfo::Instance();
+        TutorialUI* tutorial = ui ? ui->TutorialUI() : nullptr;
+        if (user && tutorial && !user->IsClearedTutorial(ETutorialFlag::IngameTutorial_1)) {
+            engine::Time::SetTimeScale(0);
+            if (Character_v2* c = Character.Get()) c->IsLocked = true;
+            tutorial->SetData(2, {0, 0, 0}, {0, 0}, {0, 0, 0}, Term("Tutorial/1"), nullptr);
+            tutorial->Open();
+            co_await engine::WaitWhile{[t = engine::Ref<TutorialUI>(tutorial)] { return t && t->IsOpen(); }};
+            NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_1, nullptr);
+            if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+            if (Character_v2* c = Character.Get()) c->IsLocked = false;
+            engine::Time::SetTimeScale(1);
+        }
+        // 8. the monster tutorial
+        user = UserInfo::Instance();
+        Monster_v2* monster = CurMonster();
+        if (user && tutorial && monster && !user->IsClearedTutorial(ETutorialFlag::IngameTutorial_4)) {
+            engine::Time::SetTimeScale(0);
+            if (Character_v2* c = Character.Get()) c->IsLocked = true;
+            tutorial->SetData(2, monster->transform().Position(), {300, 300}, {0, 1, 0}, Term("Tutorial/4"), nullptr);
+            tutorial->Open();
+            co_await engine::WaitWhile{[t = engine::Ref<TutorialUI>(tutorial)] { return t && t->IsOpen(); }};
+            NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_4, nullptr);
+            if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+            if (Character_v2* c = Character.Get()) c->IsLocked = false;
+            engine::Time::SetTimeScale(1);
+        }
+        // 9.
+        co_await engine::WaitSeconds{0.5f};
+        // 10. the gold-army draw
+        user = UserInfo::Instance();
+        if (user && user->CheckActivatedEffect(EEffectType::GoldArmyTransformation)) {
+            const int r = engine::Random::Range(0, 100);
+            if (user->EF_GoldArmyTransformationRatio100() > static_cast<float>(r))
+                if (Boss_v2* b = CurBoss()) b->RandomTransformArmyToGoldArmy();
+        }
+        // 11.
+        co_await engine::NextFrame{};
+
+        // --- Play, once per frame ---
+        for (;;) {
+            // 1.
+            UpdateComboTimer(engine::Time::deltaTime());
+            // 2. and 3.
+            Boss_v2* b = CurBoss();
+            if (!b || b->hitCount == MaxBossHp()) break;
+            co_await engine::NextFrame{};
+        }
+
+        // --- Clear ---
+        // 1.
+        isLocked = true;
+        // 2.
+        if (Boss_v2* b = CurBoss()) b->DestroySelf();
+        if (Monster_v2* m = CurMonster()) m->DestroySelf();
+        // 3. the full combo
+        ui = GameUI();
+        if (MaxBossHp() == CurCombo) {
+            if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
+            if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
+                fullCombo->SetData(CurCombo, CurCombo);
+                fullCombo->Open();
+                fullCombo->UpdateUI();
+                co_await fullCombo->WaitForClose();
+            }
+        }
+        // 4. a boss stage: experience, and the level-up panel if one comes
+        if (CurStageType == EStageType::Boss) {
+            ClearedBossIds.push_back(CurBossTemplateKey);
+            ui = GameUI();
+            IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
+            user = UserInfo::Instance();
+            if (bossClear && user) {
+                bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
+                bossClear->Open();
+            }
+            if (user)
+                user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
+                                                          static_cast<float>(user->EF_BonusExp()))));
+            if (bossClear) co_await bossClear->WaitForClose();
+            co_await engine::NextFrame{};
+            co_await engine::WaitWhile{[] {
+                UIManager_Game* u = GameUI();
+                NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
+                return newLevel && newLevel->isOpened();
+            }};
+        }
+        // 5.
+        ui = GameUI();
+        if (ui) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
+        // 6. on to the next stage
+    }
+}
+
+// --- game over --------------------------------------------------------------------
+
 void GameManager::GameOver() {
     ++gameOverCount;
     StopAllRoutines();
@@ -153,13 +566,114 @@ engine::Routine GameManager::GameOvering() {
     co_await engine::NextFrame{};
 
     // 2. The score text goes, and so do the boss and the monster.
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
+    UIManager_Game* ui = GameUI();
     if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(false);
     if (Boss_v2* boss = CurBoss()) boss->DestroySelf();
     if (Monster_v2* monster = CurMonster()) monster->DestroySelf();
 
-    // 3. The continue offer and the end of the game (result report and
-    //    screen) come with the continue screen, which this build does not have.
+    // 3. From stage 4: the continue offer once, then perhaps the last life.
+    bool offerContinue = false;
+    if (StageLevel >= 4) {
+        UserInfo* user = UserInfo::Instance();
+        if (!usedSecondLife) {
+            usedSecondLife = true;
+            offerContinue = true;
+        } else if (!usedLastLife && user && user->CheckActivatedEffect(EEffectType::LastLife)) {
+            const int r = engine::Random::Range(0, 100);
+            if (user->EF_LastLifePerc100() >= static_cast<float>(r)) {
+                usedLastLife = true;
+                if (EffectChanceUI* chance = ui ? ui->EffectChanceUI() : nullptr) {
+                    chance->SetData(EEffectType::LastLife, 2);
+                    chance->Open();
+                    co_await chance->WaitClose();
+                }
+                offerContinue = true;
+            }
+        }
+    }
+    // 4. Nothing to offer: the end of the game.
+    if (!offerContinue) {
+        EndGameProc();
+        co_return;
+    }
+    // 5. The continue screen: continuing calls ContinueGame, giving up EndGameProc.
+    ui = GameUI();
+    IngameContinueUI* continueUI = ui ? ui->IngameContinueUI() : nullptr;
+    if (!continueUI) {
+        EndGameProc();
+        co_return;
+    }
+    UserInfo* user = UserInfo::Instance();
+    continueUI->SetData(ContinueStageName(StageLevel), CurGameMode, CurScore, 10,
+                        user ? user->CurEquipedProjectileID() : std::string("PROJ_1"));
+    continueUI->Open();
+}
+
+// --- the end of a game ---------------------------------------------------------------
+
+void GameManager::EndGame_Classic() {
+    // 1.
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    // 2.
+    UserInfo* user = UserInfo::Instance();
+    if (user) user->ClassicModePlayCount += 1;
+    // 3.
+    const int playCount = user ? user->ClassicModePlayCount : 1;
+    UsageEvents::Send(ClassicGameOverEventName(StageLevel),
+                      {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
+    // 4. the server time, then 5. the game result
+    const engine::Ref<GameManager> self(this);
+    NetworkManager::GetTime(NetworkManager::ResultCallback([self](const std::string&) {
+        GameManager* gm = self.Get();
+        if (!gm) return;
+        NetworkManager* network = NetworkManager::Instance();
+        const NetworkManager::TimePoint utcNow = network ? network->recvedUtcTime : NetworkManager::DeviceUtcNow();
+        NetworkManager::GameResultProc_Classic(gm->CurTakeGold, gm->CurScore, gm->StageLevel, gm->ClearedBossIds,
+                                               utcNow, [self](const std::string&) {
+                                                   // 6. whatever the answer
+                                                   UIManager_Overlay::HideScreenLockUI();
+                                                   if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+                                                   ShowCoinsWithoutAnimation();
+                                                   if (UIManager_Game* ui = GameUI()) ui->OpenResultUI();
+                                                   // 7.
+                                                   if (GameManager* g = self.Get()) g->OfferReviewReward();
+                                               });
+    }));
+}
+
+void GameManager::OfferReviewReward() {
+    UserInfo* user = UserInfo::Instance();
+    if (!user || user->IsClearedUserEvent(EUserEventFlag::ReviewReward) || user->CurLevel() < 2 || StageLevel < 6)
+        return;
+    // 1. the offer counts as made before the player answers
+    NetworkManager::SetUserEventFlag(EUserEventFlag::ReviewReward, nullptr);
+    user->SaveToLocal();
+    // 2.
+    const int reward = GameSettingManager::ReviewRewardAmount();
+    const std::string yesLabel =
+        Term("Common/네") + "\n\r<size=120%><sprite=0></size><color=yellow>+" + std::to_string(reward) + "</color>";
+    const engine::Ref<GameManager> self(this);
+    UIManager_Overlay::ShowMessageBoxUI(
+        Term("Common/알림"), Term("Message/10"), yesLabel,
+        // 3. yes: the store page, then the reward
+        [self, reward] {
+            UrlOpener::Open(GameSettingManager::StorePageUrl());
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+            NetworkManager::AddGold(reward, [self, reward](const std::string& result) {
+                if (IsGoodResult(result)) {
+                    GameManager* gm = self.Get();
+                    if (UIManager_Game* ui = GameUI(); ui && gm)
+                        ui->ShowTakeGoldParticle5(gm->transform().Position(), reward / 5);
+                }
+                UIManager_Overlay::HideScreenLockUI();
+            });
+        },
+        Term("Common/아니오"),
+        [] {
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+        },
+        false);
 }
 
 }  // namespace quorvane

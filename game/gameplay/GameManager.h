@@ -8,6 +8,7 @@
 // frame or physics step, and a contact it makes is ignored.
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,10 +116,27 @@ public:
     void AddTakeGold(int gold) { CurTakeGold += gold; }
 
     // --- game flow ---
+    // A new classic game: IsPlaying, classic mode, the cycle from stage 1.
+    void StartClassicGame();
+    // Replays the lost stage with the same definition and look; score, coins and flags stay.
+    void ContinueGame();
     // Stops every Routine of the manager, then starts GameOvering.
     void GameOver();
+    // The end-of-game reports and the result screen (the classic end in classic mode).
+    void EndGameProc();
+    // Back to the home screen.
+    void FinishGame();
+    // A new game of the same mode.
+    void RetryGame();
     // How many times GameOver was called since the manager was created.
     int GameOverCount() const { return gameOverCount; }
+
+    // The texts the cycle puts on the stage line and the banner.
+    static std::string StageDirectorText(EStageType stageType, int stageLevel);
+    // "STAGE {0}" of the continue screen.
+    static std::string ContinueStageName(int stageLevel) { return "STAGE " + std::to_string(stageLevel); }
+    // The usage event of a classic game that ended on that stage.
+    static std::string ClassicGameOverEventName(int stageLevel);
 
     void VisitFields(engine::Fields& f) override;
 
@@ -126,7 +144,18 @@ protected:
     void Awake() override;
 
 private:
+    engine::Routine GameCycle_Normal(bool isContinue);
     engine::Routine GameOvering();
+    void EndGame_Classic();
+    // The classic stage of StageLevel: type, definition, look, gold state, extra
+    // hit point, monster and projectile count. False with `problem` when the data
+    // names something the tables or the catalogue lack.
+    bool BuildClassicStage(std::string& problem);
+    // Ends a cycle that cannot go on: the error line, a message to the person,
+    // the units gone, the profile saved, back to a usable home screen.
+    void AbortCycle(const std::string& logLine, const std::string& problem);
+    // The review reward offer at the end of a classic game, once per profile.
+    void OfferReviewReward();
 
     engine::Ref<Boss_v2> curBoss;
     engine::Ref<Monster_v2> curMonster;

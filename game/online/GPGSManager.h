@@ -1,14 +1,44 @@
-// The game-services client (sign-in and leaderboards). Created first of the
-// plain singletons. This desktop build has no game-services provider wired, so
-// it is signed out; sign-in and leaderboards arrive with the online services.
+// The game-services client: the sign-in of the login sequence and the two
+// leaderboards of classic mode (best score, highest stage). Created first of
+// the plain singletons. It keeps no state: the signed-in player is the
+// provider's. With no provider configured nobody signs in (the callback gets
+// false) and score reports are dropped.
 #pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "game/core/BaseSingleton.h"
+#include "game/online/GameServicesProvider.h"
 
 namespace quorvane {
 
 class GPGSManager : public BaseSingleton<GPGSManager> {
 public:
-    bool IsAuthenticated() const { return false; }
+    using AuthenticateCallback = std::function<void(bool success)>;
+    using ReportCallback = std::function<void(bool success)>;
+
+    // The leaderboard ids (settings of the game-services title).
+    static constexpr const char* kHighScoreLeaderboardId = "leaderboard_high_score";
+    static constexpr const char* kTopStageLeaderboardId = "leaderboard_top_stage";
+
+    // The provider used; none (the default) means no game services.
+    static void SetProvider(std::unique_ptr<IGameServicesProvider> provider);
+    static IGameServicesProvider* Provider();
+
+    void GPGSActivate();
+    // Already signed in: a log line and no callback. Otherwise the provider's sign-in;
+    // false at once without a provider.
+    void GPGSLogin(AuthenticateCallback callback);
+    bool IsAuthenticated() const;
+    // Only while signed in; otherwise nothing happens and the callback is not called.
+    void ReportHighScore(int score, ReportCallback callback);
+    void ReportTopStage(int stage, ReportCallback callback);
+    void ShowLeaderboardUI();
+
+private:
+    static inline std::unique_ptr<IGameServicesProvider> s_provider;
 };
 
 }  // namespace quorvane

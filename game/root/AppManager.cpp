@@ -1,13 +1,28 @@
 #include "game/root/AppManager.h"
 
+#include <charconv>
+
 #include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
+#include "engine/platform/Platform.h"
+#include "engine/prefs/Prefs.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SpawnMaster.h"
+#include "game/ads/AdsManager.h"
 #include "game/fx/AudioManager.h"
+#include "game/gameplay/Character_v2.h"
+#include "game/gameplay/GameManager.h"
+#include "game/gameplay/Projectile.h"
+#include "game/online/GameServicesProvider.h"
+#include "game/online/UrlOpener.h"
+#include "game/screens/ExpBoosterInfoUI.h"
+#include "game/screens/UIManager_Game.h"
+#include "game/screens/UserGoldUI.h"
+#include "game/ui/UIManager_Overlay.h"
 #include "game/online/GPGSManager.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
@@ -62,6 +77,166 @@ void AppManager::Awake() {
     AudioManager::Initialize();
     // 8.
     m_isInitialized = true;
+}
+
+// ---- the login sequence ------------------------------------------------------------------
+
+namespace {
+
+void ActivateCharacter() {
+    GameManager* gm = GameManager::Instance();
+    if (Character_v2* character = gm ? gm->Character.Get() : nullptr) character->gameObject()->SetActive(true);
+}
+
+}  // namespace
+
+void AppManager::AddStep(const char* marker) {
+    m_curStep += marker;
+    m_curStepHistory.push_back(m_curStep);
+    UIManager_Overlay::SetScreenLockUIMessage(m_curStep);
+}
+
+void AppManager::ShowProfileOnHome() {
+    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
+    const UserInfo* user = UserInfo::Instance();
+    if (!ui || !user) return;
+    if (UserGoldUI* gold = ui->UserGoldUI()) {
+        gold->SetData(user->Coin());
+        gold->UpdateUI(false);
+    }
+    if (ExpBoosterInfoUI* booster = ui->ExpBoosterInfoUI()) booster->UpdateUI();
+}
+
+void AppManager::Start() {
+    if (!m_registered) return;
+    // 1.
+    if (AdsManager* ads = AdsManager::Instance()) ads->Initialize();
+    // 2.
+    UIManager_Overlay::ShowScreenLockUI(0, 0.3f);
+    AddStep("1");
+    // 3.
+    ActivateCharacter();
+    // 4. Home, with the locally saved profile.
+    if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>()) {
+        ui->OpenHomeUI();
+        if (UserGoldUI* gold = ui->UserGoldUI()) {
+            gold->SetData(UserInfo::Instance() ? UserInfo::Instance()->Coin() : 0);
+            gold->UpdateUI(false);
+        }
+    }
+    // 5. The last way in, for the log only.
+    engine::Prefs* prefs = engine::Prefs::Current();
+    const std::string lastLoginType = prefs ? prefs->GetString(LOGIN_TYPE_KEY, "") : "";
+    engine::Log::Info("LoginType: " + lastLoginType);
+    // 6.
+    AddStep("3");
+    // 7.
+    TryToLoginWithGoogle();
+}
+
+void AppManager::TryToLoginWithGoogle() {
+    // 1.
+    AddStep("G");
+    // 2.
+    GPGSManager* gpgs = GPGSManager::Instance();
+    if (!gpgs) {
+        TryToLoginWithGuest();
+        return;
+    }
+    gpgs->GPGSActivate();
+    engine::Ref<AppManager> self(this);
+    gpgs->GPGSLogin([self](bool success) {
+        if (!self) return;
+        // 3. The account's code and name, then the backend with that account.
+        const IGameServicesProvider* services = GPGSManager::Provider();
+        const std::string serverAuthCode = services ? services->GetServerAuthCode() : "";
+        const std::string displayName = services ? services->GetUserDisplayName() : "";
+        if (UserInfo* user = UserInfo::Instance()) user->DisplayID = displayName;
+        if (!success) {
+            self->TryToLoginWithGuest();
+            return;
+        }
+        NetworkManager::LoginWithGoogle(serverAuthCode, displayName, [self](const std::string& result) {
+            if (!self) return;
+            // 4.
+            if (result != NetworkManager::RESULT_SUCCESS) {
+                self->TryToLoginWithGuest();
+                return;
+            }
+            if (engine::Prefs* p = engine::Prefs::Current()) {
+                p->SetString(LOGIN_TYPE_KEY, LOGIN_TYPE_SOCIAL);
+                p->Save();
+            }
+            self->SucceedLogin();
+        });
+    });
+}
+
+void AppManager::TryToLoginWithGuest() {
+    // 1.
+    AddStep("g");
+    // 2. and 3.
+    engine::Ref<AppManager> self(this);
+    NetworkManager::LoginWithGuest([self](const std::string& result) {
+        if (!self) return;
+        if (result != NetworkManager::RESULT_SUCCESS) {
+            self->LoginedLocal();
+            return;
+        }
+        if (engine::Prefs* p = engine::Prefs::Current()) {
+            p->SetString(LOGIN_TYPE_KEY, LOGIN_TYPE_GUEST);
+            p->Save();
+        }
+        self->SucceedLogin();
+    });
+}
+
+bool AppManager::TryParseVersion(const std::string& text, double& value) {
+    // Digits with at most one decimal point, nothing else.
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+void AppManager::SucceedLogin() {
+    // 1.
+    AddStep("_S");
+    // 2.
+    ActivateCharacter();
+    // 3. The backend's balance and boosters.
+    ShowProfileOnHome();
+    // 4. The profile from the backend becomes the local save.
+    UserInfo* user = UserInfo::Instance();
+    if (user) user->SaveToLocal();
+    // 5. An app older than the backend accepts can only go to the store page.
+    const engine::Platform* platform = engine::Platform::Current();
+    const NetworkManager* network = NetworkManager::Instance();
+    double appVersion = 0, minVersion = 0;
+    if (platform && network && TryParseVersion(platform->AppVersion(), appVersion) &&
+        TryParseVersion(network->MinServerAppVersion(), minVersion) && minVersion > appVersion) {
+        UIManager_Overlay::ShowMessageBoxUI(engine::Localization::Term("Common/알림"),
+                                            engine::Localization::Term("Message/0"),
+                                            engine::Localization::Term("Common/업데이트"),
+                                            [] { UrlOpener::Open(GameSettingManager::StorePageUrl()); });
+    }
+    // 6. The equipped item changed elsewhere: the home character's projectiles follow.
+    GameManager* gm = GameManager::Instance();
+    if (Character_v2* character = gm ? gm->Character.Get() : nullptr; character && user) {
+        const auto& held = character->Projectiles();
+        if (!held.empty() && held.front() && held.front()->TemplateKey() != user->CurEquipedProjectileID())
+            character->ReadyProjectiles(4);
+    }
+    // 7.
+    UIManager_Overlay::HideScreenLockUI();
+}
+
+void AppManager::LoginedLocal() {
+    // 1.
+    AddStep("L");
+    // 2. The local profile as loaded at start.
+    ShowProfileOnHome();
+    // 3.
+    UIManager_Overlay::HideScreenLockUI();
 }
 
 void AppManager::OnDestroy() {

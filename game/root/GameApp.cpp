@@ -10,6 +10,9 @@
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
+#include "game/online/JsonlUsageEventsProvider.h"
+#include "game/online/MainThreadDispatcher.h"
+#include "game/online/UsageEvents.h"
 
 namespace quorvane {
 
@@ -70,6 +73,10 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     m_engine->AddSystem<engine::PhysicsWorld>();
     m_engine->AddSystem<engine::TweenSystem>();
     engine::AudioSystem::Of(*m_engine);  // silent until the desktop build gives it a backend
+    // Completions of the backend, game services and ads, after the frame's tweens.
+    m_engine->AddSystem<MainThreadDispatcher>();
+    // Usage events go to events.jsonl beside the stored preferences.
+    UsageEvents::SetProvider(std::make_unique<JsonlUsageEventsProvider>(m_engine->prefs().DataDir() / "events.jsonl"));
     std::vector<std::string> errors;
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
         std::string all;
@@ -95,6 +102,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
 void GameApp::Stop() {
     if (!m_engine) return;
     m_engine->Shutdown();
+    UsageEvents::SetProvider(nullptr);
     m_started = false;
 }
 

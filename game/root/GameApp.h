@@ -16,7 +16,7 @@ namespace quorvane {
 struct GameAppOptions {
     std::filesystem::path assets;   // the assets folder
     std::filesystem::path dataDir;  // where prefs.json lives
-    std::string language = "en";
+    std::string language;  // empty: the system locale (LANG), else English
     uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> gameSettings;  // field overrides of "GameSettings"
     std::string sceneName = "scenes/Game";

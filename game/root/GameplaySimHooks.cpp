@@ -4,6 +4,8 @@
 //          (a list of {"position": [x, y, z]} in creation order) and
 //          "characterIsDie"; null when the scene has no GameManager.
 //          (The boss and monster members are added by the "game.units" writer.)
+//   state: "openedUrls", the addresses the game asked the system to open (the
+//          sim opens none), in order.
 #include <vector>
 
 #include "engine/scene/Scene.h"
@@ -11,6 +13,7 @@
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"
+#include "game/online/UrlOpener.h"
 
 namespace quorvane {
 
@@ -70,6 +73,8 @@ void WriteGameState(nlohmann::json& state) {
 }
 
 const bool registered = SimHooks::AddStateWriter("game", WriteGameState);
+const bool registeredUrls = SimHooks::AddStateWriter(
+    "openedUrls", [](nlohmann::json& state) { state["openedUrls"] = UrlOpener::OpenedUrls(); });
 
 }  // namespace
 

@@ -4,7 +4,8 @@
 //   {"cmd":"click","name":NAME}                pointer down, up and click on the first active
 //                                              button of that name; one frame runs
 //   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it
-// and the state members "overlay" and "openPanels".
+// and the state members "overlay", "openPanels", "uiMode" (the EGameUIMode number of the
+// game UI manager, null without one) and "curStep" (the login trace of the application root).
 #include <cmath>
 #include <string>
 #include <vector>
@@ -22,7 +23,9 @@
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+#include "game/root/AppManager.h"
 #include "game/root/SimHooks.h"
+#include "game/screens/UIManager_Game.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/SliceSliderUI.h"
 #include "game/ui/UIBase.h"
@@ -190,9 +193,21 @@ void WriteOpenPanels(json& state) {
     state["openPanels"] = std::move(names);
 }
 
+void WriteUiMode(json& state) {
+    engine::Scene* scene = engine::Scene::Current();
+    const UIManager_Game* ui = scene ? scene->FindComponent<UIManager_Game>(true) : nullptr;
+    state["uiMode"] = ui ? json(static_cast<int>(ui->GameUIMode)) : json(nullptr);
+}
+
+void WriteCurStep(json& state) {
+    const AppManager* app = AppManager::Instance();
+    state["curStep"] = app ? json(app->CurStep()) : json(nullptr);
+}
+
 const bool registered = SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("click", Click) &&
                         SimHooks::AddCommand("find", Find) && SimHooks::AddStateWriter("overlay", WriteOverlay) &&
-                        SimHooks::AddStateWriter("openPanels", WriteOpenPanels);
+                        SimHooks::AddStateWriter("openPanels", WriteOpenPanels) &&
+                        SimHooks::AddStateWriter("uiMode", WriteUiMode) && SimHooks::AddStateWriter("curStep", WriteCurStep);
 
 }  // namespace
 

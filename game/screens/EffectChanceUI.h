@@ -2,6 +2,9 @@
 // chance-based level effect fires (a second attack, a last life). It runs on
 // real time and closes itself after Duration seconds.
 #pragma once
+#include <vector>
+
+#include "engine/core/Math.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
@@ -22,6 +25,10 @@ public:
     engine::Ref<engine::RectTransform> foreUIRtf;
     engine::Ref<engine::Image> effectIcon;
     engine::Ref<engine::Label> effectNameTxt;
+    engine::ObjectRef lightingPs;  // the light behind the icon (a particle effect)
+
+    engine::Vector3 LightingPsOriginScale{1, 1, 1};
+    engine::Vector3 EffectIconOriginPos{0, 0, 0};
 
     float Duration = 0;
     EEffectType EffectType = EEffectType::SecondAttack;  // of the last SetData
@@ -39,7 +46,12 @@ public:
 
     void VisitFields(engine::Fields& f) override;
 
+protected:
+    void Awake() override;
+
 private:
+    void KillTweens();
+    std::vector<engine::Tween> tweens;
     engine::Tween closeCall;
     int openCount = 0;
 };

@@ -1,10 +1,13 @@
 // The tutorial overlay: darkens the screen except for a window over one
 // object, shows a message and waits for a tap. Taps are ignored for the
 // first LockTime seconds of real time (it opens while the game clock is
-// stopped); then a tap closes it and runs the close action.
+// stopped); then a tap closes it and runs the close action. Taps reach it
+// through the UI's hit path (its full-screen closeBtn), so whatever lies
+// above it (an open screen lock) takes them first.
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Handle.h"
@@ -12,6 +15,7 @@
 #include "game/ui/UIBase.h"
 
 namespace engine {
+class Button;
 class Label;
 class RectTransform;
 }  // namespace engine
@@ -20,7 +24,10 @@ namespace quorvane {
 
 class TutorialUI : public UIBase {
 public:
+    static constexpr float kMessageRiseFrom = 300;  // the message rises from this far below its place
+
     // Designer-set.
+    engine::Ref<engine::Button> closeBtn;
     engine::Ref<engine::RectTransform> maskImgRtf;
     engine::Ref<engine::RectTransform> messageTxtRtf;
     engine::Ref<engine::Label> messageTxt;
@@ -50,9 +57,13 @@ public:
     void VisitFields(engine::Fields& f) override;
 
 protected:
+    void Awake() override;
     void LateUpdate() override;
 
 private:
+    void KillTweens();
+    bool closeRequested = false;
+    std::vector<engine::Tween> tweens;
     float lockTime = 0;
     bool isLocked = false;
     engine::Vector3 maskWorldPos{0, 0, 0};

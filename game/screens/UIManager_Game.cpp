@@ -1,10 +1,40 @@
 #include "game/screens/UIManager_Game.h"
 
+#include <algorithm>
+#include <chrono>
+
+#include "engine/input/Input.h"
+#include "engine/localization/Localization.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/time/Time.h"
+#include "engine/tween/Shortcuts.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UITween.h"
+#include "game/ads/RewardBtn.h"
+#include "game/core/GameSettingManager.h"
+#include "game/data/ResourceManager.h"
+#include "game/fx/AudioManager.h"
+#include "game/gameplay/Character_v2.h"
+#include "game/gameplay/GameManager.h"
+#include "game/hud/IngameBossClearUI.h"
 #include "game/hud/IngameComboUI.h"
+#include "game/hud/IngameContinueUI.h"
+#include "game/hud/IngameFullComboUI.h"
+#include "game/hud/IngameResultUI.h"
+#include "game/hud/IngameStageDirectorUI.h"
+#include "game/hud/IngameStageUI.h"
+#include "game/online/GPGSManager.h"
+#include "game/profile/DateTimeText.h"
+#include "game/profile/UserInfo.h"
 #include "game/screens/EffectChanceUI.h"
+#include "game/screens/ExpBoosterInfoUI.h"
+#include "game/screens/LevelInfoUI.h"
+#include "game/screens/NewItemUI.h"
+#include "game/screens/NewLevelEffectUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UserGoldUI.h"
 #include "engine/particles/ParticleSystem.h"
@@ -13,28 +43,534 @@
 #include "game/fx/AudioManager.h"
 #include "game/fx/Fx_ParticleTarget.h"
 #include "game/gameplay/GameManager.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
 
 ENGINE_REGISTER_COMPONENT(UIManager_Game);
 
+namespace {
+
+constexpr float kPopSeconds = 0.3f;
+
+void PlayPopSound() { AudioManager::PlaySfx("UIAnimation_1", 0.8f, 1.f, 0); }
+
+bool IsPlaying() {
+    const GameManager* gm = GameManager::Instance();
+    return gm && gm->IsPlaying;
+}
+
+void SetActive(engine::Component* c, bool on) {
+    if (c) c->gameObject()->SetActive(on);
+}
+
+void ClosePanel(UIBase* panel) {
+    if (panel) panel->Close();
+}
+
+engine::Vector3 Anchored(const engine::RectTransform* rt) {
+    return rt ? engine::Vector3{rt->anchoredPosition.x, rt->anchoredPosition.y, 0} : engine::Vector3{0, 0, 0};
+}
+
+engine::RectTransform* RectOf(engine::Component* c) {
+    return c ? c->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+std::string Term(const char* key) { return engine::Localization::Term(key); }
+
+}  // namespace
+
 void UIManager_Game::VisitFields(engine::Fields& f) {
     UIManagerBase::VisitFields(f);
     f("midCanvas", midCanvas);
-    f("ingameCurScoreTxt", ingameCurScoreTxt);
-    f("ingameComboUI", ingameComboUI);
-    f("effectChanceUI", effectChanceUI);
-    f("tutorialUI", tutorialUI);
+    f("backgroundImage", backgroundImage);
+    f("normalStageBGSprite", normalStageBGSprite);
+    f("backgroundMaterial", backgroundMaterial);
     f("userGoldUI", userGoldUI);
+    f("settingBtn", settingBtn);
+    f("bottomBtnGroupRtf", bottomBtnGroupRtf);
+    f("levelInfoBtn", levelInfoBtn);
+    f("itemsBtn", itemsBtn);
+    f("rankingBtn", rankingBtn);
+    f("rewardBtn", rewardBtn);
+    f("gameTitleRtf", gameTitleRtf);
+    f("gameStartBtn", gameStartBtn);
+    f("challengeBtn", challengeBtn);
+    f("challengeBtnIcon", challengeBtnIcon);
+    f("levelInfoUI", levelInfoUI);
+    f("effectChanceUI", effectChanceUI);
+    f("newItemUI", newItemUI);
+    f("newLevelEffectUI", newLevelEffectUI);
+    f("tutorialUI", tutorialUI);
+    f("expBoosterInfoUI", expBoosterInfoUI);
+    f("effectGroupRtf", effectGroupRtf);
+    f("ingameStageDirectorUI", ingameStageDirectorUI);
+    f("ingameStageUI", ingameStageUI);
+    f("ingameComboUI", ingameComboUI);
+    f("ingameFullComboUI", ingameFullComboUI);
+    f("ingameContinueUI", ingameContinueUI);
+    f("ingameResultUI", ingameResultUI);
+    f("ingameBossClearUI", ingameBossClearUI);
+    f("ingameCurScoreTxt", ingameCurScoreTxt);
+    f("backgroundFxs", backgroundFxs);
 }
 
 engine::Label* UIManager_Game::IngameCurScoreTxt() const { return ingameCurScoreTxt.Get(); }
-::quorvane::IngameComboUI* UIManager_Game::IngameComboUI() const { return ingameComboUI.Get(); }
-::quorvane::EffectChanceUI* UIManager_Game::EffectChanceUI() const { return effectChanceUI.Get(); }
-::quorvane::TutorialUI* UIManager_Game::TutorialUI() const { return tutorialUI.Get(); }
 ::quorvane::UserGoldUI* UIManager_Game::UserGoldUI() const { return userGoldUI.Get(); }
+CustomButton* UIManager_Game::SettingBtn() const { return settingBtn.Get(); }
+engine::RectTransform* UIManager_Game::SettingBtnRtf() const { return RectOf(settingBtn.Get()); }
+::quorvane::RewardBtn* UIManager_Game::RewardBtn() const { return rewardBtn.Get(); }
+::quorvane::LevelInfoUI* UIManager_Game::LevelInfoUI() const { return levelInfoUI.Get(); }
+::quorvane::EffectChanceUI* UIManager_Game::EffectChanceUI() const { return effectChanceUI.Get(); }
+::quorvane::NewItemUI* UIManager_Game::NewItemUI() const { return newItemUI.Get(); }
+::quorvane::NewLevelEffectUI* UIManager_Game::NewLevelEffectUI() const { return newLevelEffectUI.Get(); }
+::quorvane::TutorialUI* UIManager_Game::TutorialUI() const { return tutorialUI.Get(); }
+::quorvane::ExpBoosterInfoUI* UIManager_Game::ExpBoosterInfoUI() const { return expBoosterInfoUI.Get(); }
+::quorvane::IngameStageDirectorUI* UIManager_Game::IngameStageDirectorUI() const { return ingameStageDirectorUI.Get(); }
+::quorvane::IngameStageUI* UIManager_Game::IngameStageUI() const { return ingameStageUI.Get(); }
+::quorvane::IngameComboUI* UIManager_Game::IngameComboUI() const { return ingameComboUI.Get(); }
+::quorvane::IngameFullComboUI* UIManager_Game::IngameFullComboUI() const { return ingameFullComboUI.Get(); }
+::quorvane::IngameContinueUI* UIManager_Game::IngameContinueUI() const { return ingameContinueUI.Get(); }
+::quorvane::IngameResultUI* UIManager_Game::IngameResultUI() const { return ingameResultUI.Get(); }
+::quorvane::IngameBossClearUI* UIManager_Game::IngameBossClearUI() const { return ingameBossClearUI.Get(); }
 
-// ---- Gold and score particles ----------------------------------------------
+// ---- creation, enable, frame ---------------------------------------------------------
+
+void UIManager_Game::Awake() {
+    opendedUIs.clear();
+    // The animated background starts from its designer material.
+    if (const engine::Material* m = ResourceManager::Instance() && !backgroundMaterial.empty()
+                                        ? ResourceManager::Instance()->GetMaterial(backgroundMaterial)
+                                        : nullptr)
+        backgroundValues = *m;
+    backgroundValues.name = backgroundMaterial;
+    // 1. The home buttons' listeners. The settings, items, challenge-screen and
+    // time-reward actions come with their screens.
+    engine::Ref<UIManager_Game> self(this);
+    if (CustomButton* b = gameStartBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickGameStartBtn(); });
+    if (CustomButton* b = levelInfoBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickLevelInfoBtn(); });
+    if (CustomButton* b = rankingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRankingBtn(); });
+    // 2. The designed places.
+    GameTitleOriginPos = Anchored(gameTitleRtf.Get());
+    UserGoldUIOriginPos = Anchored(RectOf(userGoldUI.Get()));
+    SettingBtnOriginPos = Anchored(RectOf(settingBtn.Get()));
+    LevelInfoBtnOriginPos = Anchored(RectOf(levelInfoBtn.Get()));
+    ItemsBtnOriginPos = Anchored(RectOf(itemsBtn.Get()));
+    RankingBtnOriginPos = Anchored(RectOf(rankingBtn.Get()));
+    RewardBtnOriginPos = Anchored(RectOf(rewardBtn.Get()));
+    // 3.
+    SetActive(effectGroupRtf.Get(), true);
+}
+
+void UIManager_Game::OnEnable() {
+    ChangeBGMaterialMaskAmount(0, true, 0.01f, EStageType::Normal, 0.15f);
+    timer = 0;
+}
+
+void UIManager_Game::Update() {
+    // 1. The back key, in every mode: the oldest open dialog closes, or the quit prompt.
+    if (engine::Input::BackKeyDown()) {
+        while (!opendedUIs.empty() && !opendedUIs.front()) opendedUIs.pop_front();  // destroyed dialogs
+        if (opendedUIs.empty()) {
+            UIManager_Overlay::ShowMessageBoxUI(
+                Term("Common/알림"), Term("Message/8"), Term("Common/네"),
+                [] {
+                    if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+                    if (engine::Platform* platform = engine::Platform::Current()) platform->RequestQuit();
+                },
+                Term("Common/아니오"),
+                [] {
+                    if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+                });
+        } else {
+            opendedUIs.front()->Close();
+        }
+    }
+    // 2. The background's second texture scrolls, and starts again at exactly 0.
+    BackgroundMaterialOffset =
+        std::clamp(BackgroundMaterialOffset + engine::Time::deltaTime() * BackgroundMaterialScrollSpeed, 0.f, 1.f);
+    if (BackgroundMaterialOffset >= 1) BackgroundMaterialOffset = 0;
+    backgroundValues.floats["_SubTexScrollOffset"] = BackgroundMaterialOffset;
+    // 3. The reward countdown, once a second outside play. The application is up
+    // once its root has made the profile.
+    if (UserInfo::Instance() && GameUIMode != EGameUIMode::Ingame) {
+        if (timer > 0) {
+            timer -= engine::Time::deltaTime();
+        } else {
+            timer = 1;
+            UpdateRemainTime();
+        }
+    }
+}
+
+// ---- the register of open dialogs ----------------------------------------------------
+
+void UIManager_Game::EnqueueOpenedUI(UIBase* ui) { opendedUIs.push_back(engine::Ref<UIBase>(ui)); }
+
+UIBase* UIManager_Game::DequeueOpenedUI() {
+    if (opendedUIs.empty()) return nullptr;
+    UIBase* head = opendedUIs.front().Get();
+    opendedUIs.pop_front();
+    return head;
+}
+
+// ---- background ------------------------------------------------------------------------
+
+void UIManager_Game::PutBackground() {
+    if (engine::Image* bg = backgroundImage.Get()) {
+        if (!normalStageBGSprite.empty()) bg->SetSprite(normalStageBGSprite);
+        if (!backgroundMaterial.empty()) bg->SetMaterial(backgroundMaterial);
+    }
+}
+
+void UIManager_Game::ChangeBGMaterialMaskAmount(float duration, bool isDirect, float subTexScrollSpeed,
+                                                EStageType /*stageType: the background is the same for all*/,
+                                                float subTexMaskAmount) {
+    // 1.
+    PutBackground();
+    const engine::Color tint = engine::Color::Parse(kBackgroundTint).value_or(engine::Color::White());
+    // 2.
+    BackgroundMaterialScrollSpeed = subTexScrollSpeed;
+    for (const engine::Tween& t : backgroundTweens) t.Kill();
+    backgroundTweens.clear();
+    engine::Material& m = backgroundValues;
+    // 3.
+    if (isDirect) {
+        m.floats["_MaskAmount"] = 1;
+        m.colors["_MainTexColor"] = tint;
+        m.floats["_SubTexScrollSpeed"] = subTexScrollSpeed;
+        m.colors["_SubTexColor"] = tint;
+        m.floats["_SubTexMaskAmount"] = subTexMaskAmount;
+        return;
+    }
+    // 4. Tweens, all from now.
+    engine::Ref<UIManager_Game> self(this);
+    auto floatTween = [self](const char* name, float to, float seconds) {
+        return engine::Tween::To([self, name] { return self ? self->backgroundValues.GetFloat(name) : 0.f; },
+                                 [self, name](float v) { if (self) self->backgroundValues.floats[name] = v; }, to,
+                                 seconds)
+            .SetLink(self->gameObject());
+    };
+    auto colorTween = [self](const char* name, engine::Color to, float seconds) {
+        return engine::Tween::To([self, name] { return self ? self->backgroundValues.GetColor(name) : engine::Color{}; },
+                                 [self, name](engine::Color v) { if (self) self->backgroundValues.colors[name] = v; },
+                                 to, seconds)
+            .SetLink(self->gameObject());
+    };
+    backgroundTweens.push_back(floatTween("_MaskAmount", 1, duration));
+    backgroundTweens.push_back(colorTween("_MainTexColor", tint, duration).SetEase(engine::Ease::OutCirc));
+    backgroundTweens.push_back(colorTween("_SubTexColor", tint, duration).SetEase(engine::Ease::OutCirc));
+    backgroundTweens.push_back(floatTween("_SubTexMaskAmount", subTexMaskAmount, duration).SetEase(engine::Ease::InCirc));
+    if (m.GetFloat("_SubTexScrollSpeed") > subTexScrollSpeed)
+        backgroundTweens.push_back(floatTween("_SubTexScrollSpeed", subTexScrollSpeed, 2).SetEase(engine::Ease::InQuad));
+    else
+        m.floats["_SubTexScrollSpeed"] = subTexScrollSpeed;
+}
+
+// ---- modes -------------------------------------------------------------------------------
+
+void UIManager_Game::OpenHomeUI() {
+    StopAllRoutines();
+    StartRoutine(OpeningHomeUI());
+}
+
+void UIManager_Game::OpenIngameUI() {
+    StopAllRoutines();
+    StartRoutine(OpeningIngameUI());
+}
+
+void UIManager_Game::OpenResultUI() {
+    StopAllRoutines();
+    StartRoutine(OpeningResultUI());
+}
+
+void UIManager_Game::CloseHudPanels(bool includingStageDirector) {
+    if (includingStageDirector) ClosePanel(ingameStageDirectorUI.Get());
+    ClosePanel(ingameComboUI.Get());
+    ClosePanel(ingameContinueUI.Get());
+    ClosePanel(ingameStageUI.Get());
+    ClosePanel(ingameBossClearUI.Get());
+}
+
+void UIManager_Game::PopIn(engine::Component* element, engine::Vector3 origin, float dy, bool guardPlaying,
+                           bool activate, bool open, float delay) {
+    engine::RectTransform* rt = RectOf(element);
+    if (!rt) return;
+    engine::Ref<engine::RectTransform> ref(rt);
+    auto start = [ref, origin, dy, activate, open] {
+        engine::RectTransform* r = ref.Get();
+        if (!r) return;
+        if (open) {
+            if (auto* panel = r->gameObject()->GetComponent<UIBase>()) panel->Open();
+        } else if (activate) {
+            r->gameObject()->SetActive(true);
+        }
+        r->anchoredPosition = {origin.x, origin.y + dy};
+        r->transform().SetLocalScale({0, 0, 0});
+    };
+    auto animate = [ref, origin] {
+        engine::RectTransform* r = ref.Get();
+        if (!r) return;
+        engine::Tween::KillLinked(r->gameObject());
+        engine::DOAnchorPosY(*r, origin.y, kPopSeconds).SetEase(engine::Ease::OutBack);
+        engine::DOScale(r->transform(), 1.f, kPopSeconds).SetEase(engine::Ease::OutBack);
+    };
+    if (guardPlaying) {
+        // Home: the element stays put until its turn, and a game started meanwhile cancels it.
+        engine::Tween::DelayedCall(delay, [start, animate] {
+            if (IsPlaying()) return;
+            PlayPopSound();
+            start();
+            animate();
+        });
+    } else {
+        // Result: placed now, popped in later, whatever happens meanwhile.
+        start();
+        engine::Tween::DelayedCall(delay, [animate] {
+            PlayPopSound();
+            animate();
+        });
+    }
+}
+
+void UIManager_Game::ScheduleBottomPopIns(bool guardPlaying, bool activate) {
+    PopIn(levelInfoBtn.Get(), LevelInfoBtnOriginPos, -800, guardPlaying, activate, false, 0.5f);
+    PopIn(itemsBtn.Get(), ItemsBtnOriginPos, -800, guardPlaying, activate, false, 0.6f);
+    PopIn(rankingBtn.Get(), RankingBtnOriginPos, -800, guardPlaying, activate, false, 0.7f);
+    PopIn(rewardBtn.Get(), RewardBtnOriginPos, -800, guardPlaying, activate, false, 0.8f);
+    PopIn(userGoldUI.Get(), UserGoldUIOriginPos, 500, guardPlaying, false, activate, 0.9f);
+    PopIn(settingBtn.Get(), SettingBtnOriginPos, 500, guardPlaying, activate, false, 1.0f);
+}
+
+engine::Routine UIManager_Game::OpeningHomeUI() {
+    // 1.
+    timer = 0;
+    GameUIMode = EGameUIMode::Home;
+    // 2.
+    ChangeBGMaterialMaskAmount(0.6f, false, 0.01f, EStageType::Normal, 0.15f);
+    // 3.
+    for (const engine::ObjectRef& fx : backgroundFxs)
+        if (engine::GameObject* o = fx.Get()) o->SetActive(true);
+    // 4.
+    CloseHudPanels(true);
+    ClosePanel(ingameResultUI.Get());
+    SetActive(ingameCurScoreTxt.Get(), false);
+    // 5.
+    SetActive(gameTitleRtf.Get(), true);
+    ClosePanel(expBoosterInfoUI.Get());
+    ClosePanel(userGoldUI.Get());
+    ClosePanel(settingBtn.Get());
+    ClosePanel(gameStartBtn.Get());
+    ClosePanel(challengeBtn.Get());
+    // 6. The challenge button is grey until level 2.
+    const UserInfo* user = UserInfo::Instance();
+    const bool firstLevel = user && user->CurLevel() == 1;
+    if (CustomButton* b = challengeBtn.Get()) {
+        const std::string material = firstLevel ? ResourceManager::kSpriteGrayScale : "";
+        if (engine::Image* img = b->image()) img->SetMaterial(material);
+        if (engine::Image* icon = challengeBtnIcon.Get()) icon->SetMaterial(material);
+        if (engine::Label* label = b->label())
+            label->SetText(firstLevel ? "<material=\"BMJUA_ttf Material - S2\">CHALLENGE</material>"
+                                      : "<material=\"BMJUA_ttf Material - S8\">CHALLENGE</material>");
+    }
+    // 7. (The challenge screen closes itself when it is built into this scene.)
+    // 8.
+    SetActive(bottomBtnGroupRtf.Get(), true);
+    SetActive(levelInfoBtn.Get(), false);
+    SetActive(itemsBtn.Get(), false);
+    SetActive(rankingBtn.Get(), false);
+    SetActive(rewardBtn.Get(), false);
+    // 9.
+    PlayPopSound();
+    // 10. The title pops, then floats.
+    if (engine::RectTransform* title = gameTitleRtf.Get()) {
+        engine::Tween::KillLinked(title->gameObject());
+        title->anchoredPosition = {GameTitleOriginPos.x, GameTitleOriginPos.y};
+        title->transform().SetLocalScale({0, 0, 0});
+        engine::Ref<engine::RectTransform> ref(title);
+        const float y = GameTitleOriginPos.y;
+        engine::DOScale(title->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).OnComplete([ref, y] {
+            if (!ref) return;
+            ref->anchoredPosition.y = y;
+            engine::DOAnchorPosY(*ref, y + 10, 3).SetEase(engine::Ease::OutCubic).SetLoops(-1, engine::LoopType::Yoyo);
+        });
+    }
+    // 11. The staggered pop-ins, on real time; each does nothing once a game has started.
+    ScheduleBottomPopIns(true, true);
+    engine::Ref<UIManager_Game> self(this);
+    auto bigButton = [self](engine::Ref<CustomButton> button, bool readyCharacter) {
+        return [self, button, readyCharacter] {
+            if (IsPlaying() || !self) return;
+            CustomButton* b = button.Get();
+            if (!b) return;
+            PlayPopSound();
+            b->gameObject()->SetActive(true);
+            engine::Image* img = b->image();
+            engine::Label* label = b->label();
+            for (engine::Graphic* g : {static_cast<engine::Graphic*>(img), static_cast<engine::Graphic*>(label)}) {
+                if (!g) continue;
+                engine::Color c = g->color();
+                c.a = 0;
+                g->SetColor(c);
+            }
+            b->transform().SetLocalScale({3, 3, 3});
+            if (img) engine::DOFade(*img, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+            if (label) engine::DOFade(*label, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+            engine::DOScale(b->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+            if (readyCharacter)
+                if (GameManager* gm = GameManager::Instance())
+                    if (Character_v2* character = gm->Character.Get()) character->ReadyProjectiles(4);
+        };
+    };
+    engine::Tween::DelayedCall(1.4f, bigButton(gameStartBtn, false));
+    engine::Tween::DelayedCall(1.6f, bigButton(challengeBtn, true));
+    engine::Tween::DelayedCall(2.0f, [self] {
+        if (IsPlaying() || !self) return;
+        ::quorvane::ExpBoosterInfoUI* booster = self->expBoosterInfoUI.Get();
+        if (!booster) return;
+        PlayPopSound();
+        booster->Open();
+        booster->transform().SetLocalScale({0, 0, 0});
+        engine::DOScale(booster->transform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack);
+    });
+    co_return;
+}
+
+engine::Routine UIManager_Game::OpeningIngameUI() {
+    // 1.
+    GameUIMode = EGameUIMode::Ingame;
+    // 2.
+    ChangeBGMaterialMaskAmount(0.4f, false, 0.01f, EStageType::Normal, 0.15f);
+    // 3.
+    for (const engine::ObjectRef& fx : backgroundFxs)
+        if (engine::GameObject* o = fx.Get()) o->SetActive(false);
+    // 4.
+    if (::quorvane::IngameStageDirectorUI* director = ingameStageDirectorUI.Get()) director->Open();
+    SetActive(ingameCurScoreTxt.Get(), true);
+    CloseHudPanels(false);
+    ClosePanel(ingameResultUI.Get());
+    // 5.
+    SetActive(gameTitleRtf.Get(), false);
+    ClosePanel(gameStartBtn.Get());
+    ClosePanel(challengeBtn.Get());
+    ClosePanel(expBoosterInfoUI.Get());
+    if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
+    SetActive(settingBtn.Get(), false);
+    SetActive(bottomBtnGroupRtf.Get(), false);
+    co_return;
+}
+
+engine::Routine UIManager_Game::OpeningResultUI() {
+    // 1.
+    GameUIMode = EGameUIMode::Result;
+    co_await engine::NextFrame{};
+    // 2.
+    AudioManager::PlaySfx("Lose_1", 0.5f);
+    ChangeBGMaterialMaskAmount(0.6f, false, 0.01f, EStageType::Normal, 0.15f);
+    // 3. The items unlocked in the game, the last one first.
+    UserInfo* user = UserInfo::Instance();
+    while (user && !user->NewItems.empty()) {
+        const std::string id = user->NewItems.back();
+        user->NewItems.pop_back();
+        ::quorvane::NewItemUI* reveal = newItemUI.Get();
+        if (!reveal) continue;
+        reveal->SetData(id, nullptr);
+        reveal->Open();
+        reveal->UpdateUI();
+        co_await engine::WaitWhile{[ref = engine::Ref<::quorvane::NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
+    }
+    // 4.
+    for (const engine::ObjectRef& fx : backgroundFxs)
+        if (engine::GameObject* o = fx.Get()) o->SetActive(true);
+    CloseHudPanels(true);
+    SetActive(ingameCurScoreTxt.Get(), false);
+    // 5.
+    if (::quorvane::IngameResultUI* result = ingameResultUI.Get()) {
+        const GameManager* gm = GameManager::Instance();
+        const int stage = gm ? gm->StageLevel : 0;
+        const int score = gm ? gm->CurScore : 0;
+        if (gm && gm->CurGameMode == EGameMode::Challenge)
+            result->SetChallengeData(stage, score);
+        else
+            result->SetData(stage, score);
+    }
+    // 6.
+    SetActive(gameTitleRtf.Get(), false);
+    ClosePanel(gameStartBtn.Get());
+    ClosePanel(challengeBtn.Get());
+    ClosePanel(expBoosterInfoUI.Get());
+    if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
+    SetActive(settingBtn.Get(), true);
+    SetActive(bottomBtnGroupRtf.Get(), true);
+    // 7. The home row pops in around the result screen.
+    ScheduleBottomPopIns(false, false);
+    // 8.
+    engine::Ref<UIManager_Game> self(this);
+    engine::Tween::DelayedCall(1.1f, [self] {
+        if (!self) return;
+        PlayPopSound();
+        ::quorvane::ExpBoosterInfoUI* booster = self->expBoosterInfoUI.Get();
+        if (!booster) return;
+        booster->Open();
+        booster->transform().SetLocalScale({0, 0, 0});
+        engine::DOScale(booster->transform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack);
+    });
+    // 9.
+    engine::Tween::DelayedCall(1.4f, [self] {
+        if (!self) return;
+        if (::quorvane::IngameResultUI* result = self->ingameResultUI.Get()) result->Open();
+    });
+}
+
+// ---- home actions ----------------------------------------------------------------------------
+
+void UIManager_Game::OnClickGameStartBtn() {
+    if (GameManager* gm = GameManager::Instance()) gm->StartClassicGame();
+}
+
+void UIManager_Game::OnClickChallengeBtn() {
+    const UserInfo* user = UserInfo::Instance();
+    if (user && user->CurLevel() == 1)
+        UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term("Message/13"), Term("Common/확인"), [] {
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+        });
+}
+
+void UIManager_Game::OnClickLevelInfoBtn() {
+    if (::quorvane::LevelInfoUI* info = levelInfoUI.Get()) info->Open();
+}
+
+void UIManager_Game::OnClickRankingBtn() {
+    if (GPGSManager* gpgs = GPGSManager::Instance()) gpgs->ShowLeaderboardUI();
+}
+
+void UIManager_Game::UpdateRemainTime() {
+    ::quorvane::RewardBtn* button = rewardBtn.Get();
+    const UserInfo* user = UserInfo::Instance();
+    if (!button || !user) return;
+    engine::Label* label = button->label();
+    // 1.
+    const auto now = std::chrono::system_clock::now();
+    // 2. Minutes left of the reward's turn by the device clock.
+    DateTimeText::TimePoint last;
+    if (DateTimeText::TryParse(user->LastRewardedTime(), last)) {
+        const long long elapsedMinutes = std::chrono::duration_cast<std::chrono::minutes>(now - last).count();
+        const long long remaining = std::max(0LL, GameSettingManager::TimeRewardTurm() - elapsedMinutes);
+        if (remaining > 0) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%02lld:%02lld", remaining / 60, remaining % 60);
+            if (label) label->SetText(text);
+            button->ShowCooltimeEffect();
+            return;
+        }
+    }
+    // 3. Never claimed, unreadable, or due.
+    if (label) label->SetText("");
+    button->ShowTouchEffect();
+}
+
+// ---- gold and score particles -----------------------------------------------------------------
 
 void UIManager_Game::ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos,
                                       int amount, std::function<void(engine::Vector3)> onArrive) {
@@ -97,5 +633,7 @@ void UIManager_Game::ShowTakeScoreParticle(engine::Vector3 worldPos, int amount)
                          if (GameManager* gm = GameManager::Instance()) gm->AddCurScore(1);
                      });
 }
+
+// ---- end of the particle block -----------------------------------------------------------------
 
 }  // namespace quorvane

@@ -24,7 +24,9 @@ TEST(SimAudio, StateShowsTheMixerVolumesFromTheSoundSwitches) {
     ASSERT_TRUE(audio.is_object()) << run.responses[1].dump();
     EXPECT_EQ(audio["BGMVolume"], -80.0);
     EXPECT_EQ(audio["SFXVolume"], 0.0);
-    EXPECT_EQ(audio["recent"], nlohmann::json::array());
+    // Effects are on: the home screen's pop-in sounds may have started already.
+    ASSERT_TRUE(audio["recent"].is_array());
+    for (const auto& key : audio["recent"]) EXPECT_TRUE(key.is_string()) << audio.dump();
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+// The stage line at the top of the screen during play: the game cycles write
+// the stage reached into it ("Stage 7", with a BONUS or BOSS line under it).
+#pragma once
+#include <string>
+
+#include "engine/scene/Handle.h"
+#include "game/ui/UIBase.h"
+
+namespace engine {
+class Label;
+}
+
+namespace quorvane {
+
+class IngameStageDirectorUI : public UIBase {
+public:
+    engine::Ref<engine::Label> stageNameTxt;  // designer-set
+
+    void SetData(const std::string& stageName);
+
+    void VisitFields(engine::Fields& f) override;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,389 @@
+// NetworkManager: the offline path of every operation (answered before the
+// call returns, the local profile changed as the operation says), and the
+// signed-in path through a scripted backend whose answers arrive from the
+// frame loop.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/GameSettingManager.h"
+#include "game/data/DataManager.h"
+#include "game/online/BackendClient.h"
+#include "game/online/GPGSManager.h"
+#include "game/online/MainThreadDispatcher.h"
+#include "game/online/NetworkManager.h"
+#include "game/profile/UserInfo.h"
+#include "tests/support/EngineFixture.h"
+
+using quorvane::BackendError;
+using quorvane::NetworkManager;
+using quorvane::UserInfo;
+
+namespace {
+
+// A backend whose cloud functions answer from a script, delivered through the
+// main-thread queue like a real client's.
+class ScriptedBackend : public quorvane::IBackendClient {
+public:
+    struct Call {
+        std::string function;
+        nlohmann::json args;
+    };
+    bool loggedIn = true;
+    std::vector<Call> calls;
+    std::vector<std::map<std::string, std::string>> writes;
+    // The next cloud-function answer: a result, none (null), or an error.
+    std::optional<nlohmann::json> nextResult = nlohmann::json::object();
+    bool nextError = false;
+
+    bool IsClientLoggedIn() const override { return loggedIn; }
+    // The next sign-in's answer (none: an error).
+    std::optional<quorvane::BackendLoginResult> nextLogin;
+    std::vector<std::string> displayNames;
+    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
+                                  const quorvane::PlayerInfoRequestParams& info, LoginCallback callback) override {
+        EXPECT_TRUE(info.GetPlayerProfile && info.GetUserData && info.GetUserInventory && info.GetUserReadOnlyData &&
+                    info.GetUserVirtualCurrency && info.GetTitleData);
+        EXPECT_EQ(info.TitleDataKeys, std::vector<std::string>{"min_app_version"});
+        const auto answer = nextLogin;
+        quorvane::MainThreadDispatcher::Post([callback, answer] {
+            BackendError e{"no such title", "no such title (report)"};
+            if (!answer) return callback(nullptr, &e);
+            callback(&*answer, nullptr);
+        });
+    }
+    void LoginWithCustomID(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
+    void LoginWithGoogleAccount(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
+    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
+    void UpdateUserTitleDisplayName(const std::string& name, DisplayNameCallback callback) override {
+        displayNames.push_back(name);
+        quorvane::MainThreadDispatcher::Post([callback, name] { callback(&name, nullptr); });
+    }
+    void UpdateUserData(const std::map<std::string, std::string>& data, SimpleCallback callback) override {
+        writes.push_back(data);
+        const bool fail = nextError;
+        quorvane::MainThreadDispatcher::Post([callback, fail] {
+            BackendError e{"refused", "refused"};
+            callback(fail ? &e : nullptr);
+        });
+    }
+    void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
+        calls.push_back({name, args});
+        const bool fail = nextError;
+        const nlohmann::json result = nextResult ? *nextResult : nlohmann::json();
+        quorvane::MainThreadDispatcher::Post([callback, fail, result] {
+            BackendError e{"refused", "refused"};
+            if (fail) return callback(nullptr, &e);
+            callback(&result, nullptr);
+        });
+    }
+    void GetTime(TimeCallback callback) override {
+        quorvane::MainThreadDispatcher::Post([callback] {
+            const TimePoint t = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7};
+            callback(&t, nullptr);
+        });
+    }
+};
+
+class NetworkManagerTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        quorvane::GameSettingManager::CreateInstance();
+        quorvane::DataManager::CreateInstance();
+        NetworkManager::CreateInstance();
+        UserInfo::CreateInstance();
+        user = UserInfo::Instance();
+        quorvane::MainThreadDispatcher::Clear();
+    }
+    void TearDown() override {
+        NetworkManager::SetBackendClient(nullptr);
+        quorvane::MainThreadDispatcher::Clear();
+        UserInfo::DestroyInstance();
+        NetworkManager::DestroyInstance();
+        quorvane::DataManager::DestroyInstance();
+        quorvane::GameSettingManager::DestroyInstance();
+        EngineFixture::TearDown();
+    }
+    ScriptedBackend* SignIn() {
+        auto backend = std::make_unique<ScriptedBackend>();
+        ScriptedBackend* raw = backend.get();
+        NetworkManager::SetBackendClient(std::move(backend));
+        return raw;
+    }
+    UserInfo* user = nullptr;
+};
+
+// Answers once, and records whether it came before the call returned.
+struct Answer {
+    std::vector<std::string> results;
+    NetworkManager::ResultCallback Callback() {
+        return [this](const std::string& r) { results.push_back(r); };
+    }
+};
+
+TEST_F(NetworkManagerTest, OfflineEveryOperationAnswersLocalProcBeforeReturningAndChangesTheProfile) {
+    ASSERT_FALSE(NetworkManager::IsClientLoggedIn());
+    user->SetCoin(500);
+    Answer a;
+
+    NetworkManager::AddGold(100, a.Callback());
+    EXPECT_EQ(user->Coin(), 600);
+
+    NetworkManager::EquipProjectileItem("PROJ_2", a.Callback());
+    EXPECT_EQ(user->CurEquipedProjectileID(), "PROJ_2");
+
+    std::vector<std::string> unlocked;
+    NetworkManager::UnlockProjectileItem("PROJ_3", [&](const std::string& r, const std::string& id) {
+        a.results.push_back(r);
+        unlocked.push_back(id);
+    });
+    EXPECT_EQ(user->Coin(), 600 - quorvane::GameSettingManager::ItemRandomUnlockPrice());
+    NetworkManager::UnlockProjectileItem1000("PROJ_4", [&](const std::string& r, const std::string& id) {
+        a.results.push_back(r);
+        unlocked.push_back(id);
+    });
+    EXPECT_EQ(user->Coin(), 600 - quorvane::GameSettingManager::ItemRandomUnlockPrice() - 1000);
+    EXPECT_EQ(unlocked, (std::vector<std::string>{"PROJ_3", "PROJ_4"}));
+    EXPECT_FALSE(user->IsLockedItem("PROJ_3"));
+    EXPECT_FALSE(user->IsLockedItem("PROJ_4"));
+
+    NetworkManager::SetTutorialFlag(quorvane::ETutorialFlag::IngameTutorial_2, a.Callback());
+    NetworkManager::SetUserEventFlag(quorvane::EUserEventFlag::ReviewReward, a.Callback());
+    EXPECT_TRUE(user->IsClearedTutorial(quorvane::ETutorialFlag::IngameTutorial_2));
+    EXPECT_TRUE(user->IsClearedUserEvent(quorvane::EUserEventFlag::ReviewReward));
+
+    const int coinsBefore = user->Coin();
+    const auto claim = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7} +
+                       std::chrono::minutes{8} + std::chrono::seconds{9};
+    NetworkManager::TakeTimeReward(60, claim, a.Callback());
+    EXPECT_EQ(user->LastRewardedTime(), "03/05/2024 07:08:09");
+    EXPECT_EQ(user->Coin(), coinsBefore);  // offline the reward is the caller's to add
+
+    const auto before = std::chrono::system_clock::now();
+    NetworkManager::GetTime(a.Callback());
+    EXPECT_GE(NetworkManager::Instance()->recvedUtcTime, before);
+    NetworkManager::GetTime(NetworkManager::TimeResultCallback(
+        [&](const std::string& r, NetworkManager::TimePoint t) {
+            a.results.push_back(r);
+            EXPECT_GE(t, before);
+        }));
+
+    // nine operations, each answered once, all before returning (nothing was queued)
+    EXPECT_EQ(a.results, std::vector<std::string>(9, NetworkManager::RESULT_LOCAL_PROC));
+    // the sign-ins need a backend
+    NetworkManager::LoginWithGuest(a.Callback());
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+}
+
+TEST_F(NetworkManagerTest, OfflineClassicResultUnlocksEachClearedBossRewardOnce) {
+    user->ClearProjectileItemInfos();
+    user->AddProjectileItemInfo("PROJ_1", false);
+    user->AddProjectileItemInfo("PROJ_BOSS_2", false);  // owned already
+    user->NewItems = {"left over"};
+    user->SetCoin(70);
+    user->SetCurExp(5);
+    Answer a;
+    // boss_1_1 twice, an owned reward, a boss without a reward, a boss not in the table
+    NetworkManager::GameResultProc_Classic(12, 300, 13, {"boss_1_1", "boss_1_2", "boss_1_1", "boss_2_1", "nobody"},
+                                           std::chrono::system_clock::now(), a.Callback());
+    EXPECT_EQ(a.results, std::vector<std::string>{NetworkManager::RESULT_LOCAL_PROC});
+    EXPECT_EQ(user->NewItems, std::vector<std::string>{"PROJ_BOSS_1"});
+    EXPECT_FALSE(user->IsLockedItem("PROJ_BOSS_1"));
+    // coins and experience were added while the game ran
+    EXPECT_EQ(user->Coin(), 70);
+    EXPECT_EQ(user->CurExp(), 5);
+}
+
+TEST_F(NetworkManagerTest, OfflineChallengeResultRaisesProgressAndLooksAtTheClearedSet) {
+    quorvane::DataManager* data = quorvane::DataManager::Instance();
+    ASSERT_FALSE(data->challengeDatas().Keys().empty());
+    const std::string id = data->challengeDatas().Keys().front();
+    Answer a;
+    NetworkManager::GameResultProc_Challenge(id, 3, 5, std::chrono::system_clock::now(), a.Callback());
+    EXPECT_EQ(user->GetClearedStageLevel(id), 5);
+    NetworkManager::GameResultProc_Challenge(id, 3, 3, std::chrono::system_clock::now(), a.Callback());
+    EXPECT_EQ(user->GetClearedStageLevel(id), 5);  // never lowered
+    // an unknown challenge unlocks nothing but still counts its progress
+    NetworkManager::GameResultProc_Challenge("no_such_challenge", 0, 10, std::chrono::system_clock::now(), a.Callback());
+    EXPECT_EQ(user->GetClearedStageLevel("no_such_challenge"), 10);
+    EXPECT_TRUE(user->NewItems.empty());
+    EXPECT_EQ(a.results, std::vector<std::string>(3, NetworkManager::RESULT_LOCAL_PROC));
+}
+
+TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServersValues) {
+    ScriptedBackend* backend = SignIn();
+    engine->AddSystem<quorvane::MainThreadDispatcher>();
+    user->SetCoin(10);
+    Answer a;
+    backend->nextResult = nlohmann::json{{"coin", 250}};
+    NetworkManager::AddGold(40, a.Callback());
+    EXPECT_TRUE(a.results.empty());  // not before the call returns
+    EXPECT_EQ(user->Coin(), 10);
+    Frames(1);
+    EXPECT_EQ(a.results, std::vector<std::string>{NetworkManager::RESULT_SUCCESS});
+    EXPECT_EQ(user->Coin(), 250);
+    ASSERT_EQ(backend->calls.size(), 1u);
+    EXPECT_EQ(backend->calls[0].function, "AddCoin");
+    EXPECT_EQ(backend->calls[0].args, (nlohmann::json{{"coin", 40}}));
+
+    backend->nextResult = nlohmann::json{{"coin", 90}, {"level", 3}, {"curExp", 17}, {"newItems", {"PROJ_BOSS_5"}}};
+    NetworkManager::GameResultProc_Classic(4, 120, 8, {"boss_1_5"}, std::chrono::system_clock::now(), a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_SUCCESS);
+    EXPECT_EQ(backend->calls.back().function, "gameResultProc");
+    EXPECT_EQ(backend->calls.back().args["bossIds"], (nlohmann::json{"boss_1_5"}));
+    EXPECT_EQ(user->CurLevel(), 3);
+    EXPECT_EQ(user->CurExp(), 17);
+    EXPECT_EQ(user->Coin(), 90);
+    EXPECT_EQ(user->NewItems, std::vector<std::string>{"PROJ_BOSS_5"});
+
+    // a function that returned nothing is an error and changes nothing
+    backend->nextResult = std::nullopt;
+    NetworkManager::AddGold(5, a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(user->Coin(), 90);
+
+    // a failed equip write leaves the projectile every player owns
+    backend->nextError = true;
+    NetworkManager::EquipProjectileItem("PROJ_7", a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(user->CurEquipedProjectileID(), "PROJ_1");
+    // a failed flag write keeps the flag locally
+    NetworkManager::SetTutorialFlag(quorvane::ETutorialFlag::IngameTutorial_3, a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+    EXPECT_TRUE(user->IsClearedTutorial(quorvane::ETutorialFlag::IngameTutorial_3));
+    EXPECT_EQ(backend->writes.back().at("tutorial_flag"),
+              std::to_string(static_cast<int>(user->TutorialFlag())));
+}
+
+TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
+    ScriptedBackend* backend = SignIn();
+    engine->AddSystem<quorvane::MainThreadDispatcher>();
+    struct Case {
+        nlohmann::json answer;
+        const char* result;
+        const char* itemId;
+    };
+    const Case cases[] = {
+        {{{"result", "SUCCESS"}, {"itemId", "PROJ_9"}, {"coin", 11}}, NetworkManager::RESULT_SUCCESS, "PROJ_9"},
+        {{{"result", "NOT_ENOUGHT_COIN"}}, NetworkManager::RESULT_NOT_ENOUGH_COIN, ""},
+        {{{"result", "ALREADY_OWNED"}}, NetworkManager::RESULT_OVERCAPACITY, ""},
+        {{{"result", "FAILURE"}}, NetworkManager::RESULT_ERROR, ""},
+        {{{"result", "SOMETHING_ELSE"}}, NetworkManager::RESULT_ERROR, ""},
+        {nlohmann::json::array(), NetworkManager::RESULT_ERROR, ""},
+    };
+    for (const Case& c : cases) {
+        backend->nextResult = c.answer;
+        std::string result = "none", item = "none";
+        NetworkManager::UnlockProjectileItem("PROJ_9", [&](const std::string& r, const std::string& id) {
+            result = r;
+            item = id;
+        });
+        Frames(1);
+        EXPECT_EQ(result, c.result) << c.answer.dump();
+        EXPECT_EQ(item, c.itemId) << c.answer.dump();
+    }
+    EXPECT_EQ(backend->calls.front().function, "unlockProjectileItem_v2");
+    EXPECT_EQ(user->Coin(), 11);
+    EXPECT_FALSE(user->IsLockedItem("PROJ_9"));
+}
+
+TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation) {
+    ScriptedBackend* backend = SignIn();
+    engine->AddSystem<quorvane::MainThreadDispatcher>();
+    auto ro = [](const std::string& v) { return nlohmann::json{{"Value", v}}; };
+    quorvane::BackendLoginResult login;
+    login.PlayFabId = "ABCDEF123456";
+    login.NewlyCreated = false;
+    login.InfoResultPayload = nlohmann::json{
+        {"PlayerProfile", {{"DisplayName", "Guest-ABCDEF"}}},
+        {"TitleData", {{"min_app_version", "1.2"}}},
+        {"UserVirtualCurrency", {{"CO", 321}}},
+        {"UserInventory", {{{"ItemId", "PROJ_7"}}, {{"ItemId", "PROJ"}}, {{"ItemId", "PROJX_7"}}, {{"ItemId", "XPROJ_7"}}}},
+        {"UserReadOnlyData",
+         {{"user_level", ro("abc")},
+          {"exp_booster_infos", ro("null")},
+          {"user_ch_infos", ro(R"([{"id":"ch_1","clearedLv":5},{"id":"ch_1","clearedLv":3}])")}}},
+        {"UserData", {{"tutorial_flag", ro("5")}}}};
+    backend->nextLogin = login;
+    Answer a;
+    NetworkManager::LoginWithGuest(a.Callback());
+    EXPECT_TRUE(a.results.empty());
+    Frames(2);
+    EXPECT_EQ(a.results, std::vector<std::string>{NetworkManager::RESULT_SUCCESS});
+    EXPECT_EQ(NetworkManager::Instance()->minServerAppVersion, "1.2");
+    EXPECT_EQ(user->PlayfabID, "ABCDEF123456");
+    EXPECT_EQ(user->Coin(), 321);
+    EXPECT_EQ(user->CurLevel(), 0);  // present but not a number
+    EXPECT_EQ(user->CurExp(), 1);    // absent
+    EXPECT_FALSE(user->IsLockedItem("PROJ_1"));
+    EXPECT_FALSE(user->IsLockedItem("PROJ_7"));
+    EXPECT_FALSE(user->IsLockedItem("PROJ"));
+    EXPECT_TRUE(user->IsLockedItem("PROJX_7"));
+    EXPECT_TRUE(user->IsLockedItem("XPROJ_7"));
+    EXPECT_TRUE(user->expBoosterInfos().empty());
+    EXPECT_EQ(user->GetClearedStageLevel("ch_1"), 3);  // the later entry wins
+    EXPECT_EQ(user->CurEquipedProjectileID(), "PROJ_1");
+    EXPECT_EQ(static_cast<int>(user->TutorialFlag()), 5);
+    EXPECT_FALSE(user->IsLinkedSocial);
+    // a guest named "Guest-..." gets the name again; the backend's answer becomes the display id
+    EXPECT_EQ(backend->displayNames, std::vector<std::string>{"Guest-ABCDEF"});
+    EXPECT_EQ(user->DisplayID, "Guest-ABCDEF");
+
+    // a failed sign-in leaves the profile as it was
+    backend->nextLogin.reset();
+    NetworkManager::LoginWithGuest(a.Callback());
+    Frames(1);
+    EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(user->Coin(), 321);
+}
+
+// A game-services provider that is signed in and records the reports.
+class SignedInGameServices : public quorvane::IGameServicesProvider {
+public:
+    std::vector<std::pair<int64_t, std::string>>* reports;
+    explicit SignedInGameServices(std::vector<std::pair<int64_t, std::string>>* r) : reports(r) {}
+    void Activate() override {}
+    bool IsAuthenticated() const override { return true; }
+    void Authenticate(AuthenticateCallback callback) override { callback(true); }
+    std::string GetServerAuthCode() const override { return "code"; }
+    std::string GetUserDisplayName() const override { return "name"; }
+    void ReportScore(int64_t score, const std::string& board, ReportCallback callback) override {
+        reports->push_back({score, board});
+        callback(true);
+    }
+    void ShowLeaderboardUI() override {}
+};
+
+TEST_F(NetworkManagerTest, LeaderboardsGetTheClassicResultOnlyWhenGameServicesAreSignedIn) {
+    quorvane::GPGSManager::CreateInstance();
+    quorvane::GPGSManager* gpgs = quorvane::GPGSManager::Instance();
+    // none configured: the sign-in says no, reports are dropped without a callback
+    std::optional<bool> signedIn;
+    gpgs->GPGSLogin([&](bool ok) { signedIn = ok; });
+    EXPECT_EQ(signedIn, false);
+    bool reported = false;
+    gpgs->ReportHighScore(10, [&](bool) { reported = true; });
+    EXPECT_FALSE(reported);
+    NetworkManager::GameResultProc_Classic(0, 0, 2, {}, std::chrono::system_clock::now(), nullptr);
+
+    std::vector<std::pair<int64_t, std::string>> reports;
+    quorvane::GPGSManager::SetProvider(std::make_unique<SignedInGameServices>(&reports));
+    NetworkManager::GameResultProc_Classic(0, 0, 7, {}, std::chrono::system_clock::now(), nullptr);
+    EXPECT_EQ(reports, (std::vector<std::pair<int64_t, std::string>>{
+                           {0, quorvane::GPGSManager::kHighScoreLeaderboardId},
+                           {7, quorvane::GPGSManager::kTopStageLeaderboardId}}));
+    quorvane::GPGSManager::SetProvider(nullptr);
+    quorvane::GPGSManager::DestroyInstance();
+}
+
+}  // namespace
