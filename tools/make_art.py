@@ -511,47 +511,50 @@ def draw_boss(root, k):
     cv = Canvas(px, px)
     cr = cv.cr
     c = px / 2
-    r = px * 0.36
+    r = px * 0.37
     if cls and CLASS_GLOW[cls]:
-        glow(cr, CLASS_GLOW[cls], c, c, px * 0.5, 0.55)
+        glow(cr, CLASS_GLOW[cls], c, c, px * 0.5, 0.8)
     draw_body(cr, c, c + px * 0.04, r, shape, colour, rnd)
     face(cr, c, c + px * 0.06, r, mood, rnd)
     if cls:
         draw_crown(cr, c, c + px * 0.04, r, cls, colour)
     written = [cv.save(root, "Sprites/Bosses/" + k)]
 
-    # The shield ring: a band on the 2.6-unit collider with studs, so its turn is seen.
+    # The shield: a clear disc out to a rim at 3.2 units, on which the armies (3.6 units
+    # out, 0.4 across) stand; studs, and one star, show its turn. The rim's studs take
+    # the class colour of a boss that unlocks an item.
     sp = content.SHIELD_PX
     sv = Canvas(sp, sp)
     cr = sv.cr
     c = sp / 2
-    band = 2.6 * content.SHIELD_PPU
+    band = 3.2 * content.SHIELD_PPU
     ring_col = GOLD if shape == "coin" else light(colour, 0.15)
-    circle(cr, c, c, band + 12)
-    circle(cr, c, c, band - 12)
+    stud_col = CLASS_COLOURS[cls] if cls else dark(ring_col, 0.25)
+    circle(cr, c, c, band)
+    g = cairo.RadialGradient(c, c, band * 0.55, c, c, band)
+    g.add_color_stop_rgba(0, ring_col[0], ring_col[1], ring_col[2], 0.0)
+    g.add_color_stop_rgba(1, ring_col[0], ring_col[1], ring_col[2], 0.4)
+    cr.set_source(g)
+    cr.fill()
+    circle(cr, c, c, band + 11)
+    circle(cr, c, c, band - 11)
     cr.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
-    rgba(cr, ring_col, 0.9)
+    rgba(cr, ring_col, 0.95)
     cr.fill_preserve()
     rgba(cr, INK)
     cr.set_line_width(4)
     cr.stroke()
     cr.set_fill_rule(cairo.FILL_RULE_WINDING)
-    circle(cr, c, c, band - 12)
-    g = cairo.RadialGradient(c, c, band * 0.6, c, c, band - 12)
-    g.add_color_stop_rgba(0, ring_col[0], ring_col[1], ring_col[2], 0.0)
-    g.add_color_stop_rgba(1, ring_col[0], ring_col[1], ring_col[2], 0.35)
-    cr.set_source(g)
-    cr.fill()
     studs = 8 if not cls else 12
     for i in range(studs):
         a = i * 2 * math.pi / studs
         x, y = c + band * math.cos(a), c + band * math.sin(a)
         if i == 0:
-            star_path(cr, x, y, 16, 7, 4, a)
+            star_path(cr, x, y, 17, 7, 4, a)
             fill_outline(cr, WHITE, x, y, 12, 3, flat=True)
         else:
-            circle(cr, x, y, 7)
-            fill_outline(cr, dark(ring_col, 0.25), x, y, 6, 2.5, flat=True)
+            circle(cr, x, y, 6.5)
+            fill_outline(cr, stud_col, x, y, 6, 2.5, flat=True)
     written.append(sv.save(root, "Sprites/Bosses/" + k + "_shield"))
     return written
 

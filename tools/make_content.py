@@ -353,7 +353,7 @@ def challenges():
     return {
         1: challenge(1, 30, 1, 2),      # sets 1..30 rise from stage-1 to stage-59 difficulty
         2: challenge(2, 3, 20, 8),      # deep water: starts where classic gets busy
-        3: challenge(3, 2, 36, 10),     # volcano: fast rushes
+        3: challenge(3, 2, 42, 8),      # volcano: fast rushes
         4: challenge(4, 1, 56, 1),      # glacier: one very hard set
     }
 
@@ -441,12 +441,12 @@ def sprite(image, ppu, pivot=(0.5, 0.5)):
 
 
 # Picture sizes and scales; tools/make_art.py draws at these sizes.
-BODY_PX, BODY_PPU = 256, 64          # 4 units across, inside the 2.6-unit shield
-SHIELD_PX, SHIELD_PPU = 360, 64      # the ring's band lies on the 2.6-unit collider
+BODY_PX, BODY_PPU = 256, 56          # 4.6 units across: the body fills the 2.6-unit shield
+SHIELD_PX, SHIELD_PPU = 440, 64      # a disc whose rim (3.2 units) carries the armies (3.6 units)
 MONSTER_PX, MONSTER_PPU = 160, 64    # 2.5 units across (collider radius 1.2)
 ARMY_PX, ARMY_PPU = 64, 80           # 0.8 units across (collider radius 0.3)
 ITEM_W, ITEM_H, ITEM_PPU = 64, 160, 150   # about 0.43 x 1.07 units (collider 0.3 x 0.9)
-CHARACTER_PX, CHARACTER_PPU = 128, 100
+CHARACTER_PX, CHARACTER_PPU = 128, 80
 
 
 def unit_sprites():
