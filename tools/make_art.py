@@ -841,7 +841,7 @@ PROJ_SHAPES = [proj_arrow, proj_bullet, proj_crystal, proj_flame, proj_leaf, pro
 def item_look(index, item_id):
     """(shape, hue) of the item at its place in the item table; no two items share both."""
     shape = PROJ_SHAPES[index % len(PROJ_SHAPES)]
-    hue = HUE_ORDER[(index * 4 + index // len(PROJ_SHAPES)) % len(HUE_ORDER)]
+    hue = HUE_ORDER[(index * 4 + (index // len(PROJ_SHAPES)) * 3) % len(HUE_ORDER)]
     return shape, hue
 
 
