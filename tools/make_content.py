@@ -319,8 +319,9 @@ def classic_data():
 # ---------------------------------------------------------------------------
 # Challenges: sets of five stages (Normal, Normal, Bonus, Normal, Boss).
 
-def challenge(ch, sets, base_stage, step):
-    """A challenge whose set i plays like classic stage base_stage + i * step."""
+def challenge(ch, sets, base_stage, step, mirrored=False):
+    """A challenge whose set i plays like classic stage base_stage + i * step;
+    mirrored turns every pattern the other way (the same difficulty, a new feel)."""
     looks = ["boss_ch_%d_%d" % (ch, k) for k in (1, 2, 3, 4, 6, 7, 8)]
     # The sets whose boss gives the challenge's two items: sets 15 and 30 of a
     # full challenge, else the last set and the one before it.
@@ -341,6 +342,9 @@ def challenge(ch, sets, base_stage, step):
                 d = boss_stage(max(6, s), i % 2)
                 if i in rewards:
                     look = "boss_ch_%d_%d" % (ch, rewards[i])
+            if mirrored:
+                for p in d["patternSequenceData"]["sequence"]:
+                    p["dirToRight"] = not p["dirToRight"]
             st = {"stageType": kind, "bossTemplateKey": look, "monsterTemplateKey": "", "bossData": d}
             if kind == 2:
                 st["monsterTemplateKey"] = "monster_ch_%d" % ch
@@ -351,10 +355,10 @@ def challenge(ch, sets, base_stage, step):
 
 def challenges():
     return {
-        1: challenge(1, 30, 1, 2),      # sets 1..30 rise from stage-1 to stage-59 difficulty
-        2: challenge(2, 3, 20, 8),      # deep water: starts where classic gets busy
+        1: challenge(1, 30, 1, 2),      # sets 1..30 rise from stage-1 to stage-63 difficulty
+        2: challenge(2, 3, 20, 8, mirrored=True),   # deep water: starts where classic gets busy
         3: challenge(3, 2, 42, 8),      # volcano: fast rushes
-        4: challenge(4, 1, 56, 1),      # glacier: one very hard set
+        4: challenge(4, 1, 56, 1, mirrored=True),   # glacier: one very hard set
     }
 
 
