@@ -515,7 +515,7 @@ def draw_boss(root, k):
     if cls and CLASS_GLOW[cls]:
         glow(cr, CLASS_GLOW[cls], c, c, px * 0.5, 0.8)
     draw_body(cr, c, c + px * 0.04, r, shape, colour, rnd)
-    face(cr, c, c + px * 0.06, r, mood, rnd)
+    face(cr, c, c + px * 0.06 - (r * 0.3 if shape == "dome" else 0), r * (0.9 if shape == "dome" else 1), mood, rnd)
     if cls:
         draw_crown(cr, c, c + px * 0.04, r, cls, colour)
     written = [cv.save(root, "Sprites/Bosses/" + k)]
