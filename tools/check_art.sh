@@ -20,8 +20,7 @@ for f in $(cd "$out" && find . -type f | sort); do
     fi
 done
 # Folders the generators own whole: nothing else may lie there.
-for dir in Sprites Templates/Bosses Templates/Monsters Templates/Units Templates/Projectiles Templates/Pool \
-           BossData Challenges; do
+for dir in Sprites Templates/Bosses Templates/Monsters Templates/Units Templates/Projectiles BossData Challenges; do
     for f in $(cd "$repo/assets" && find "$dir" -type f | sort); do
         [ -e "$out/$f" ] || { echo "assets/$f is not written by the generators (stale?)" >&2; status=1; }
     done

@@ -913,10 +913,8 @@ def draw_item(root, index, item_id, cls):
 
 def draw_fx(root):
     out = []
-    specs = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 64, "Fx_Coin": 64, "Fx_Shard": 64,
-             "Fx_Smoke": 128, "Fx_Point": 64}
     for k in content.FX_SPRITES:
-        px = specs[k]
+        px = content.FX_PX[k]
         cv = Canvas(px, px)
         cr = cv.cr
         c = px / 2

@@ -472,6 +472,9 @@ def army_keys():
 
 # The pictures of the particle effects, by sprite key (Sprites/Fx/<name>.png).
 FX_SPRITES = ["Fx_Spark", "Fx_Glow", "Fx_Star", "Fx_Ring", "Fx_Coin", "Fx_Shard", "Fx_Smoke", "Fx_Point"]
+# Their size in pixels; each is one unit across (pixels per unit = size), as the effects expect.
+FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 64, "Fx_Coin": 64, "Fx_Shard": 64,
+         "Fx_Smoke": 128, "Fx_Point": 64}
 
 
 def fx_image(key_):
@@ -522,7 +525,6 @@ def write_all(w):
     w.json("Templates/Units/Character", character_template())
     for item_id, _ in items():
         w.json("Templates/Projectiles/" + item_id, projectile_template(item_id))
-    w.json("Templates/Pool/SfxPlayer", template("SfxPlayer", []))
     w.json("Templates/Pool/HpUI", hp_ui_template())
 
     # Boss-stage bosses: every boss_1 look (each class has some) and the undrawn boss_2 looks.
@@ -534,6 +536,7 @@ def write_all(w):
     w.json("Collections/TemplateCollection_Monsters", template_collection("Templates/Monsters",
                                                                           [k for k, _, _ in ALL_MONSTERS]))
     w.json("Collections/TemplateCollection_Units", template_collection("Templates/Units", army_keys() + ["Character"]))
+    # The sound player's template is the audio's own; the collection lists it beside the hit counter.
     w.json("Collections/TemplateCollection_Pool", template_collection("Templates/Pool", ["SfxPlayer", "HpUI"]))
     w.json("Collections/TemplateCollection_Projectiles",
            template_collection("Templates/Projectiles", [i for i, _ in items()]))
@@ -542,7 +545,7 @@ def write_all(w):
                       [(i, sprite("Sprites/Items/" + i.lower(), ITEM_PPU)) for i, _ in items()]))
     w.json("Collections/SpriteCollection_Units", collection("SpriteCollection", "sprite", unit_sprites()))
     w.json("Collections/SpriteCollection_Fx", collection("SpriteCollection", "sprite",
-                                                         [(k, sprite(fx_image(k), 100)) for k in FX_SPRITES]))
+                                                         [(k, sprite(fx_image(k), FX_PX[k])) for k in FX_SPRITES]))
     w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
                                                          [(k, sprite(p, 100)) for k, p in UI_SPRITES]))
 
