@@ -124,7 +124,7 @@ def gap_to(angle, armies):
 
 def play(definition, boss_stage):
     """True when the bot clears the stage; with the time it took and the least gap it left."""
-    pattern = Pattern(definition["patternSequenceData"]["sequence"])
+    pattern = Pattern(definition["patternSequenceData"]["sequence"])  # names resolved by stages()
     armies = list(definition.get("armySpawnAngles", []))
     monster = definition.get("monsterDatas", [{}])[0] if boss_stage else {}
     monster_hp = monster.get("hp", 0)
@@ -159,17 +159,27 @@ def play(definition, boss_stage):
     return False, t, least
 
 
+def resolved(assets, definition):
+    """The definition with a pattern sequence given by asset name read in place."""
+    seq = definition["patternSequenceData"]
+    if isinstance(seq, str):
+        with open(os.path.join(assets, seq + ".json"), encoding="utf-8") as f:
+            definition = dict(definition, patternSequenceData=json.load(f))
+    return definition
+
+
 def stages(assets):
     with open(os.path.join(assets, "BossData", "BossDataCollection.json"), encoding="utf-8") as f:
         for e in json.load(f)["datas"]:
-            yield "BossDataCollection " + e["key"], e["res"], e["stage"] % 6 == 0
+            yield "BossDataCollection " + e["key"], resolved(assets, e["res"]), e["stage"] % 6 == 0
     folder = os.path.join(assets, "Challenges")
     for name in sorted(os.listdir(folder)):
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             c = json.load(f)
         for i, s in enumerate(c["stageSetDatas"]):
             for j, st in enumerate(s["stageDatas"]):
-                yield "%s set %d stage %d" % (c["id"], i + 1, j + 1), st["bossData"], st["stageType"] in (2, "Boss")
+                yield ("%s set %d stage %d" % (c["id"], i + 1, j + 1), resolved(assets, st["bossData"]),
+                       st["stageType"] in (2, "Boss"))
 
 
 def main():

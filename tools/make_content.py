@@ -237,9 +237,18 @@ def tier_of(stage):
 LAST_DESIGNED_STAGE = 66
 
 
+# Shared turning patterns, by asset name: the opening stages of classic mode use
+# them, so their feel is tuned in one place. Every other stage holds its own.
+SHARED_PATTERNS = {
+    "BossData/Patterns/Spin_Steady": [steady(0.6, True, 3)],   # stages 1, 2, 4, 5: one slow turn
+    "BossData/Patterns/Spin_Swing": pattern_for(2, 0.6, 0),    # stage 6: the first turns back
+}
+
+
 def definition(hp, angles, sequence, monster=None, random_angles=True):
+    """A boss definition; `sequence` is a list of patterns or the name of a shared one."""
     d = {"hp": hp, "isRandomSapwnAngles": random_angles, "armySpawnAngles": angles,
-         "patternSequenceData": {"sequence": sequence}}
+         "patternSequenceData": sequence if isinstance(sequence, str) else {"sequence": sequence}}
     if monster is not None:
         d["monsterDatas"] = [monster]
     return d
@@ -249,7 +258,7 @@ def fit(hp, armies, sequence, monster_armies=0):
     """Lower the starting armies, then the hit points, until the ring takes every
     hit. Returns (hp, boss army angles, monster army angles); the monster's
     armies sit in the middle of the gaps between the boss's."""
-    v = peak_speed(sequence)
+    v = peak_speed(SHARED_PATTERNS[sequence] if isinstance(sequence, str) else sequence)
 
     def layout(n):
         boss = even_angles(n) if n else []
@@ -270,10 +279,10 @@ def progress(stage):
     return (stage - 1) / 59.0
 
 
-def normal_stage(stage, variant):
+def normal_stage(stage, variant, shared=False):
     t = progress(stage)
     v = 0.55 + 1.85 * t ** 1.1
-    seq = pattern_for(tier_of(stage), v, variant)
+    seq = "BossData/Patterns/Spin_Steady" if shared and stage <= 5 else pattern_for(tier_of(stage), v, variant)
     hp = int(round(5 + 5 * t))
     armies = 1 + int(4 * t + 0.5 * variant)
     hp, angles, _ = fit(hp, armies, seq)
@@ -290,10 +299,10 @@ def bonus_stage(stage):
     return definition(hp, [], seq, random_angles=False)
 
 
-def boss_stage(stage, variant):
+def boss_stage(stage, variant, shared=False):
     t = progress(stage)
     v = 0.5 + 1.3 * t ** 1.1
-    seq = pattern_for(max(2, tier_of(stage)), v, variant)
+    seq = "BossData/Patterns/Spin_Swing" if shared and stage == 6 else pattern_for(max(2, tier_of(stage)), v, variant)
     monster_hp = 2 + int(round(5 * t))
     hp = int(round(7 + 3 * t))
     hp, angles, monster_angles = fit(hp, 2 + int(2 * t), seq, 0 if stage < 18 else 1 if stage < 42 else 2)
@@ -307,12 +316,12 @@ def classic_data():
     for s in range(1, LAST_DESIGNED_STAGE + 1):
         if s % 6 == 0:
             for var in (0, 1) if s >= 12 else (0,):
-                data.append(("boss_%d%s" % (s, "" if var == 0 else "_b"), s, boss_stage(s, var)))
+                data.append(("boss_%d%s" % (s, "" if var == 0 else "_b"), s, boss_stage(s, var, shared=True)))
         elif s % 3 == 0:
             data.append(("bonus_%d" % s, s, bonus_stage(s)))
         else:
             for var in (0, 1) if s >= 7 else (0,):
-                data.append(("normal_%d%s" % (s, "" if var == 0 else "_b"), s, normal_stage(s, var)))
+                data.append(("normal_%d%s" % (s, "" if var == 0 else "_b"), s, normal_stage(s, var, shared=True)))
     return data
 
 
@@ -549,6 +558,8 @@ def write_all(w):
     w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
                                                          [(k, sprite(p, 100)) for k, p in UI_SPRITES]))
 
+    for name, sequence in SHARED_PATTERNS.items():
+        w.json(name, {"kind": "PatternSequenceDefinition", "sequence": sequence})
     w.json("BossData/BossDataCollection",
            {"kind": "BossDataCollection", "datas": [{"key": k, "stage": s, "res": d} for k, s, d in classic_data()]})
     for n, c in challenges().items():
@@ -566,8 +577,8 @@ def table():
         if s in seen:
             continue
         seen.add(s)
-        seq = d["patternSequenceData"]["sequence"]
-        v = peak_speed(seq)
+        seq = d["patternSequenceData"]
+        v = peak_speed(SHARED_PATTERNS[seq] if isinstance(seq, str) else seq["sequence"])
         m = d.get("monsterDatas", [{}])[0]
         extra = m.get("armySpawnAngles", [])
         kind = "boss" if s % 6 == 0 else "bonus" if s % 3 == 0 else "normal"
