@@ -140,8 +140,8 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
          [&] {
              Edit(At("TemplateCollection_Boss_BossStage.json"), [](json& c) {
                  auto& d = c["datas"];
-                 for (size_t i = 0; i < d.size(); ++i)
-                     if (d[i]["key"] == "boss_1_4") d.erase(i--);
+                 for (size_t i = 0; i < d.size(); ++i)  // the Legend bosses of the boss table
+                     if (d[i]["key"] == "boss_1_4" || d[i]["key"] == "boss_1_15") d.erase(i--);
              });
          },
          "assets/TemplateCollection_Boss_BossStage.json: datas: no boss of class Legend, which the class draw can give "

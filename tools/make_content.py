@@ -1,0 +1,608 @@
+#!/usr/bin/env python3
+"""Writes Quorvane's designed data set into assets/: the classic stages, the
+challenges, the boss, monster, army, projectile and pool templates, and the
+collections that list them and their pictures.
+
+Every stage is solvable by construction (see ring_capacity): a stage never
+asks for more hits than its ring can take with every army at least one safe
+gap away from its neighbours, the gap growing with the ring's fastest turn.
+
+The output is the same bytes on every run; tools/check_art.sh proves that
+the committed files are what this script (and tools/make_art.py) write.
+
+    python3 tools/make_content.py [--assets DIR] [--table]
+
+--table prints the difficulty curve (the table in docs/CONTENT.md) instead.
+"""
+import argparse
+import json
+import math
+import os
+
+# ---------------------------------------------------------------------------
+# The fixed item table: the 73 projectile items and their class.
+PROJ_RARE = {2, 12, 14, 16, 17, 18, 22, 23, 29}
+PROJ_LEGEND = {3, 7, 11, 21, 24, 25}
+BOSS_RARE = {2, 6, 11, 13, 16, 17, 18, 22, 23, 29}
+BOSS_LEGEND = {4, 15, 21, 24, 25}
+
+
+def items():
+    """(id, class) of every projectile item, in item-table order."""
+    out = []
+    for n in range(1, 33):
+        out.append(("PROJ_%d" % n, "rare" if n in PROJ_RARE else "legend" if n in PROJ_LEGEND else "normal"))
+    for n in range(1, 33):
+        out.append(("PROJ_BOSS_%d" % n, "rare" if n in BOSS_RARE else "legend" if n in BOSS_LEGEND else "normal"))
+    for ch in range(1, 5):
+        out.append(("PROJ_CH_%d" % ch, "rare"))
+        out.append(("PROJ_CH_%d_2" % ch, "legend"))
+    out.append(("PROJ_LMT_1", "legend"))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Looks. Each look is (key, English name, Korean name); the art of a look is
+# drawn by tools/make_art.py from its key.
+NORMAL_LOOKS = [
+    ("boss_normal_1", "Pudding Moon", "푸딩 달님"),
+    ("boss_normal_2", "Grumpy Cog", "투덜 톱니"),
+    ("boss_normal_3", "Sprout King", "새싹 임금"),
+    ("boss_normal_4", "Ember Imp", "불씨 도깨비"),
+    ("boss_normal_5", "Frost Puff", "서리 솜뭉치"),
+    ("boss_normal_6", "Jelly Squid", "젤리 오징어"),
+    ("boss_normal_7", "Rock Owl", "바위 부엉이"),
+    ("boss_normal_8", "Candy Comet", "사탕 혜성"),
+]
+MONSTERS = [
+    ("monster_1", "Moon Mite", "달 진드기"),
+    ("monster_2", "Bolt Bug", "볼트 벌레"),
+    ("monster_3", "Seed Bee", "씨앗 벌"),
+    ("monster_4", "Spark Bat", "불꽃 박쥐"),
+    ("monster_5", "Snow Mote", "눈송이 요정"),
+    ("monster_6", "Bubble Fish", "방울 물고기"),
+    ("monster_7", "Pebble Chick", "조약돌 병아리"),
+    ("monster_8", "Star Drop", "별똥 방울"),
+]
+# The boss of each normal look brings this monster on boss stages.
+LOOK_MONSTERS = {look[0]: mon[0] for look, mon in zip(NORMAL_LOOKS, MONSTERS)}
+
+# Boss-stage bosses: the class is the class of the item each unlocks.
+BOSS_STAGE_NAMES = [
+    ("Captain Clank", "깡통 선장"), ("Azure Warden", "하늘 파수꾼"), ("Moss Golem", "이끼 골렘"),
+    ("Sun Emperor", "태양 황제"), ("Mud Baron", "진흙 남작"), ("Tide Queen", "파도 여왕"),
+    ("Brick Marshal", "벽돌 원수"), ("Cactus Duke", "선인장 공작"), ("Lantern Monk", "등불 스님"),
+    ("Iron Kettle", "무쇠 주전자"), ("Storm Sage", "폭풍 현자"), ("Pumpkin Lord", "호박 영주"),
+    ("Crystal Seer", "수정 예언자"), ("Drum Chief", "북 추장"), ("Void Dragon", "공허의 용"),
+    ("Nova Knight", "신성 기사"),
+]
+BOSS_STAGE_LOOKS = [("boss_1_%d" % (i + 1),) + n for i, n in enumerate(BOSS_STAGE_NAMES)]
+UNDRAWN_LOOKS = [
+    ("boss_2_1", "Old Bell", "낡은 종"), ("boss_2_2", "Paper Lantern", "종이 등롱"),
+    ("boss_2_3", "Tin Drum", "양철 북"), ("boss_2_4", "Clay Pot", "항아리"),
+]
+GOLD_LOOK = ("boss_3_1", "Lucky Coin", "복덩이 금화")
+CHALLENGE_THEMES = {1: ("Nebula", "성운"), 2: ("Abyss", "심해"), 3: ("Volcano", "화산"), 4: ("Glacier", "빙하")}
+CHALLENGE_LOOKS = [("boss_ch_%d_%d" % (c, k), "%s Guardian %d" % (CHALLENGE_THEMES[c][0], k),
+                    "%s 수호자 %d" % (CHALLENGE_THEMES[c][1], k)) for c in range(1, 5) for k in range(1, 10)]
+CHALLENGE_MONSTERS = [("monster_ch_%d" % c, "%s Sprite" % CHALLENGE_THEMES[c][0], "%s 정령" % CHALLENGE_THEMES[c][1])
+                      for c in range(1, 5)]
+
+ALL_BOSS_LOOKS = NORMAL_LOOKS + BOSS_STAGE_LOOKS + UNDRAWN_LOOKS + [GOLD_LOOK] + CHALLENGE_LOOKS
+ALL_MONSTERS = MONSTERS + CHALLENGE_MONSTERS
+
+
+def boss_class(key):
+    """The class of a boss look (the class of the item it unlocks); None for no item."""
+    if key.startswith("boss_1_"):
+        n = int(key.split("_")[2])
+        return "rare" if n in BOSS_RARE else "legend" if n in BOSS_LEGEND else "normal"
+    if key.startswith("boss_ch_"):
+        k = int(key.split("_")[3])
+        return "rare" if k == 5 else "legend" if k == 9 else None
+    return None
+
+
+def army_key(unit_key):
+    """Each boss and monster look grows armies of its own look."""
+    return "Army_" + unit_key
+
+
+# ---------------------------------------------------------------------------
+# Ring geometry and the solvability rule.
+RING_RADIUS = 3.6          # armies sit 3.6 units from the boss's centre (shield radius 2.6 + 1)
+ARMY_RADIUS = 0.3          # army collider radius
+SHOT_HALF_WIDTH = 0.15     # projectile box 0.3 wide
+SHOT_SPEED = 50.0          # units per second (1 unit per 0.02 s physics step)
+CROSSING = 2.4             # units a shot travels while it can meet an army (band + its own length)
+MARGIN_DEG = 10.0          # room for the player's timing on each side
+TOUCH_DEG = math.degrees(math.asin((ARMY_RADIUS + SHOT_HALF_WIDTH) / RING_RADIUS))  # 7.2 degrees
+
+
+def safe_gap(peak_speed):
+    """Degrees between two armies that keep a shot between them safe at the given
+    peak turn (speed factor; 1 = 100 degrees per second)."""
+    sweep = peak_speed * 100.0 * CROSSING / SHOT_SPEED
+    return TOUCH_DEG + sweep + MARGIN_DEG
+
+
+def ring_capacity(angles, peak_speed):
+    """How many hits the ring takes when each new army must land at least
+    safe_gap from every army already there (the player picks where by timing)."""
+    d = safe_gap(peak_speed)
+    if not angles:
+        return int(360.0 // d)
+    a = sorted(x % 360.0 for x in angles)
+    if len(a) == 1:
+        return max(0, int(360.0 // d) - 1)
+    gaps = [a[i + 1] - a[i] for i in range(len(a) - 1)] + [a[0] + 360.0 - a[-1]]
+    return sum(max(0, int(g // d) - 1) for g in gaps)
+
+
+def even_angles(n, start=0.0):
+    return [round(start + i * 360.0 / n, 1) for i in range(n)]
+
+
+# ---------------------------------------------------------------------------
+# Patterns. A speed factor of 1 turns 100 degrees per second.
+
+def key(time, value, in_slope=0.0, out_slope=0.0):
+    return {"time": round(time, 3), "value": round(value, 3), "inSlope": round(in_slope, 3),
+            "outSlope": round(out_slope, 3)}
+
+
+def steady(speed, right, seconds=2.0):
+    """A constant turn."""
+    return {"speed": round(speed, 3), "dirToRight": right, "speedCurve": [key(0, 1), key(seconds, 1)]}
+
+
+def swell(speed, right, seconds=1.6, pause=0.0):
+    """Speeds up from a stop and slows back down; `pause` seconds still at the end."""
+    return {"speed": round(speed, 3), "dirToRight": right, "endDelay": round(pause, 3),
+            "speedCurve": [key(0, 0), key(seconds / 2, 1), key(seconds, 0)]}
+
+
+def ramp(speed, right, low, high, seconds=1.5):
+    """A straight rise of the speed from low to high (a rush)."""
+    slope = (high - low) / seconds
+    return {"speed": round(speed, 3), "dirToRight": right,
+            "speedCurve": [key(0, low, slope, slope), key(seconds, high, slope, slope)]}
+
+
+def stop_go(speed, right, seconds=0.8, pause=0.4):
+    """A sharp start, a short run and a sharp stop, then a pause before it."""
+    return {"speed": round(speed, 3), "dirToRight": right, "startDelay": round(pause, 3),
+            "speedCurve": [key(0, 0, 0, 8), key(0.15, 1), key(seconds - 0.15, 1), key(seconds, 0, -8, 0)]}
+
+
+def hermite(k0, k1, t):
+    dt = k1["time"] - k0["time"]
+    s = (t - k0["time"]) / dt
+    h00 = 2 * s ** 3 - 3 * s ** 2 + 1
+    h10 = s ** 3 - 2 * s ** 2 + s
+    h01 = -2 * s ** 3 + 3 * s ** 2
+    h11 = s ** 3 - s ** 2
+    return h00 * k0["value"] + h10 * dt * k0["outSlope"] + h01 * k1["value"] + h11 * dt * k1["inSlope"]
+
+
+def peak_speed(sequence):
+    """The fastest turn of a sequence (speed factor), sampled along its curves."""
+    peak = 0.0
+    for p in sequence:
+        keys = p.get("speedCurve", [key(0, 1), key(1, 1)])
+        v = max(abs(k["value"]) for k in keys)
+        for k0, k1 in zip(keys, keys[1:]):
+            for i in range(21):
+                v = max(v, abs(hermite(k0, k1, k0["time"] + (k1["time"] - k0["time"]) * i / 20)))
+        peak = max(peak, v * p.get("speed", 1.0))
+    return peak
+
+
+def pattern_for(tier, v, variant):
+    """The turning sequence of a difficulty tier at peak speed v. Variants give
+    the same difficulty in a different rhythm."""
+    L, R = False, True
+    if tier == 1:   # one slow constant turn
+        return [steady(v, [L, R][variant % 2], 3)]
+    if tier == 2:   # constant turns that change direction, with a breath between
+        return [steady(v, R, 2.2), swell(v * 0.6, L, 1.0, 0.5), steady(v, L, 2.2), swell(v * 0.6, R, 1.0, 0.5)] \
+            if variant == 0 else [steady(v, L, 2.6), stop_go(v * 0.8, R, 1.2, 0.5)]
+    if tier == 3:   # speed curves and pauses
+        return [swell(v, R, 1.8, 0.4), swell(v, R, 1.2, 0.2), steady(v * 0.5, L, 1.2)] \
+            if variant == 0 else [swell(v, L, 1.6, 0.3), ramp(v, L, 0.4, 1.0, 1.4), steady(v * 0.4, R, 1.0)]
+    if tier == 4:   # rushes and direction changes
+        return [ramp(v, R, 0.3, 1.0, 1.6), stop_go(v * 0.8, L, 0.9, 0.3), swell(v, L, 1.4, 0.2)] \
+            if variant == 0 else [stop_go(v, R, 1.0, 0.3), stop_go(v, L, 0.7, 0.2), ramp(v, R, 0.4, 1.0, 1.2)]
+    # tier 5: quick reversals, bursts and fakes
+    return [stop_go(v, R, 0.7, 0.25), stop_go(v * 0.9, L, 0.5, 0.15), ramp(v, L, 0.2, 1.0, 1.0),
+            swell(v * 0.7, R, 0.8, 0.1)] \
+        if variant == 0 else [swell(v, L, 1.0, 0.1), stop_go(v, R, 0.6, 0.2), steady(v * 0.6, R, 0.8),
+                              stop_go(v * 0.9, L, 0.9, 0.3)]
+
+
+def tier_of(stage):
+    if stage <= 5:
+        return 1
+    if stage <= 12:
+        return 2
+    if stage <= 24:
+        return 3
+    if stage <= 42:
+        return 4
+    return 5
+
+
+# ---------------------------------------------------------------------------
+# Classic stages.
+LAST_DESIGNED_STAGE = 66
+
+
+# Shared turning patterns, by asset name: the opening stages of classic mode use
+# them, so their feel is tuned in one place. Every other stage holds its own.
+SHARED_PATTERNS = {
+    "BossData/Patterns/Spin_Steady": [steady(0.6, True, 3)],   # stages 1, 2, 4, 5: one slow turn
+    "BossData/Patterns/Spin_Swing": pattern_for(2, 0.6, 0),    # stage 6: the first turns back
+}
+
+
+def definition(hp, angles, sequence, monster=None, random_angles=True):
+    """A boss definition; `sequence` is a list of patterns or the name of a shared one."""
+    d = {"hp": hp, "isRandomSapwnAngles": random_angles, "armySpawnAngles": angles,
+         "patternSequenceData": sequence if isinstance(sequence, str) else {"sequence": sequence}}
+    if monster is not None:
+        d["monsterDatas"] = [monster]
+    return d
+
+
+def fit(hp, armies, sequence, monster_armies=0):
+    """Lower the starting armies, then the hit points, until the ring takes every
+    hit. Returns (hp, boss army angles, monster army angles); the monster's
+    armies sit in the middle of the gaps between the boss's."""
+    v = peak_speed(SHARED_PATTERNS[sequence] if isinstance(sequence, str) else sequence)
+
+    def layout(n):
+        boss = even_angles(n) if n else []
+        m = min(monster_armies, n) if n else 0
+        return boss, [round(a + 180.0 / n, 1) for a in boss[:m]]
+
+    n = armies
+    while n > 0 and ring_capacity(sum(layout(n), []), v) < hp:
+        n -= 1
+    boss, monster = layout(n)
+    while ring_capacity(boss + monster, v) < hp:
+        hp -= 1
+    return hp, boss, monster
+
+
+def progress(stage):
+    """0 at stage 1, 1 at stage 60, a little beyond after."""
+    return (stage - 1) / 59.0
+
+
+def normal_stage(stage, variant, shared=False):
+    t = progress(stage)
+    v = 0.55 + 1.85 * t ** 1.1
+    seq = "BossData/Patterns/Spin_Steady" if shared and stage <= 5 else pattern_for(tier_of(stage), v, variant)
+    hp = int(round(5 + 5 * t))
+    armies = 1 + int(4 * t + 0.5 * variant)
+    hp, angles, _ = fit(hp, armies, seq)
+    return definition(hp, angles, seq)
+
+
+def bonus_stage(stage):
+    """Gold bosses pay a coin a hit: many hits, slow turns, no armies at the start."""
+    t = progress(stage)
+    v = 0.45 + 0.4 * t
+    seq = [steady(v, True, 3)] if stage < 20 else [swell(v, True, 2.0, 0.2), steady(v * 0.8, False, 1.6)]
+    hp = int(round(10 + 6 * t))
+    hp, _, _ = fit(hp, 0, seq)
+    return definition(hp, [], seq, random_angles=False)
+
+
+def boss_stage(stage, variant, shared=False):
+    t = progress(stage)
+    v = 0.5 + 1.3 * t ** 1.1
+    seq = "BossData/Patterns/Spin_Swing" if shared and stage == 6 else pattern_for(max(2, tier_of(stage)), v, variant)
+    monster_hp = 2 + int(round(5 * t))
+    hp = int(round(7 + 3 * t))
+    hp, angles, monster_angles = fit(hp, 2 + int(2 * t), seq, 0 if stage < 18 else 1 if stage < 42 else 2)
+    monster = {"hp": monster_hp, "armySpawnAngles": monster_angles,
+               "patternSequenceData": {"sequence": [steady(0.5, True, 2)]}}
+    return definition(hp, angles, seq, monster)
+
+
+def classic_data():
+    data = []
+    for s in range(1, LAST_DESIGNED_STAGE + 1):
+        if s % 6 == 0:
+            for var in (0, 1) if s >= 12 else (0,):
+                data.append(("boss_%d%s" % (s, "" if var == 0 else "_b"), s, boss_stage(s, var, shared=True)))
+        elif s % 3 == 0:
+            data.append(("bonus_%d" % s, s, bonus_stage(s)))
+        else:
+            for var in (0, 1) if s >= 7 else (0,):
+                data.append(("normal_%d%s" % (s, "" if var == 0 else "_b"), s, normal_stage(s, var, shared=True)))
+    return data
+
+
+# ---------------------------------------------------------------------------
+# Challenges: sets of five stages (Normal, Normal, Bonus, Normal, Boss).
+
+def challenge(ch, sets, base_stage, step, mirrored=False):
+    """A challenge whose set i plays like classic stage base_stage + i * step;
+    mirrored turns every pattern the other way (the same difficulty, a new feel)."""
+    looks = ["boss_ch_%d_%d" % (ch, k) for k in (1, 2, 3, 4, 6, 7, 8)]
+    # The sets whose boss gives the challenge's two items: sets 15 and 30 of a
+    # full challenge, else the last set and the one before it.
+    rewards = {14: 5, 29: 9} if sets >= 30 else {sets - 1: 9, sets - 2: 5} if sets > 1 else {0: 9}
+    out = []
+    for i in range(sets):
+        level = base_stage + i * step
+        stages = []
+        for j, kind in enumerate((0, 0, 1, 0, 2)):
+            s = level + j
+            look = looks[(i * 4 + j) % len(looks)]
+            if kind == 0:
+                d = normal_stage(max(1, s), (i + j) % 2)
+            elif kind == 1:
+                d = bonus_stage(max(3, s))
+                d["hp"] = min(d["hp"], 12)
+            else:
+                d = boss_stage(max(6, s), i % 2)
+                if i in rewards:
+                    look = "boss_ch_%d_%d" % (ch, rewards[i])
+            if mirrored:
+                for p in d["patternSequenceData"]["sequence"]:
+                    p["dirToRight"] = not p["dirToRight"]
+            st = {"stageType": kind, "bossTemplateKey": look, "monsterTemplateKey": "", "bossData": d}
+            if kind == 2:
+                st["monsterTemplateKey"] = "monster_ch_%d" % ch
+            stages.append(st)
+        out.append({"stageDatas": stages})
+    return {"kind": "ChallengeDefinition", "id": "challenge_%d" % ch, "stageSetDatas": out}
+
+
+def challenges():
+    return {
+        1: challenge(1, 30, 1, 2),      # sets 1..30 rise from stage-1 to stage-63 difficulty
+        2: challenge(2, 3, 20, 8, mirrored=True),   # deep water: starts where classic gets busy
+        3: challenge(3, 2, 42, 8),      # volcano: fast rushes
+        4: challenge(4, 1, 56, 1, mirrored=True),   # glacier: one very hard set
+    }
+
+
+# ---------------------------------------------------------------------------
+# Templates.
+
+def node(name, components=None, children=None):
+    n = {"name": name}
+    if components is not None:
+        n["components"] = components
+    if children:
+        n["children"] = children
+    return n
+
+
+def template(name, components, children=None):
+    return {"kind": "Template", "root": node(name, components, children)}
+
+
+def renderer(sprite, order=0):
+    r = {"type": "SpriteRenderer"}
+    if sprite is not None:
+        r["sprite"] = sprite
+    r["sortingOrder"] = order
+    return r
+
+
+def circle(radius):
+    return {"type": "CircleCollider2D", "radius": radius}
+
+
+def boss_template(k):
+    """A boss look: collider and boss component on the root, shield ring and body under Root/."""
+    monster = LOOK_MONSTERS.get(k, "monster_1")
+    if k.startswith("boss_ch_"):
+        monster = "monster_ch_" + k.split("_")[2]
+    boss = {"type": "Boss_v2", "root": "Root", "bodyRender": "Root/Body", "shieldRender": "Root/Shield",
+            "shieldCollider": ".", "armyKey": army_key(k), "monsterKey": monster}
+    body = [node("Shield", [renderer(k + "_Shield", 9)]), node("Body", [renderer(k, 10)])]
+    return template(k, [circle(2.6), boss], [node("Root", children=body)])
+
+
+def monster_template(k):
+    monster = {"type": "Monster_v2", "root": "Root", "bodyRender": "Root/Body", "shieldCollider": ".",
+               "armyKey": army_key(k)}
+    return template(k, [circle(1.2), monster], [node("Root", children=[node("Body", [renderer(k, 12)])])])
+
+
+def army_template(k, gold=False):
+    component = {"type": "GoldArmy" if gold else "Army_v2", "templateKey": k, "bodyRender": "."}
+    return template(k, [renderer(k, 11), circle(ARMY_RADIUS), component])
+
+
+def character_template():
+    return template("Character", [renderer("Character", 20), circle(0.4),
+                                  {"type": "Character_v2", "bodyRender": "", "ProjectileOffsetY": -1.5,
+                                   "projectileWidth": 6}])
+
+
+def projectile_template(item_id):
+    projectile = {"type": "Projectile", "templateKey": item_id, "hitFxKey": "Fx_Proj_Hit", "bodyRender": "Body"}
+    return template(item_id, [{"type": "BoxCollider2D", "size": [0.3, 0.9]}, projectile],
+                    [node("Body", [renderer(item_id, 15)])])
+
+
+def hp_ui_template():
+    hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, 0],
+             "MonsterOffset": [0, 0], "BossFontSize": 150, "MonsterFontSize": 100}
+    label = {"type": "Label", "text": "", "fontSize": 100, "color": "#FFFFFFFF", "raycastTarget": False}
+    return template("HpUI", [{"type": "RectTransform", "sizeDelta": [200, 200]}, renderer("HpUI", 40), hp_ui],
+                    [node("hpTxt", [{"type": "RectTransform", "sizeDelta": [200, 160]}, label])])
+
+
+def collection(kind, field, entries):
+    return {"kind": kind, "datas": [{"key": k, field: v} for k, v in entries]}
+
+
+def template_collection(folder, keys):
+    return collection("TemplateCollection", "value", [(k, folder + "/" + k) for k in keys])
+
+
+def sprite(image, ppu, pivot=(0.5, 0.5)):
+    return {"image": image, "pivot": list(pivot), "pixelsPerUnit": ppu}
+
+
+# Picture sizes and scales; tools/make_art.py draws at these sizes.
+BODY_PX, BODY_PPU = 256, 56          # 4.6 units across: the body fills the 2.6-unit shield
+SHIELD_PX, SHIELD_PPU = 440, 64      # a disc whose rim (3.2 units) carries the armies (3.6 units)
+MONSTER_PX, MONSTER_PPU = 160, 64    # 2.5 units across (collider radius 1.2)
+ARMY_PX, ARMY_PPU = 64, 80           # 0.8 units across (collider radius 0.3)
+ITEM_W, ITEM_H, ITEM_PPU = 64, 160, 150   # about 0.43 x 1.07 units (collider 0.3 x 0.9)
+CHARACTER_PX, CHARACTER_PPU = 128, 80
+
+
+def unit_sprites():
+    out = []
+    for k, _, _ in ALL_BOSS_LOOKS:
+        out.append((k, sprite("Sprites/Bosses/" + k, BODY_PPU)))
+        out.append((k + "_Shield", sprite("Sprites/Bosses/" + k + "_shield", SHIELD_PPU)))
+    for k, _, _ in ALL_MONSTERS:
+        out.append((k, sprite("Sprites/Monsters/" + k, MONSTER_PPU)))
+    for k in army_keys():
+        out.append((k, sprite("Sprites/Armies/" + k.lower(), ARMY_PPU)))
+    out.append(("Character", sprite("Sprites/Units/character", CHARACTER_PPU)))
+    return out
+
+
+def army_keys():
+    return ["Army", "Army_Gold_1"] + [army_key(k) for k, _, _ in ALL_BOSS_LOOKS + ALL_MONSTERS]
+
+
+# The pictures of the particle effects, by sprite key (Sprites/Fx/<name>.png).
+FX_SPRITES = ["Fx_Spark", "Fx_Glow", "Fx_Star", "Fx_Ring", "Fx_Coin", "Fx_Shard", "Fx_Smoke", "Fx_Point"]
+# Their size in pixels; each is one unit across (pixels per unit = size), as the effects expect.
+FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 64, "Fx_Coin": 64, "Fx_Shard": 64,
+         "Fx_Smoke": 128, "Fx_Point": 64}
+
+
+def fx_image(key_):
+    return "Sprites/Fx/spark" if key_ == "Fx_Spark" else "Sprites/Fx/" + key_[3:].lower()
+
+
+# UI sprites: key -> picture (Sprites/Ui/... or Sprites/Bg/...), listed for the UI in the art notes.
+UI_ICONS = ["Settings", "Items", "Ranking", "LevelInfo", "TimeReward", "Challenge", "Booster", "Check", "SoundOn",
+            "SoundOff", "Music", "Home", "Retry", "Video", "Lock", "Play"]
+UI_SPRITES = [
+    ("Bg_Main", "Sprites/Bg/bg_main"), ("Bg_Sub", "Sprites/Bg/bg_sub"), ("Ui_Title", "Sprites/Ui/title"),
+    ("Ui_Panel", "Sprites/Ui/panel"), ("Ui_Panel_Dark", "Sprites/Ui/panel_dark"), ("Ui_Frame", "Sprites/Ui/frame"),
+    ("Ui_Frame_Selected", "Sprites/Ui/frame_selected"), ("Ui_Frame_Normal", "Sprites/Ui/frame_normal"),
+    ("Ui_Frame_Rare", "Sprites/Ui/frame_rare"), ("Ui_Frame_Legend", "Sprites/Ui/frame_legend"),
+    ("Ui_Btn_Primary", "Sprites/Ui/btn_primary"), ("Ui_Btn_Secondary", "Sprites/Ui/btn_secondary"),
+    ("Ui_Btn_Gray", "Sprites/Ui/btn_gray"), ("Ui_Btn_Round", "Sprites/Ui/btn_round"),
+    ("Ui_Btn_Close", "Sprites/Ui/btn_close"), ("Ui_Row_Unlocked", "Sprites/Ui/row_unlocked"),
+    ("Ui_Row_Locked", "Sprites/Ui/row_locked"), ("Ui_Dot_On", "Sprites/Ui/dot_on"), ("Ui_Dot_Off", "Sprites/Ui/dot_off"),
+    ("Ui_Bar_Bg", "Sprites/Ui/bar_bg"), ("Ui_Bar_Fill", "Sprites/Ui/bar_fill"), ("Ui_Veil", "Sprites/Ui/veil"),
+    ("Ui_Banner", "Sprites/Ui/banner"), ("Coin", "Sprites/Ui/coin"), ("Ui_Tutorial_Hand", "Sprites/Ui/tutorial_hand"),
+    ("HpUI", "Sprites/Ui/hp_bar"),
+] + [("LV_EF_%d" % n, "Sprites/Ui/lv_ef_%d" % n) for n in range(1, 8)] \
+  + [("Ui_Icon_" + n, "Sprites/Ui/icon_" + n.lower()) for n in UI_ICONS]
+
+
+# ---------------------------------------------------------------------------
+
+class Writer:
+    def __init__(self, root):
+        self.root, self.written = root, []
+
+    def json(self, name, doc):
+        path = os.path.join(self.root, name + ".json")
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(doc, f, indent=2, ensure_ascii=False)
+            f.write("\n")
+        self.written.append(name + ".json")
+
+
+def write_all(w):
+    for k, _, _ in ALL_BOSS_LOOKS:
+        w.json("Templates/Bosses/" + k, boss_template(k))
+    for k, _, _ in ALL_MONSTERS:
+        w.json("Templates/Monsters/" + k, monster_template(k))
+    for k in army_keys():
+        w.json("Templates/Units/" + k, army_template(k, gold=(k == "Army_Gold_1")))
+    w.json("Templates/Units/Character", character_template())
+    for item_id, _ in items():
+        w.json("Templates/Projectiles/" + item_id, projectile_template(item_id))
+    w.json("Templates/Pool/HpUI", hp_ui_template())
+
+    # Boss-stage bosses: every boss_1 look (each class has some) and the undrawn boss_2 looks.
+    w.json("TemplateCollection_Boss_BossStage",
+           template_collection("Templates/Bosses", [k for k, _, _ in UNDRAWN_LOOKS + BOSS_STAGE_LOOKS]))
+    w.json("TemplateCollection_Boss_NormalStage", template_collection("Templates/Bosses", [k for k, _, _ in NORMAL_LOOKS]))
+    w.json("Collections/TemplateCollection_Bosses",
+           template_collection("Templates/Bosses", [k for k, _, _ in [GOLD_LOOK] + CHALLENGE_LOOKS]))
+    w.json("Collections/TemplateCollection_Monsters", template_collection("Templates/Monsters",
+                                                                          [k for k, _, _ in ALL_MONSTERS]))
+    w.json("Collections/TemplateCollection_Units", template_collection("Templates/Units", army_keys() + ["Character"]))
+    # The sound player's template is the audio's own; the collection lists it beside the hit counter.
+    w.json("Collections/TemplateCollection_Pool", template_collection("Templates/Pool", ["SfxPlayer", "HpUI"]))
+    w.json("Collections/TemplateCollection_Projectiles",
+           template_collection("Templates/Projectiles", [i for i, _ in items()]))
+    w.json("Collections/SpriteCollection_Items",
+           collection("SpriteCollection", "sprite",
+                      [(i, sprite("Sprites/Items/" + i.lower(), ITEM_PPU)) for i, _ in items()]))
+    w.json("Collections/SpriteCollection_Units", collection("SpriteCollection", "sprite", unit_sprites()))
+    w.json("Collections/SpriteCollection_Fx", collection("SpriteCollection", "sprite",
+                                                         [(k, sprite(fx_image(k), FX_PX[k])) for k in FX_SPRITES]))
+    w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
+                                                         [(k, sprite(p, 100)) for k, p in UI_SPRITES]))
+
+    for name, sequence in SHARED_PATTERNS.items():
+        w.json(name, {"kind": "PatternSequenceDefinition", "sequence": sequence})
+    w.json("BossData/BossDataCollection",
+           {"kind": "BossDataCollection", "datas": [{"key": k, "stage": s, "res": d} for k, s, d in classic_data()]})
+    for n, c in challenges().items():
+        w.json("Challenges/Challenge_%d" % n, c)
+
+
+def table():
+    """The difficulty curve: one row per designed stage (the first variant)."""
+    rows = ["| Stage | Type | Hit points | Starting armies (+ monster's) | Monster hp | Peak turn (deg/s) | "
+            "Ring capacity | Pattern |", "|---|---|---|---|---|---|---|---|"]
+    tiers = {1: "slow constant turn", 2: "constant turns, direction changes, breaths",
+             3: "speed curves and pauses", 4: "rushes and direction changes", 5: "quick reversals and bursts"}
+    seen = set()
+    for k, s, d in classic_data():
+        if s in seen:
+            continue
+        seen.add(s)
+        seq = d["patternSequenceData"]
+        v = peak_speed(SHARED_PATTERNS[seq] if isinstance(seq, str) else seq["sequence"])
+        m = d.get("monsterDatas", [{}])[0]
+        extra = m.get("armySpawnAngles", [])
+        kind = "boss" if s % 6 == 0 else "bonus" if s % 3 == 0 else "normal"
+        tier = "slow constant turn" if kind == "bonus" and s < 20 else \
+            "slow swell and turn back" if kind == "bonus" else tiers[max(2, tier_of(s)) if kind == "boss" else tier_of(s)]
+        rows.append("| %d | %s | %d | %d%s | %s | %d | %d | %s |" % (
+            s, kind, d["hp"], len(d["armySpawnAngles"]), " + %d" % len(extra) if extra else "",
+            m.get("hp", "") if m else "", round(v * 100), ring_capacity(d["armySpawnAngles"] + extra, v), tier))
+    return "\n".join(rows)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--assets", default=os.path.join(here, "..", "assets"))
+    parser.add_argument("--table", action="store_true", help="print the difficulty table and stop")
+    args = parser.parse_args()
+    if args.table:
+        print(table())
+        return
+    w = Writer(os.path.abspath(args.assets))
+    write_all(w)
+    print("make_content: %d files in %s" % (len(w.written), os.path.abspath(args.assets)))
+
+
+if __name__ == "__main__":
+    main()
