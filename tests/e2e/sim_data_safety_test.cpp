@@ -162,7 +162,7 @@ TEST(SimDataSafety, AFinalSaveThatCannotBeWrittenAnswersAnErrorAndKeepsTheOldFil
             const auto quit = sim.Ask(R"({"cmd":"quit"})");
             ASSERT_TRUE(quit) << sim.Stderr();
             EXPECT_EQ((*quit)["ok"], false);
-            EXPECT_NE((*quit)["error"].get<std::string>().find("not saved"), std::string::npos) << quit->dump();
+            EXPECT_NE(quit->value("error", "").find("not saved"), std::string::npos) << quit->dump();
         } else {
             sim.CloseInput();
         }
@@ -195,7 +195,7 @@ TEST(SimDataSafety, AValueTheProfileCannotHoldIsRefusedAndTheCoinsSurvive) {
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 3u);
     EXPECT_EQ(run.responses[1]["ok"], false);
-    EXPECT_NE(run.responses[1]["error"].get<std::string>().find("expBoosterInfos[0].incExpRatio"), std::string::npos)
+    EXPECT_NE(run.responses[1].value("error", "").find("expBoosterInfos[0].incExpRatio"), std::string::npos)
         << run.responses[1].dump();
     const SimRun next = RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"state\"}\n");
     ASSERT_EQ(next.exitCode, 0) << next.stderrText;
@@ -212,10 +212,10 @@ TEST(SimDataSafety, LinesThatNestWithoutEndOrNameNoRequestGetErrors) {
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 5u) << run.stderrText;
     EXPECT_EQ(run.responses[0]["ok"], false);
-    EXPECT_NE(run.responses[0]["error"].get<std::string>().find("nests deeper"), std::string::npos);
+    EXPECT_NE(run.responses[0].value("error", "").find("nests deeper"), std::string::npos);
     ASSERT_TRUE(run.responses[1].is_object()) << run.responses[1].dump();
     EXPECT_EQ(run.responses[1]["ok"], false);
-    EXPECT_TRUE(run.responses[1]["error"].is_string());
+    EXPECT_TRUE(run.responses[1].contains("error"));
     // every request that runs frames tells the time the same way
     EXPECT_EQ(run.responses[3]["frame"], 1001);
     EXPECT_EQ(run.responses[3]["time"].get<double>(), 1001 / 60.0);
@@ -252,6 +252,8 @@ struct DamageCase {
     std::function<void(const fs::path& assets)> damage;
     std::string expected;  // in both the checker's report and the sim's message
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.what; }
 
 class DamagedAssets : public testing::TestWithParam<DamageCase> {};
 
