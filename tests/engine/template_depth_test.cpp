@@ -10,21 +10,25 @@ using nlohmann::json;
 
 namespace {
 
-json Nested(int depth, const json& innermost) {
-    json node = innermost;
-    for (int i = 0; i < depth; ++i) node = json{{"name", "n"}, {"children", json::array({std::move(node)})}};
-    return node;
+// A template document whose root has `depth` levels of children, parsed from
+// text (building or copying a value this deep would itself recurse that deep).
+json Nested(int depth) {
+    std::string text = R"({"root":)";
+    for (int i = 0; i < depth; ++i) text += R"({"name":"n","children":[)";
+    text += R"({"name":"leaf"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return json::parse(text + "}");
 }
 
 TEST(TemplateDepth, ChildrenNestedBeyondTheLimitAreRefusedNamingWhere) {
     std::vector<std::string> errors;
-    EXPECT_FALSE(Template::Parse(json{{"root", Nested(5000, json{{"name", "leaf"}})}}, "Deep.json", &errors));
+    EXPECT_FALSE(Template::Parse(Nested(5000), "Deep.json", &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Deep.json: n/n/n"), std::string::npos) << errors[0].substr(0, 200);
     EXPECT_NE(errors[0].find(".children: objects nest more than 64 levels deep"), std::string::npos) << errors[0].substr(0, 200);
 
     errors.clear();
-    EXPECT_TRUE(Template::Parse(json{{"root", Nested(60, json{{"name", "leaf"}})}}, "Ok.json", &errors)) << errors.front();
+    EXPECT_TRUE(Template::Parse(Nested(60), "Ok.json", &errors)) << (errors.empty() ? "" : errors.front());
 }
 
 TEST(TemplateDepth, ComponentFieldsNestedWithoutEndAreRefused) {
