@@ -194,4 +194,15 @@ bool Prefs::Save(std::string* error) {
     return true;
 }
 
+void Prefs::RemoveLeftoverTemporaries() {
+    if (m_file.empty()) return;
+    const std::string prefix = m_file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code removeError;
+        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+    }
+}
+
 }  // namespace engine

@@ -43,6 +43,10 @@ public:
 
     // Writes the values to prefs.json. False (with a message on standard error) when it cannot.
     bool Save(std::string* error = nullptr);
+    // Removes the temporary files (prefs.json.tmp-*) that saves cut short by a
+    // crash left behind. Only for the holder of the data directory's lock, so
+    // that no other writer's file is taken away mid-save.
+    void RemoveLeftoverTemporaries();
 
     // All values as one JSON object (strings as strings, integers as numbers).
     nlohmann::json ToJson() const;

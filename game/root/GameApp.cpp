@@ -67,6 +67,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     // stops here, before it reads or writes anything there.
     if (!m_lock.Acquire(options.dataDir, error)) return false;
     if (!m_engine->prefs().Open(options.dataDir, error)) return false;
+    m_engine->prefs().RemoveLeftoverTemporaries();  // ours alone now: the lock is held
     if (!m_engine->resources().Open(options.assets, error)) return false;
     for (const std::string& problem : m_engine->localization().Load(m_engine->resources(), options.language))
         engine::ReportProblem(problem);

@@ -51,6 +51,13 @@ TEST(PrefsSafety, EverySaveWritesThroughATemporaryFileOfItsOwn) {
     for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_TRUE(e.path().filename() == "prefs.json" || e.path().filename() == "prefs.json.tmp") << e.path();
 
+    // what a save cut short by a crash left behind goes when the holder of the lock asks
+    { std::ofstream(dir.path() / "prefs.json.tmp-Ab12Cd") << "{\"x\": 1"; }
+    a.RemoveLeftoverTemporaries();
+    EXPECT_FALSE(fs::exists(dir.path() / "prefs.json.tmp-Ab12Cd"));
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.json.tmp"));  // not one of ours
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.json"));
+
     // a save that cannot write names the file it was writing to
     fs::remove_all(dir.path());
     EXPECT_FALSE(a.Save(&error));
