@@ -89,10 +89,20 @@ bool ReadValue(const json& v, EStageType& out) {
 }
 
 const char* Expected(const bool&) { return "true or false"; }
-const char* Expected(const int&) { return "a whole number from -2147483648 to 2147483647"; }
-const char* Expected(const float&) { return "a finite number within single precision"; }
+const char* Expected(const int&) { return "a whole number"; }
+const char* Expected(const float&) { return "a number"; }
 const char* Expected(const std::string&) { return "a string or null"; }
 const char* Expected(const EStageType&) { return "a stage type number (0 Normal, 1 Bonus, 2 Boss)"; }
+
+// "must be a whole number", or for a whole number the field cannot hold, the range it can.
+template <class T>
+std::string TypeProblem(const json& given, const T& field) {
+    if constexpr (std::is_same_v<T, int>)
+        if (given.is_number_integer()) return "must be a whole number from -2147483648 to 2147483647, not " + given.dump();
+    if constexpr (std::is_same_v<T, float>)
+        if (given.is_number()) return "must be a finite number within single precision, not " + given.dump();
+    return std::string("must be ") + Expected(field);
+}
 
 json WriteValue(const EStageType& v) { return static_cast<int>(v); }
 template <class T>
@@ -158,7 +168,7 @@ bool GameSettingsAsset::FromJson(const json& j, std::string* error) {
     std::string problem;
     ForEachField(read, [&](const char* name, auto& field) {
         if (!problem.empty() || !j.contains(name)) return;
-        if (!ReadValue(j[name], field)) problem = std::string("\"") + name + "\" must be " + Expected(field);
+        if (!ReadValue(j[name], field)) problem = std::string("\"") + name + "\" " + TypeProblem(j[name], field);
         else problem = RangeProblem(name, field);
     });
     if (problem.empty()) {
@@ -223,7 +233,7 @@ bool GameSettingsAsset::SetField(const std::string& name, const std::string& val
             T read = member;
             ok = ReadValue(v, read);
             if (!ok) {
-                if (error) *error = "--game-setting " + name + ": \"" + value + "\" is not " + Expected(member);
+                if (error) *error = "--game-setting " + name + ": \"" + value + "\" " + TypeProblem(v, member);
                 return;
             }
             const std::string problem = RangeProblem(field, read);

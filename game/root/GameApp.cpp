@@ -85,9 +85,12 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     engine::AudioSystem::Of(*m_engine);  // silent until the desktop build gives it a backend
     // The designer data as `check-assets` checks it (one loading path for both):
     // whatever it reports would only fail later, and less clearly, in play.
+    // Its loaders' consistency lines are diagnostics, which the game keeps off.
     std::vector<std::string> errors;
-    const AssetChecker::Report report = AssetChecker::Check(m_engine->resources());
-    errors = report.problems;
+    const bool logWasOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(false);
+    errors = AssetChecker::Check(m_engine->resources()).problems;
+    engine::Log::SetEnabled(logWasOn);
     ParseScene(m_engine->resources(), options.sceneName, nullptr, &errors);
     if (!errors.empty()) {
         std::string all = "the designer data under " + options.assets.string() + " has problems:";
