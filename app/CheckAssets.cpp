@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/resources/ResourceStore.h"
 #include "game/data/AssetChecker.h"
+#include "game/root/GameApp.h"
 
 namespace {
 
@@ -49,7 +50,10 @@ int RunCheckAssets(int argc, char** argv) {
         std::cout << error << "\n" << R"({"errors":1})" << std::endl;
         return 1;
     }
-    const quorvane::AssetChecker::Report report = quorvane::AssetChecker::Check(store);
+    quorvane::AssetChecker::Report report = quorvane::AssetChecker::Check(store);
+    // The game's scene as the game reads it at start: what stops the game is reported here.
+    quorvane::GameApp::ParseScene(store, quorvane::GameAppOptions{}.sceneName, nullptr, &report.problems);
+    report.summary["errors"] = report.problems.size();
     for (const auto& note : report.notes) std::fprintf(stderr, "note: %s\n", note.c_str());
     for (const auto& problem : report.problems) std::cout << problem << "\n";
     std::cout << report.summary.dump() << std::endl;

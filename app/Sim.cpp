@@ -1,6 +1,7 @@
 // `quorvane sim`: the headless game behind the JSON-lines automation protocol.
 // One request per line on standard input, exactly one response per line on
 // standard output; diagnostics go to standard error.
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -21,11 +22,21 @@ namespace {
 // The most frames one request may run (a day of play at 60 frames per second).
 constexpr long long kMaxFramesPerStep = 60LL * 60 * 60 * 24;
 
-// Headless frames are exactly 1/60 s, so real time is the frame count over 60
-// (summing float frame times would drift in the last digits).
-json Progress() {
-    const uint64_t frames = engine::Time::frameCount();
-    return {{"ok", true}, {"frame", frames}, {"time", static_cast<double>(frames) / 60.0}};
+json Progress() { return SimHooks::Progress(); }
+
+// SIGTERM or SIGINT end the run as the end of input does: the teardown saves,
+// the temporary data directory goes. The handler only notes the signal; it is
+// installed without SA_RESTART, so a wait for the next line ends at once.
+volatile std::sig_atomic_t g_stopSignal = 0;
+extern "C" void NoteStopSignal(int signal) { g_stopSignal = signal; }
+
+void CatchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = NoteStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 json Step(quorvane::GameApp& app, const json& req) {
@@ -87,6 +98,7 @@ int RunSim(int argc, char** argv) {
         options.app.dataDir = tempDir;
     }
 
+    CatchStopSignals();
     engine::HeadlessPlatform platform;
     int exitCode = 0;
     {
@@ -96,7 +108,7 @@ int RunSim(int argc, char** argv) {
             exitCode = 1;
         } else {
             std::string line;
-            while (std::getline(std::cin, line)) {
+            while (!g_stopSignal && std::getline(std::cin, line)) {
                 if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines ask nothing
                 json response;
                 const json req = json::parse(line, nullptr, false);
@@ -104,6 +116,8 @@ int RunSim(int argc, char** argv) {
                 if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
                 else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
                     response = SimHooks::Error("a request is an object with a string \"cmd\"");
+                else if (req["cmd"].get_ref<const std::string&>().empty())
+                    response = SimHooks::Error("\"cmd\" must name a request, not be empty");
                 else cmd = req["cmd"].get<std::string>();
 
                 if (!cmd.empty()) {
@@ -112,8 +126,14 @@ int RunSim(int argc, char** argv) {
                         else if (cmd == "state") response = State(app);
                         else if (cmd == "key") response = Key(app, platform, req);
                         else if (cmd == "quit") {
-                            app.Stop();
-                            response = {{"ok", true}};
+                            // The answer says whether the final save was written.
+                            std::string why;
+                            if (app.Stop(&why)) {
+                                response = {{"ok", true}};
+                            } else {
+                                response = SimHooks::Error("quit: " + why);
+                                exitCode = 1;
+                            }
                         } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
                             response = (*command)(req);
                         } else {
@@ -126,9 +146,15 @@ int RunSim(int argc, char** argv) {
                 std::cout << response.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
                 if (cmd == "quit") break;
             }
-            app.Stop();  // end of input runs the teardown too, so nothing is lost
+            // End of input (or a stop signal) runs the teardown too, so nothing is lost.
+            std::string why;
+            if (!app.Stop(&why) && exitCode == 0) {
+                std::fprintf(stderr, "quorvane sim: the teardown could not save: %s\n", why.c_str());
+                exitCode = 1;
+            }
         }
     }
     RemoveTree(tempDir);
+    if (g_stopSignal && exitCode == 0) exitCode = 128 + g_stopSignal;
     return exitCode;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -57,9 +58,20 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         if (error) *error = "the data directory " + dataDir.string() + " is not writable";
         return false;
     }
-    if (!fs::exists(m_file)) return true;
+    const fs::file_status status = fs::status(m_file, ec);
+    if (!fs::exists(status)) return true;
+    // A FIFO, a device or a folder under that name would hang or fail the read:
+    // it is nothing the game wrote, so it is left alone and the run stops.
+    if (!fs::is_regular_file(status)) {
+        if (error) *error = "stored preferences " + m_file.string() + " is not a regular file; move it away to start";
+        return false;
+    }
 
     std::ifstream in(m_file, std::ios::binary);
+    if (!in) {
+        if (error) *error = "cannot read stored preferences " + m_file.string() + ": " + std::strerror(errno);
+        return false;
+    }
     std::stringstream text;
     text << in.rdbuf();
     std::string problem;
@@ -108,6 +120,11 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
 
 bool Prefs::HasKey(const std::string& key) const { return m_values.count(key) != 0; }
 
+bool Prefs::HasString(const std::string& key) const {
+    auto it = m_values.find(key);
+    return it != m_values.end() && std::holds_alternative<std::string>(it->second);
+}
+
 std::string Prefs::GetString(const std::string& key, const std::string& defaultValue) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return defaultValue;
@@ -137,41 +154,55 @@ nlohmann::json Prefs::ToJson() const {
 }
 
 bool Prefs::Save(std::string* error) {
-    auto fail = [&](const std::string& what) {
-        const std::string message = "cannot write stored preferences " + m_file.string() + ": " + what;
+    auto fail = [&](const fs::path& file, const std::string& what) {
+        const std::string message = "cannot write stored preferences " + m_file.string() +
+                                    (file == m_file ? "" : " (through " + file.string() + ")") + ": " + what;
         ReportProblem(message);
         if (error) *error = message;
         return false;
     };
-    if (m_file.empty()) return fail("no data directory is open");
+    if (m_file.empty()) return fail(m_file, "no data directory is open");
     const std::string text = ToJson().dump(2) + "\n";
-    fs::path temp = m_file;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return fail(std::strerror(errno));
+    // A temporary file of its own for every save (two writers never share one),
+    // synced, then renamed over the file: a reader sees the old or the new file.
+    std::string pattern = m_file.string() + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    const fs::path temp = pattern;
+    if (fd < 0) return fail(m_file.parent_path(), std::string("cannot create a temporary file: ") + std::strerror(errno));
+    auto failAndRemove = [&](int err) {
+        ::unlink(temp.c_str());
+        return fail(temp, std::strerror(err));
+    };
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
         if (n < 0) {
             if (errno == EINTR) continue;
-            const std::string why = std::strerror(errno);
+            const int err = errno;
             ::close(fd);
-            ::unlink(temp.c_str());
-            return fail(why);
+            return failAndRemove(err);
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail(why);
+    if (::fsync(fd) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return failAndRemove(err);
     }
-    if (::rename(temp.c_str(), m_file.c_str()) != 0) {
-        const std::string why = std::strerror(errno);
-        ::unlink(temp.c_str());
-        return fail(why);
-    }
+    if (::close(fd) != 0) return failAndRemove(errno);
+    if (::rename(temp.c_str(), m_file.c_str()) != 0) return failAndRemove(errno);
     return true;
+}
+
+void Prefs::RemoveLeftoverTemporaries() {
+    if (m_file.empty()) return;
+    const std::string prefix = m_file.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(m_dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code removeError;
+        if (name.rfind(prefix, 0) == 0 && it->is_regular_file(removeError)) fs::remove(it->path(), removeError);
+    }
 }
 
 }  // namespace engine

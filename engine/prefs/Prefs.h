@@ -23,7 +23,8 @@ public:
     Prefs() = default;
     // Reads dataDir/prefs.json (a missing file is an empty set). Creates the
     // directory. Answers false with `error` set when the directory cannot be
-    // made or written; a damaged file is moved aside and reading goes on.
+    // made or written, or prefs.json is not a regular file (a FIFO would hang
+    // the read); a damaged file is moved aside and reading goes on.
     bool Open(const std::filesystem::path& dataDir, std::string* error = nullptr);
     const std::filesystem::path& File() const { return m_file; }
     const std::filesystem::path& DataDir() const { return m_dir; }
@@ -31,6 +32,8 @@ public:
     const std::filesystem::path& MovedAside() const { return m_movedAside; }
 
     bool HasKey(const std::string& key) const;
+    // True when the key holds a text (not a number).
+    bool HasString(const std::string& key) const;
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     int GetInt(const std::string& key, int defaultValue = 0) const;
     void SetString(const std::string& key, const std::string& value);
@@ -40,6 +43,10 @@ public:
 
     // Writes the values to prefs.json. False (with a message on standard error) when it cannot.
     bool Save(std::string* error = nullptr);
+    // Removes the temporary files (prefs.json.tmp-*) that saves cut short by a
+    // crash left behind. Only for the holder of the data directory's lock, so
+    // that no other writer's file is taken away mid-save.
+    void RemoveLeftoverTemporaries();
 
     // All values as one JSON object (strings as strings, integers as numbers).
     nlohmann::json ToJson() const;

@@ -97,7 +97,8 @@ const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string
     auto doc = std::make_shared<nlohmann::json>();
     try {
         *doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // a syntax error, or a number no double can hold (1e400)
         const std::string message = "assets/" + file->RelativePath() + ": not valid JSON (" + e.what() + ")";
         m_jsonErrors[std::string(name)] = message;
         if (error) *error = message;

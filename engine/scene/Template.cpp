@@ -1,5 +1,6 @@
 #include "engine/scene/Template.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
@@ -23,7 +24,14 @@ bool ReadVec(const json& v, Vector3& out, size_t minCount) {
     return true;
 }
 
-bool ParseNodeInto(const json& j, const std::string& where, TemplateNode& node, std::vector<std::string>& errors) {
+// How deep children may nest, and how deeply a component's fields may: far
+// beyond any designed object, and well within the stack of the recursive reads.
+constexpr size_t kMaxChildDepth = 64;
+constexpr size_t kMaxFieldDepth = 32;
+
+// `where` is the object's path; children append their name to it while they are
+// read and take it off again, so paths cost no copy per level.
+bool ParseNodeInto(const json& j, std::string& where, size_t depth, TemplateNode& node, std::vector<std::string>& errors) {
     const size_t before = errors.size();
     if (!j.is_object()) {
         errors.push_back(where + ": expected an object");
@@ -57,6 +65,10 @@ bool ParseNodeInto(const json& j, const std::string& where, TemplateNode& node, 
                     errors.push_back(cw + ": expected an object with a \"type\"");
                     continue;
                 }
+                if (JsonDeeperThan(c, kMaxFieldDepth)) {
+                    errors.push_back(cw + ": its fields nest more than " + std::to_string(kMaxFieldDepth) + " levels deep");
+                    continue;
+                }
                 TemplateNode::ComponentData data;
                 data.type = c["type"].get<std::string>();
                 data.fields = c;
@@ -68,12 +80,20 @@ bool ParseNodeInto(const json& j, const std::string& where, TemplateNode& node, 
                 errors.push_back(where + ".children: expected a list");
                 continue;
             }
+            if (!value.empty() && depth + 1 > kMaxChildDepth) {
+                errors.push_back(where + ".children: objects nest more than " + std::to_string(kMaxChildDepth) +
+                                 " levels deep");
+                continue;
+            }
             for (size_t i = 0; i < value.size(); ++i) {
                 TemplateNode child;
                 const std::string name = value[i].is_object() && value[i].contains("name") && value[i]["name"].is_string()
                                              ? value[i]["name"].get<std::string>()
                                              : "[" + std::to_string(i) + "]";
-                ParseNodeInto(value[i], where + "/" + name, child, errors);
+                const size_t length = where.size();
+                where += "/" + name;
+                ParseNodeInto(value[i], where, depth + 1, child, errors);
+                where.resize(length);
                 node.children.push_back(std::move(child));
             }
         } else {
@@ -100,7 +120,7 @@ bool PathExists(const TemplateNode& root, std::string_view path) {
 }
 
 // Reads every component's fields once, so that a template that parses also instantiates.
-void CheckComponents(const TemplateNode& root, const TemplateNode& node, const std::string& where,
+void CheckComponents(const TemplateNode& root, const TemplateNode& node, std::string& where,
                      std::vector<std::string>& errors) {
     for (size_t i = 0; i < node.components.size(); ++i) {
         const auto& data = node.components[i];
@@ -118,7 +138,12 @@ void CheckComponents(const TemplateNode& root, const TemplateNode& node, const s
             if (!PathExists(root, link.path))
                 errors.push_back(cw + "." + link.field + ": no object \"" + link.path + "\" inside the template");
     }
-    for (const auto& child : node.children) CheckComponents(root, child, where + "/" + child.name, errors);
+    for (const auto& child : node.children) {
+        const size_t length = where.size();
+        where += "/" + child.name;
+        CheckComponents(root, child, where, errors);
+        where.resize(length);
+    }
 }
 
 void Build(const TemplateNode& node, GameObject* object, std::vector<std::pair<GameObject*, Fields::Link>>& links) {
@@ -148,11 +173,14 @@ std::optional<Template> Template::ParseNode(const json& node, const std::string&
     const size_t before = errs.size();
     Template t;
     t.m_source = source;
-    ParseNodeInto(node, source + ": " + (node.is_object() && node.contains("name") && node["name"].is_string()
+    std::string where = source + ": " + (node.is_object() && node.contains("name") && node["name"].is_string()
                                              ? node["name"].get<std::string>()
-                                             : std::string("root")),
-                  t.m_root, errs);
-    if (errs.size() == before) CheckComponents(t.m_root, t.m_root, source + ": " + t.m_root.name, errs);
+                                             : std::string("root"));
+    ParseNodeInto(node, where, 0, t.m_root, errs);
+    if (errs.size() == before) {
+        where = source + ": " + t.m_root.name;
+        CheckComponents(t.m_root, t.m_root, where, errs);
+    }
     if (errs.size() != before) return std::nullopt;
     return t;
 }

@@ -1,6 +1,11 @@
 #include "game/core/GameSettingManager.h"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <map>
+#include <string_view>
+#include <type_traits>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -49,8 +54,27 @@ void ForEachField(GameSettingsAsset& a, Fn&& fn) {
 }
 
 bool ReadValue(const json& v, bool& out) { if (!v.is_boolean()) return false; out = v.get<bool>(); return true; }
-bool ReadValue(const json& v, int& out) { if (!v.is_number_integer()) return false; out = v.get<int>(); return true; }
-bool ReadValue(const json& v, float& out) { if (!v.is_number()) return false; out = v.get<float>(); return true; }
+// A whole number the field can hold: 4294967298 would wrap round to 2.
+bool ReadValue(const json& v, int& out) {
+    if (v.is_number_unsigned()) {
+        if (v.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int>::max())) return false;
+    } else if (v.is_number_integer()) {
+        const int64_t i = v.get<int64_t>();
+        if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max()) return false;
+    } else {
+        return false;
+    }
+    out = static_cast<int>(v.get<int64_t>());
+    return true;
+}
+// A finite number within single precision: 1e39 would become an infinity.
+bool ReadValue(const json& v, float& out) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127 /* rounds to infinity as a float */) return false;
+    out = static_cast<float>(d);
+    return true;
+}
 bool ReadValue(const json& v, std::string& out) {
     if (v.is_null()) { out.clear(); return true; }
     if (!v.is_string()) return false;
@@ -59,7 +83,7 @@ bool ReadValue(const json& v, std::string& out) {
 }
 bool ReadValue(const json& v, EStageType& out) {
     if (!v.is_number_integer()) return false;
-    const int raw = v.get<int>();
+    const int64_t raw = v.is_number_unsigned() && v.get<uint64_t>() > 2 ? 3 : v.get<int64_t>();
     if (raw < 0 || raw > 2) return false;
     out = static_cast<EStageType>(raw);
     return true;
@@ -70,6 +94,16 @@ const char* Expected(const int&) { return "a whole number"; }
 const char* Expected(const float&) { return "a number"; }
 const char* Expected(const std::string&) { return "a string or null"; }
 const char* Expected(const EStageType&) { return "a stage type number (0 Normal, 1 Bonus, 2 Boss)"; }
+
+// "must be a whole number", or for a whole number the field cannot hold, the range it can.
+template <class T>
+std::string TypeProblem(const json& given, const T& field) {
+    if constexpr (std::is_same_v<T, int>)
+        if (given.is_number_integer()) return "must be a whole number from -2147483648 to 2147483647, not " + given.dump();
+    if constexpr (std::is_same_v<T, float>)
+        if (given.is_number()) return "must be a finite number within single precision, not " + given.dump();
+    return std::string("must be ") + Expected(field);
+}
 
 json WriteValue(const EStageType& v) { return static_cast<int>(v); }
 template <class T>
@@ -82,6 +116,44 @@ json ParseOverride(const std::string& text) {
     return text;  // a bare word is a string
 }
 
+// The range of each number field that the game can use (a price, an amount or
+// a percentage below 0, or a percentage above 100, is no setting).
+struct Range {
+    const char* name;
+    double low;
+    double high;
+};
+constexpr Range kRanges[] = {
+    {"NewUserLevel", 0, std::numeric_limits<int>::max()},
+    {"ArmyCollistionDis", 0, std::numeric_limits<float>::max()},
+    {"ItemRandomUnlockPrice", 0, std::numeric_limits<int>::max()},
+    {"BossClearExp", 0, std::numeric_limits<int>::max()},
+    {"VideoAdsRewardAmount", 0, std::numeric_limits<int>::max()},
+    {"TimeRewardTurm", 0, std::numeric_limits<int>::max()},
+    {"TimeRewardAmount", 0, std::numeric_limits<int>::max()},
+    {"normalPerc100", 0, 100},
+    {"rarePerc100", 0, 100},
+    {"legendPerc100", 0, 100},
+};
+
+template <class T>
+std::string RangeProblem(const char* name, const T& value) {
+    if constexpr (std::is_same_v<T, int> || std::is_same_v<T, float>) {
+        for (const Range& r : kRanges) {
+            if (std::string_view(r.name) != name) continue;
+            const double v = static_cast<double>(value);
+            if (v >= r.low && v <= r.high) return {};
+            json shown = value;
+            return std::string("\"") + name + "\" must be " +
+                   (r.high >= static_cast<double>(std::numeric_limits<int>::max())
+                        ? "0 or more"
+                        : "from " + json(static_cast<int>(r.low)).dump() + " to " + json(static_cast<int>(r.high)).dump()) +
+                   ", not " + shown.dump();
+        }
+    }
+    return {};
+}
+
 GameSettingManager* Self() { return GameSettingManager::Instance(); }
 
 }  // namespace
@@ -91,21 +163,54 @@ bool GameSettingsAsset::FromJson(const json& j, std::string* error) {
         if (error) *error = "the record must be a JSON object";
         return false;
     }
+    // Read into a fresh copy, taken only when every field is good: a bad field
+    // never leaves the record half-written.
+    GameSettingsAsset read = *this;
     std::string problem;
-    ForEachField(*this, [&](const char* name, auto& field) {
+    ForEachField(read, [&](const char* name, auto& field) {
         if (!problem.empty() || !j.contains(name)) return;
-        if (!ReadValue(j[name], field)) problem = std::string("\"") + name + "\" must be " + Expected(field);
+        if (!ReadValue(j[name], field)) problem = std::string("\"") + name + "\" " + TypeProblem(j[name], field);
+        else problem = RangeProblem(name, field);
     });
     if (problem.empty()) {
         for (auto& [key, value] : j.items()) {
             if (key == "kind") continue;
             bool known = false;
-            ForEachField(*this, [&](const char* name, auto&) { known = known || key == name; });
+            ForEachField(read, [&](const char* name, auto&) { known = known || key == name; });
             if (!known) { problem = "\"" + key + "\" is not a field of the settings record"; break; }
         }
     }
-    if (!problem.empty() && error) *error = problem;
-    return problem.empty();
+    if (!problem.empty()) {
+        if (error) *error = problem;
+        return false;
+    }
+    *this = std::move(read);
+    return true;
+}
+
+bool GameSettingsAsset::Load(engine::ResourceStore& store, GameSettingsAsset& out, std::string* error) {
+    const std::string file = SettingsFile(store);
+    auto fail = [&](const std::string& what) {
+        if (error) *error = file + ": " + what;
+        return false;
+    };
+    if (!store.Find(kSettingsAssetName, ".json")) return fail("missing: the game needs its settings record \"GameSettings\"");
+    std::string why;
+    const json* doc = store.LoadJson(kSettingsAssetName, &why);
+    if (!doc) {
+        // The store's message names the file as the store knows it; say where it is.
+        const size_t colon = why.find(": ");
+        return fail(colon == std::string::npos ? why : why.substr(colon + 2));
+    }
+    GameSettingsAsset read;
+    if (!read.FromJson(*doc, &why)) return fail(why);
+    out = std::move(read);
+    return true;
+}
+
+std::string GameSettingsAsset::SettingsFile(const engine::ResourceStore& store) {
+    if (const engine::AssetFile* f = store.Find(kSettingsAssetName, ".json")) return f->path.string();
+    return (store.Root() / (std::string(kSettingsAssetName) + ".json")).string();
 }
 
 json GameSettingsAsset::ToJson() const {
@@ -122,9 +227,24 @@ bool GameSettingsAsset::SetField(const std::string& name, const std::string& val
         if (found || name != field) return;
         found = true;
         // A string field takes the text as it is, even when it looks like a number.
-        if constexpr (std::is_same_v<std::decay_t<decltype(member)>, std::string>) member = value;
-        else ok = ReadValue(v, member);
-        if (!ok && error) *error = "--game-setting " + name + ": \"" + value + "\" is not " + Expected(member);
+        using T = std::decay_t<decltype(member)>;
+        if constexpr (std::is_same_v<T, std::string>) {
+            member = value;
+        } else {
+            T read = member;
+            ok = ReadValue(v, read);
+            if (!ok) {
+                if (error) *error = "--game-setting " + name + ": \"" + value + "\" " + TypeProblem(v, member);
+                return;
+            }
+            const std::string problem = RangeProblem(field, read);
+            if (!problem.empty()) {
+                ok = false;
+                if (error) *error = "--game-setting " + name + ": " + problem;
+                return;
+            }
+            member = read;
+        }
     });
     if (!found && error) *error = "--game-setting " + name + ": no such field of the settings record";
     return found && ok;
@@ -138,16 +258,13 @@ void GameSettingManager::Load() {
     GameSettingManager* self = Self();
     if (!self) return;
     LastLoadError().clear();
-    // 1. the packaged record
+    // 1. the packaged record (a new record's values while it cannot be read;
+    //    the start-up stops on LoadError)
     self->data = GameSettingsAsset{};
     engine::ResourceStore* store = engine::ResourceStore::Current();
     std::string error;
-    const json* doc = store ? store->LoadJson(kSettingsAssetName, &error) : nullptr;
-    if (!doc) {
-        LastLoadError() = store ? error : "no resource store is open";
-    } else if (!self->data.FromJson(*doc, &error)) {
-        LastLoadError() = "assets/GameSettings.json: " + error;
-    }
+    if (!store) LastLoadError() = "the settings record \"GameSettings\" cannot be read: no resource store is open";
+    else if (!GameSettingsAsset::Load(*store, self->data, &error)) LastLoadError() = error;
     if (!LastLoadError().empty()) engine::ReportProblem(LastLoadError());
     for (auto& [name, value] : Overrides()) {
         std::string why;
@@ -167,13 +284,29 @@ void GameSettingManager::Load() {
     }
 }
 
-void GameSettingManager::Save() {
+bool GameSettingManager::Save() {
+    LastSaveError().clear();
     GameSettingManager* self = Self();
     engine::Prefs* prefs = engine::Prefs::Current();
-    if (!self || !prefs) return;
+    if (!self) return true;
+    if (!prefs) {
+        LastSaveError() = "the sound switches were not saved: no stored preferences are open";
+        engine::ReportProblem(LastSaveError());
+        return false;
+    }
     const json stored = {{"isOffBGM", self->inAppSettings.isOffBGM}, {"isOffSFX", self->inAppSettings.isOffSFX}};
     prefs->SetString(kInAppSettingsKey, stored.dump());
-    prefs->Save();
+    std::string error;
+    if (!prefs->Save(&error)) {
+        LastSaveError() = "the sound switches were not saved: " + error;
+        return false;
+    }
+    return true;
+}
+
+std::string& GameSettingManager::LastSaveError() {
+    static std::string error;
+    return error;
 }
 
 bool GameSettingManager::IsOffBGM() { return Self() && Self()->inAppSettings.isOffBGM; }

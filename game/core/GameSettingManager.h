@@ -8,6 +8,10 @@
 #include "game/core/BaseSingleton.h"
 #include "game/core/GameTypes.h"
 
+namespace engine {
+class ResourceStore;
+}
+
 namespace quorvane {
 
 struct GameSettingsAsset {
@@ -40,10 +44,19 @@ struct GameSettingsAsset {
     int LegendPerc100() const { return legendPerc100; }
 
     // Reads the record's JSON form (members by field name; missing members keep
-    // the values of a new record). False with `error` naming the field at fault.
+    // their values). Every number must be one its field can hold and the game can
+    // use (amounts and prices 0 or more, percentages 0 to 100). False with `error`
+    // naming the field at fault, and the record unchanged.
     bool FromJson(const nlohmann::json& j, std::string* error);
+    // The packaged record "GameSettings" of the store, the one reading the game
+    // and the asset checker share. False with `error` naming the file (where it
+    // is in the store's folder) and the field; `out` is then unchanged.
+    static bool Load(engine::ResourceStore& store, GameSettingsAsset& out, std::string* error);
+    // Where the record is (or should be) in the store's folder, for messages.
+    static std::string SettingsFile(const engine::ResourceStore& store);
     nlohmann::json ToJson() const;
-    // Overrides one field by its name from a text value (the --game-setting option).
+    // Overrides one field by its name from a text value (the --game-setting
+    // option), with the same checks as the record; false leaves the field as it was.
     bool SetField(const std::string& name, const std::string& value, std::string* error);
 };
 
@@ -62,7 +75,9 @@ public:
     void OnCreateInstance() override { Load(); }
     void OnDestroyInstance() override { Save(); }
     static void Load();
-    static void Save();
+    // False (and LastSaveError set) when the sound switches could not be written.
+    static bool Save();
+    static std::string& LastSaveError();
 
     static bool IsOffBGM();
     static void SetIsOffBGM(bool value);
@@ -93,7 +108,8 @@ public:
     // Field overrides applied on every load of the settings record (the sim's --game-setting).
     static void SetOverride(const std::string& name, const std::string& value);
     static void ClearOverrides();
-    // Why the last Load could not read the packaged record (empty when it could).
+    // Why the last Load could not read the packaged record (empty when it could);
+    // the start-up stops when it is set.
     static const std::string& LoadError();
 };
 

@@ -6,6 +6,7 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/BossDataCollection.h"
 #include "game/data/DataManager.h"
@@ -159,16 +160,12 @@ private:
 
     // Each class the class draw can give has a boss-stage boss to draw.
     void CheckClassDraw() {
+        // The settings record is read as the game reads it, so what stops the game stops the check.
         const std::string settingsFile = FileOf("GameSettings");
         std::string error;
-        const nlohmann::json* doc = m_store.LoadJson("GameSettings", &error);
         GameSettingsAsset settings;
-        if (!doc) {
+        if (!GameSettingsAsset::Load(m_store, settings, &error)) {
             Fail(error);
-            return;
-        }
-        if (!settings.FromJson(*doc, &error)) {
-            Fail(settingsFile + ": " + error);
             return;
         }
         struct Draw { EClass c; bool possible; const char* field; } draws[] = {
@@ -208,13 +205,25 @@ private:
                           where + ".monsterDatas[" + std::to_string(i) + "].patternSequenceData", true);
     }
 
+    // A boss stage brings the monster of its definition's first entry; without
+    // one (or with one of no hit points) the monster could never be beaten.
+    void CheckBossStageMonster(const BossDefinition& def, const std::string& where) {
+        if (def.monsterDatas.empty()) Fail(where + ".monsterDatas: a Boss stage needs a monster entry");
+        else if (def.monsterDatas[0].hp <= 0)
+            Fail(where + ".monsterDatas[0].hp: the monster of a Boss stage needs hit points above 0");
+    }
+
     void CheckBossDataSequences() {
         BossDataCollection collection;
         std::vector<std::string> ignored;  // the data tables have reported these already
         if (!m_store.Find(DataManager::kBossDataCollection, ".json")) return;
         BossDataCollection::Load(m_store, DataManager::kBossDataCollection, collection, ignored);
-        for (size_t i = 0; i < collection.datas.size(); ++i)
-            CheckDefinition(collection.datas[i].res, collection.File() + ": datas[" + std::to_string(i) + "].res");
+        for (size_t i = 0; i < collection.datas.size(); ++i) {
+            const std::string where = collection.File() + ": datas[" + std::to_string(i) + "].res";
+            CheckDefinition(collection.datas[i].res, where);
+            if (DataManager::StageTypeOf(collection.datas[i].stage) == EStageType::Boss)
+                CheckBossStageMonster(collection.datas[i].res, where);
+        }
     }
 
     void CheckChallenges() {
@@ -223,8 +232,16 @@ private:
             ChallengeDefinition ch;
             if (!RecordLoader::LoadChallengeDefinition(m_store, name, ch, ignored)) continue;
             const std::string file = FileOf(name);
+            // Every stage-level calculation of a challenge counts five stages a set, the boss last.
+            if (ch.stageSetDatas.empty()) Fail(file + ": stageSetDatas: a challenge needs at least one stage set");
             for (size_t s = 0; s < ch.stageSetDatas.size(); ++s) {
                 const auto& stages = ch.stageSetDatas[s].stageDatas;
+                const std::string setWhere = file + ": stageSetDatas[" + std::to_string(s) + "].stageDatas";
+                if (stages.size() != static_cast<size_t>(GLOBAL::ChallengeNomberOfStagesPerSet))
+                    Fail(setWhere + ": a stage set holds exactly " + std::to_string(GLOBAL::ChallengeNomberOfStagesPerSet) +
+                         " stages, not " + std::to_string(stages.size()));
+                else if (stages.back().stageType != EStageType::Boss)
+                    Fail(setWhere + "[" + std::to_string(stages.size() - 1) + "].stageType: the last stage of a set must be a Boss stage");
                 for (size_t i = 0; i < stages.size(); ++i) {
                     const ChallengeStageData& st = stages[i];
                     const std::string where =
@@ -235,8 +252,7 @@ private:
                     if (st.stageType == EStageType::Boss) {
                         if (st.monsterTemplateKey.empty())
                             Fail(where + ".monsterTemplateKey: a Boss stage needs a monster template");
-                        if (st.bossData.monsterDatas.empty())
-                            Fail(where + ".bossData.monsterDatas: a Boss stage needs a monster entry");
+                        CheckBossStageMonster(st.bossData, where + ".bossData");
                     }
                     if (!st.monsterTemplateKey.empty() && !HasTemplate(st.monsterTemplateKey))
                         Fail(where + ".monsterTemplateKey: the template \"" + st.monsterTemplateKey + "\" is not in the catalogue");

@@ -1,5 +1,7 @@
 #include "game/data/BossDataCollection.h"
 
+#include <limits>
+
 #include "engine/resources/ResourceStore.h"
 #include "game/data/CollectionOps.h"
 #include "game/data/DataReader.h"
@@ -35,7 +37,7 @@ bool BossDataCollection::Load(engine::ResourceStore& store, const std::string& n
         store, name, errors, collection.m_file, [&](LoadContext& c, DataReader& e, const std::string& where) {
             Data data;
             e.Read("key", data.key);
-            e.Read("stage", data.stage);
+            e.Read("stage", data.stage, 0, std::numeric_limits<int>::max());
             if (const nlohmann::json* res = e.Take("res")) RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
             else c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a boss definition");
             e.Finish();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace quorvane {
 
@@ -21,19 +23,68 @@ const nlohmann::json* DataReader::Take(const char* name) {
     return &*it;
 }
 
+namespace {
+
+// A whole number as a double (exact for every 32-bit value), or none.
+bool WholeNumber(const nlohmann::json& j, double& out) {
+    if (j.is_number_unsigned()) {
+        const uint64_t u = j.get<uint64_t>();
+        out = u > (uint64_t{1} << 53) ? 1e300 : static_cast<double>(u);
+        return true;
+    }
+    if (j.is_number_integer()) {
+        const int64_t i = j.get<int64_t>();
+        out = i < -(int64_t{1} << 53) ? -1e300 : static_cast<double>(i);
+        return true;
+    }
+    if (j.is_number_float() && std::isfinite(j.get<double>()) && std::floor(j.get<double>()) == j.get<double>()) {
+        out = j.get<double>();
+        return true;
+    }
+    return false;
+}
+
+// A finite number a float can hold (1e39 would become an infinity).
+bool SingleNumber(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return false;
+    const double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127 /* rounds to infinity as a float */) return false;
+    out = static_cast<float>(d);
+    return true;
+}
+
+constexpr const char* kSingleNumber = "expected a finite number within single precision (at most 3.4e38 either way)";
+
+}  // namespace
+
 void DataReader::Read(const char* name, int& v) {
+    Read(name, v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+}
+
+void DataReader::Read(const char* name, int& v, int low, int high) {
     const nlohmann::json* j = Take(name);
     if (!j) return;
-    if (j->is_number_integer()) v = j->get<int>();
-    else if (j->is_number_float() && std::floor(j->get<double>()) == j->get<double>()) v = static_cast<int>(j->get<double>());
-    else Fail(name, "expected a whole number");
+    double d = 0;
+    if (!WholeNumber(*j, d)) {
+        Fail(name, "expected a whole number");
+        return;
+    }
+    if (d < low || d > high) {
+        const bool whole = low == std::numeric_limits<int>::min() && high == std::numeric_limits<int>::max();
+        Fail(name, whole ? "expected a whole number from -2147483648 to 2147483647, not " + j->dump()
+                 : high == std::numeric_limits<int>::max()
+                     ? "expected a whole number of " + std::to_string(low) + " or more, not " + j->dump()
+                     : "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                           ", not " + j->dump());
+        return;
+    }
+    v = static_cast<int>(d);
 }
 
 void DataReader::Read(const char* name, float& v) {
     const nlohmann::json* j = Take(name);
     if (!j) return;
-    if (j->is_number() && std::isfinite(j->get<double>())) v = j->get<float>();
-    else Fail(name, "expected a number");
+    if (!SingleNumber(*j, v)) Fail(name, kSingleNumber);
 }
 
 void DataReader::Read(const char* name, bool& v) {
@@ -59,11 +110,12 @@ void DataReader::Read(const char* name, std::vector<float>& v) {
     }
     std::vector<float> out;
     for (size_t i = 0; i < j->size(); ++i) {
-        if (!(*j)[i].is_number()) {
-            m_context.Fail(Field(name) + "[" + std::to_string(i) + "]", "expected a number");
+        float value = 0;
+        if (!SingleNumber((*j)[i], value)) {
+            m_context.Fail(Field(name) + "[" + std::to_string(i) + "]", kSingleNumber);
             return;
         }
-        out.push_back((*j)[i].get<float>());
+        out.push_back(value);
     }
     v = std::move(out);
 }
@@ -72,7 +124,7 @@ void DataReader::Read(const char* name, EStageType& v) {
     const nlohmann::json* j = Take(name);
     if (!j) return;
     if (j->is_number_integer()) {
-        const int n = j->get<int>();
+        const int64_t n = j->is_number_unsigned() && j->get<uint64_t>() > 2 ? 3 : j->get<int64_t>();
         if (n >= 0 && n <= 2) {
             v = static_cast<EStageType>(n);
             return;

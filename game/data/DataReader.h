@@ -29,7 +29,11 @@ public:
     std::string Field(const std::string& name) const;
     void Fail(const std::string& name, const std::string& what) const { m_context.Fail(Field(name), what); }
 
+    // A whole number the field can hold (32 bits), and with low/high the range
+    // the game can use; a problem line naming the range otherwise.
     void Read(const char* name, int& v);
+    void Read(const char* name, int& v, int low, int high);
+    // A finite number a float can hold.
     void Read(const char* name, float& v);
     void Read(const char* name, bool& v);
     void Read(const char* name, std::string& v);

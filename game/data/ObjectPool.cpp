@@ -63,8 +63,24 @@ engine::GameObject* ObjectPool::Instantiate(const std::string& key, engine::Vect
     return copy;
 }
 
+bool ObjectPool::IsIdle(const engine::GameObject* obj) const {
+    const engine::ObjectRef ref = obj->Handle();
+    for (const auto& [key, queue] : pool)
+        for (const engine::ObjectRef& idle : queue)
+            if (idle == ref) return true;
+    return false;
+}
+
 void ObjectPool::Destroy(engine::GameObject* obj, const std::string& key) {
     if (!obj || obj->IsDestroying()) return;
+    // Queued twice, one copy would be handed out to two later requests at once.
+    if (IsIdle(obj)) {
+        if (!m_reportedDoubleHandBack)
+            engine::Log::Error("ObjectPool.Destroy : " + obj->name() + " (" + key +
+                               ") is in the pool already; handing it back again is ignored");
+        m_reportedDoubleHandBack = true;
+        return;
+    }
     obj->SetActive(false);
     auto it = pool.find(key);
     if (it != pool.end()) it->second.push_back(obj->Handle());

@@ -35,10 +35,13 @@ public:
     // a new copy when none is idle; nullptr when the key has no queue.
     engine::GameObject* Instantiate(const std::string& key, engine::Vector3 pos, float rot) override;
     // Switches the object off and queues it under the key; an object whose key
-    // has no queue is destroyed instead.
+    // has no queue is destroyed instead. An object that is idle in the pool
+    // already is left as it is (logged the first time).
     void Destroy(engine::GameObject* obj, const std::string& key);
 
 private:
+    bool IsIdle(const engine::GameObject* obj) const;
+    bool m_reportedDoubleHandBack = false;
     void Regist(const std::string& key, int size, const engine::Vector3* pos, float rot);
     const ResourceManager* Catalogue() const;
 

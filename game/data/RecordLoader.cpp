@@ -1,5 +1,7 @@
 #include "game/data/RecordLoader.h"
 
+#include <limits>
+
 #include "engine/resources/ResourceStore.h"
 #include "game/data/DataReader.h"
 
@@ -71,7 +73,7 @@ void RecordLoader::ReadPatternSequence(const LoadContext& c, const nlohmann::jso
 void RecordLoader::ReadMonsterEntry(const LoadContext& c, const nlohmann::json& j, const std::string& path,
                                     BossMonsterEntry& out) {
     DataReader r(c, j, path);
-    r.Read("hp", out.hp);
+    r.Read("hp", out.hp, 0, std::numeric_limits<int>::max());
     r.Read("armySpawnAngles", out.armySpawnAngles);
     if (const nlohmann::json* seq = r.Take("patternSequenceData"))
         ReadPatternSequence(c, *seq, r.Field("patternSequenceData"), out.patternSequenceData);
@@ -82,7 +84,7 @@ void RecordLoader::ReadBossDefinition(const LoadContext& c, const nlohmann::json
                                       BossDefinition& out) {
     Resolve(c, j, path, "BossDefinition", [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
         DataReader r(cc, doc, p);
-        r.Read("hp", out.hp);
+        r.Read("hp", out.hp, 0, std::numeric_limits<int>::max());
         r.Read("isRandomSapwnAngles", out.isRandomSapwnAngles);
         r.Read("armySpawnAngles", out.armySpawnAngles);
         if (const nlohmann::json* seq = r.Take("patternSequenceData"))

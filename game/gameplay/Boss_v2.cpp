@@ -174,8 +174,11 @@ bool Boss_v2::SendArmy(const std::vector<engine::Ref<Army_v2>>& list, size_t i) 
     Army_v2* army = ref.Get();
     if (!army || army->isLocked) return false;
     army->isLocked = true;
-    // A normal army starts its flight, and with it a new walk of this boss;
-    // a gold army stays where it is.
+    // A gold army never attacks: it is locked where it is and not counted as
+    // sent, so the walk goes straight on to the next army instead of waiting
+    // for a flight that never starts.
+    if (army->ArmyType() == EArmyType::Gold) return false;
+    // A normal army starts its flight, and with it a new walk of this boss.
     army->AttackToCharacter(0.f, false);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <unordered_map>
 
 namespace quorvane {
 
@@ -11,10 +12,19 @@ using nlohmann::ordered_json;
 
 namespace {
 
+// JSON has no infinities: a float that is not finite (never read from a profile,
+// which refuses them) is written as the nearest number JSON can hold, never as
+// null, which would make the stored profile unreadable.
+float Writable(float value) {
+    if (std::isnan(value)) return 0.0f;
+    if (std::isinf(value)) return value > 0 ? std::numeric_limits<float>::max() : std::numeric_limits<float>::lowest();
+    return value;
+}
+
 // The shortest decimal text that reads back to `value` as a float, always with a
 // decimal point: 0.5, 1.0, 1.0e-05.
 std::string FloatText(float value) {
-    if (!std::isfinite(value)) return "null";  // JSON has no infinities
+    value = Writable(value);
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
@@ -29,7 +39,7 @@ std::string FloatText(float value) {
 // A float as a JSON number: the double nearest its shortest decimal text, which
 // every shortest-form JSON writer prints as that text.
 ordered_json FloatValue(float value) {
-    if (!std::isfinite(value)) return nullptr;
+    value = Writable(value);
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
@@ -110,18 +120,23 @@ public:
         if (v->is_boolean()) out = v->get<bool>();
         else Fail(name, "expected true or false");
     }
+    // A finite number within single precision (1e39 would become an infinity).
     void Float(const char* name, float& out) {
         const ordered_json* v = Member(name);
         if (!v) return;
-        if (v->is_number()) out = static_cast<float>(v->get<double>());
-        else Fail(name, "expected a number");
+        if (!v->is_number()) { Fail(name, "expected a number"); return; }
+        const double d = v->get<double>();
+        if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127 /* rounds to infinity as a float */) {
+            Fail(name, "expected a number within single precision (at most 3.4e38 either way)");
+            return;
+        }
+        out = static_cast<float>(d);
     }
-    // null reads as the empty text.
+    // null reads as absent: the value of a new profile stays.
     void Text(const char* name, std::string& out) {
         const ordered_json* v = Member(name);
-        if (!v) return;
-        if (v->is_null()) out.clear();
-        else if (v->is_string()) out = v->get<std::string>();
+        if (!v || v->is_null()) return;
+        if (v->is_string()) out = v->get<std::string>();
         else Fail(name, "expected a string or null");
     }
     // null reads as none.
@@ -163,12 +178,14 @@ private:
 };
 
 // An object member whose value is an object of records, each read by `readRecord`.
+// null reads as absent (an empty map).
 template <class Map, class ReadRecord>
 void ReadRecordMap(Reader& parent, const char* name, Map& out, ReadRecord&& readRecord) {
     const ordered_json* v = parent.Member(name);
-    if (!v) return;
+    if (!v || v->is_null()) return;
     if (!v->is_object()) { parent.Fail(name, "expected an object"); return; }
     Map read;
+    read.reserve(v->size());
     for (auto it = v->begin(); it != v->end() && parent.Ok(); ++it) {
         const std::string where = std::string(name) + "." + it.key();
         if (!it.value().is_object()) { parent.Fail(where, "expected an object"); return; }
@@ -180,6 +197,88 @@ void ReadRecordMap(Reader& parent, const char* name, Map& out, ReadRecord&& read
     }
     out = std::move(read);
 }
+
+// Adds a member at the end of an object whose keys are known to be new, without
+// the object's own search for the key (which would make a large map quadratic).
+void AppendMember(ordered_json& object, const std::string& key, ordered_json value) {
+    auto& members = object.get_ref<ordered_json::object_t&>();
+    static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(members).emplace_back(key, std::move(value));
+}
+
+// Builds an ordered_json from the parser's events in linear time: members are
+// appended, and a per-object index finds a key given twice (the last value wins,
+// in the first place, as the usual reader does).
+class LinearBuilder {
+public:
+    using number_integer_t = ordered_json::number_integer_t;
+    using number_unsigned_t = ordered_json::number_unsigned_t;
+    using number_float_t = ordered_json::number_float_t;
+    using string_t = ordered_json::string_t;
+    using binary_t = ordered_json::binary_t;
+
+    explicit LinearBuilder(ordered_json& root) : m_root(root) {}
+
+    bool null() { return Put(nullptr) != nullptr; }
+    bool boolean(bool v) { return Put(v) != nullptr; }
+    bool number_integer(number_integer_t v) { return Put(v) != nullptr; }
+    bool number_unsigned(number_unsigned_t v) { return Put(v) != nullptr; }
+    bool number_float(number_float_t v, const string_t&) { return Put(v) != nullptr; }
+    bool string(string_t& v) { return Put(std::move(v)) != nullptr; }
+    bool binary(binary_t& v) { return Put(ordered_json::binary(std::move(v))) != nullptr; }
+    bool start_object(std::size_t) {
+        m_stack.push_back({Put(ordered_json::object()), {}, {}});
+        return true;
+    }
+    bool key(string_t& k) {
+        m_stack.back().key = std::move(k);
+        return true;
+    }
+    bool end_object() {
+        m_stack.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        m_stack.push_back({Put(ordered_json::array()), {}, {}});
+        return true;
+    }
+    bool end_array() {
+        m_stack.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Open {
+        ordered_json* value;
+        std::unordered_map<std::string, size_t> keys;  // objects only
+        std::string key;
+    };
+
+    // Places a value where the parser is, answering where it now lives.
+    ordered_json* Put(ordered_json v) {
+        if (m_stack.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        Open& open = m_stack.back();
+        if (open.value->is_array()) {
+            open.value->push_back(std::move(v));
+            return &open.value->back();
+        }
+        auto& members = static_cast<std::vector<std::pair<const std::string, ordered_json>>&>(
+            open.value->get_ref<ordered_json::object_t&>());
+        auto [it, added] = open.keys.emplace(open.key, members.size());
+        if (!added) {
+            members[it->second].second = std::move(v);
+            return &members[it->second].second;
+        }
+        members.emplace_back(open.key, std::move(v));
+        return &members.back().second;
+    }
+
+    ordered_json& m_root;
+    std::vector<Open> m_stack;
+};
 
 }  // namespace
 
@@ -201,11 +300,12 @@ ordered_json UserData::ToJson() const {
     j["UserEventFlag"] = static_cast<int>(UserEventFlag);
 
     ordered_json items = ordered_json::object();
+    items.get_ref<ordered_json::object_t&>().reserve(projectileItemInfos.size());
     for (const auto& [id, info] : projectileItemInfos) {
         ordered_json record = ordered_json::object();
         record["projectileID"] = info.projectileID;
         record["isLocked"] = info.isLocked;
-        items[id] = std::move(record);
+        AppendMember(items, id, std::move(record));
     }
     j["projectileItemInfos"] = std::move(items);
 
@@ -214,7 +314,7 @@ ordered_json UserData::ToJson() const {
         ordered_json record = ordered_json::object();
         record["challengeId"] = info.challengeId;
         record["clearedStageLevel"] = info.clearedStageLevel;
-        challenges[id] = std::move(record);
+        AppendMember(challenges, id, std::move(record));
     }
     j["challengeInfos"] = std::move(challenges);
 
@@ -263,7 +363,7 @@ bool UserData::FromJson(const ordered_json& j, UserData& out, std::string* error
         });
     }
     if (r.Ok()) {
-        if (const ordered_json* list = r.Member("expBoosterInfos")) {
+        if (const ordered_json* list = r.Member("expBoosterInfos"); list && !list->is_null()) {
             if (!list->is_array()) {
                 r.Fail("expBoosterInfos", "expected a list");
             } else {
@@ -293,8 +393,9 @@ bool UserData::FromJson(const ordered_json& j, UserData& out, std::string* error
 }
 
 bool UserData::FromJsonText(const std::string& text, UserData& out, std::string* error) {
-    const ordered_json j = ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
+    ordered_json j;
+    LinearBuilder builder(j);
+    if (!ordered_json::sax_parse(text, &builder)) {
         if (error) *error = "the text is not JSON";
         return false;
     }

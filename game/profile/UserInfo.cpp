@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
@@ -62,13 +66,20 @@ std::filesystem::path KeepDamagedText(const std::filesystem::path& dir, const st
         if (!out) {
             std::error_code ec;
             if (std::filesystem::exists(file, ec)) continue;
-            error = "cannot create " + file.string();
+            error = "cannot create " + file.string() + ": " + std::strerror(errno);
             return {};
         }
-        const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        // Only a copy that is complete on disk counts: on a full disk the write,
+        // the flush or the sync fails, and the partial copy is removed again.
+        bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+        written = std::fflush(out) == 0 && written;
+        written = ::fsync(fileno(out)) == 0 && written;
+        const int err = errno;
         const bool closed = std::fclose(out) == 0;
         if (!written || !closed) {
-            error = "cannot write " + file.string();
+            std::error_code ec;
+            std::filesystem::remove(file, ec);
+            error = "cannot write " + file.string() + ": " + std::strerror(written ? errno : err);
             return {};
         }
         return file;
@@ -227,36 +238,43 @@ const std::string& UserInfo::EntryName() {
     return name;
 }
 
-bool UserInfo::SaveToLocal() {
+bool UserInfo::SaveToLocal(std::string* error) {
+    auto fail = [&](const std::string& why) {
+        engine::ReportProblem("The profile was not saved: " + why);
+        LastSaveErrorRef() = "the profile was not saved: " + why;
+        if (error) *error = LastSaveErrorRef();
+        return false;
+    };
     engine::Prefs* prefs = engine::Prefs::Current();
-    if (!prefs) {
-        engine::ReportProblem("The profile was not saved: no stored preferences are open.");
-        return false;
-    }
+    if (!prefs) return fail("no stored preferences are open.");
+    if (m_protectEntry)
+        return fail("the stored entry could not be read nor kept aside, so it is left as it is in " +
+                    prefs->File().string() + " (this run plays on a new profile that is not stored).");
     const std::optional<std::string> value = AESCryptor::Encrypt(Data().ToJsonText(), kSaveKey);
-    if (!value) {
-        engine::ReportProblem("The profile was not saved: it could not be enciphered.");
-        return false;
-    }
+    if (!value) return fail("it could not be enciphered.");
     prefs->SetString(EntryName(), *value);
-    std::string error;
-    if (!prefs->Save(&error)) {
-        engine::ReportProblem("The profile was not saved to " + prefs->File().string() + ": " + error);
-        return false;
-    }
+    std::string saveError;
+    if (!prefs->Save(&saveError)) return fail("cannot write " + prefs->File().string() + ": " + saveError);
+    LastSaveErrorRef().clear();
     return true;
 }
 
 void UserInfo::LoadFromLocal() {
     m_keptDamagedEntry.clear();
+    m_protectEntry = false;
     engine::Prefs* prefs = engine::Prefs::Current();
     if (!prefs) engine::ReportProblem("The stored profile was not read: no stored preferences are open.");
 
-    // 1. the entry's text (empty when there is none)
-    const std::string text = prefs ? prefs->GetString(EntryName(), "") : std::string();
-    // 2. deciphered; a failure counts as no text
+    // 1. the entry's text (empty when there is none); an entry that holds a
+    //    number is no profile either, and its number is the text kept aside
+    std::string text = prefs ? prefs->GetString(EntryName(), "") : std::string();
     std::string why;
-    const std::optional<std::string> json = AESCryptor::Decrypt(text, kSaveKey, &why);
+    const bool numberEntry = prefs && prefs->HasKey(EntryName()) && !prefs->HasString(EntryName());
+    if (numberEntry) text = std::to_string(prefs->GetInt(EntryName(), 0));
+    // 2. deciphered; a failure counts as no text
+    const std::optional<std::string> json =
+        numberEntry ? std::nullopt : AESCryptor::Decrypt(text, kSaveKey, &why);
+    if (numberEntry) why = "it holds a number, not the enciphered profile text";
     // 3. parsed into the profile; a text that does not parse counts as no text
     bool read = false;
     if (json) {
@@ -270,16 +288,20 @@ void UserInfo::LoadFromLocal() {
     }
     // An entry that is there but unreadable would be replaced by the next save:
     // its text is kept aside first so that the player's profile is not lost.
+    // When it cannot be kept, the entry is the only copy and is never overwritten.
     if (!read && !text.empty()) {
         std::string keepError;
         m_keptDamagedEntry = KeepDamagedText(prefs->DataDir(), text, keepError);
         const std::string where = "The stored profile (entry \"" + EntryName() + "\" of " + prefs->File().string() + ")";
-        if (!m_keptDamagedEntry.empty())
+        if (!m_keptDamagedEntry.empty()) {
             engine::ReportProblem(where + " could not be read: " + why + ". Its text was kept in " +
                                   m_keptDamagedEntry.string() + "; a new profile is used and will replace the entry at the next save.");
-        else
+        } else {
+            m_protectEntry = true;
             engine::ReportProblem(where + " could not be read: " + why + ". Its text could not be kept (" + keepError +
-                                  "); a new profile is used and will replace the entry at the next save.");
+                                  "), so the entry is left as it is and never overwritten; this run plays on a new "
+                                  "profile that is not stored.");
+        }
     }
     // 4. a new profile when there is still none
     if (!data) data.emplace();

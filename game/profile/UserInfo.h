@@ -12,7 +12,8 @@
 // Local save: one entry of the stored preferences. Its name is the cipher text
 // of "UserInfoDataJson" and its value the cipher text of the profile JSON, both
 // with AESCryptor and the build's save key. An entry that cannot be read gives
-// a new profile; its text is first kept in a file of the data directory.
+// a new profile; its text is first kept in a file of the data directory, and
+// when that file cannot be written the entry is left as it is for good.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -42,7 +43,10 @@ public:
     // Raised with the new id whenever the equipped item is set.
     engine::Event<std::string> OnChangedCurEquipedProjectileID;
 
-    void OnCreateInstance() override { LoadFromLocal(); }
+    void OnCreateInstance() override {
+        LastSaveErrorRef().clear();
+        LoadFromLocal();
+    }
     void OnDestroyInstance() override { SaveToLocal(); }
 
     // --- level and experience ---
@@ -122,8 +126,13 @@ public:
 
     // --- local save ---
     // Writes `data` under the stored entry and flushes the preferences at once.
-    // False (with a message to the person) when there is nowhere to write.
-    bool SaveToLocal();
+    // False (with a message to the person, and `error` set) when it could not be
+    // written, or when the stored entry is one that could not be read nor kept
+    // aside (it is then never overwritten; see EntryIsProtected).
+    bool SaveToLocal(std::string* error = nullptr);
+    // Why the last SaveToLocal failed (empty when it succeeded); kept after the
+    // singleton is gone, so the teardown can report the final save.
+    static const std::string& LastSaveError() { return LastSaveErrorRef(); }
     // Reads the stored entry into `data`. A missing entry, or one that does not
     // decipher or parse, leaves `data` as it is, and a new profile is made when
     // there is none. The text of an unreadable entry is kept in a file of the data
@@ -131,6 +140,10 @@ public:
     void LoadFromLocal();
     // Where the last LoadFromLocal kept an unreadable entry's text (empty when it did not).
     const std::filesystem::path& KeptDamagedEntry() const { return m_keptDamagedEntry; }
+    // True when the stored entry could not be read and its text could not be kept
+    // aside either: it is the only copy, so this run plays on a new profile in
+    // memory and never writes the entry.
+    bool EntryIsProtected() const { return m_protectEntry; }
     // The name of the stored entry: the same text for a given save key.
     static const std::string& EntryName();
 
@@ -142,7 +155,13 @@ private:
     UserData& Data();
     const UserData& Data() const;
 
+    static std::string& LastSaveErrorRef() {
+        static std::string error;
+        return error;
+    }
+
     std::filesystem::path m_keptDamagedEntry;
+    bool m_protectEntry = false;
 };
 
 }  // namespace quorvane

@@ -48,9 +48,17 @@ void Destroy(const char* name) {
     Trace().push_back(std::string("-") + name);
     T::DestroyInstance();
 }
+
+std::vector<std::string>& Problems() {
+    static std::vector<std::string> problems;
+    return problems;
+}
+
 }  // namespace
 
 const std::vector<std::string>& AppManager::LifecycleTrace() { return Trace(); }
+const std::vector<std::string>& AppManager::TeardownProblems() { return Problems(); }
+void AppManager::ClearTeardownProblems() { Problems().clear(); }
 
 void AppManager::Awake() {
     // 1. no login step yet
@@ -243,13 +251,17 @@ void AppManager::OnDestroy() {
     if (!m_registered) return;  // a second root that destroyed itself owns nothing
     // 1.
     AudioManager::Release();
-    // 2. reverse order of creation
+    // 2. reverse order of creation; what the profile's and the settings' final
+    //    saves could not write is kept for the caller of the teardown to report
+    Problems().clear();
     Destroy<UserInfo>("UserInfo");
+    if (!UserInfo::LastSaveError().empty()) Problems().push_back(UserInfo::LastSaveError());
     Destroy<NetworkManager>("NetworkManager");
     Destroy<SpawnMaster>("SpawnMaster");
     Destroy<ResourceManager>("ResourceManager");
     Destroy<DataManager>("DataManager");
     Destroy<GameSettingManager>("GameSettingManager");
+    if (!GameSettingManager::LastSaveError().empty()) Problems().push_back(GameSettingManager::LastSaveError());
     Destroy<GPGSManager>("GPGSManager");
     // 3.
     m_isInitialized = false;

@@ -36,6 +36,10 @@ public:
     // The plain singletons in the order they were created and destroyed this
     // run ("+UserInfo", "-UserInfo"), for diagnostics and tests.
     static const std::vector<std::string>& LifecycleTrace();
+    // What the last teardown could not save (the profile, the sound switches),
+    // one line each; empty when everything was written.
+    static const std::vector<std::string>& TeardownProblems();
+    static void ClearTeardownProblems();
 
 protected:
     void Awake() override;

@@ -8,11 +8,13 @@
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UISystem.h"
 #include "game/core/GameSettingManager.h"
+#include "game/data/AssetChecker.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
 #include "game/online/JsonlUsageEventsProvider.h"
 #include "game/online/MainThreadDispatcher.h"
 #include "game/online/UsageEvents.h"
+#include "game/root/AppManager.h"
 
 namespace quorvane {
 
@@ -20,9 +22,11 @@ GameApp::GameApp(engine::Platform& platform) : m_engine(std::make_unique<engine:
 
 GameApp::~GameApp() { Stop(); }
 
-bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors) {
+bool GameApp::ParseScene(engine::ResourceStore& store, const std::string& sceneName, std::vector<engine::Template>* roots,
+                         std::vector<std::string>* errors) {
+    const size_t before = errors->size();
     std::string error;
-    const nlohmann::json* doc = engine.resources().LoadJson(sceneName, &error);
+    const nlohmann::json* doc = store.LoadJson(sceneName, &error);
     const std::string where = "assets/" + sceneName + ".json";
     if (!doc) {
         errors->push_back(error);
@@ -33,8 +37,6 @@ bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, st
         errors->push_back(where + ": a scene is {\"kind\": \"Scene\", \"objects\": [template names]}");
         return false;
     }
-    // Parse every root first, so that a broken file stops the load before anything runs.
-    std::vector<engine::Template> roots;
     for (size_t i = 0; i < (*doc)["objects"].size(); ++i) {
         const nlohmann::json& entry = (*doc)["objects"][i];
         if (!entry.is_string()) {
@@ -42,14 +44,21 @@ bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, st
             continue;
         }
         const std::string name = entry.get<std::string>();
-        const nlohmann::json* tdoc = engine.resources().LoadJson(name, &error);
+        const nlohmann::json* tdoc = store.LoadJson(name, &error);
         if (!tdoc) {
             errors->push_back(where + ": objects[" + std::to_string(i) + "]: " + error);
             continue;
         }
-        if (auto t = engine::Template::Parse(*tdoc, "assets/" + name + ".json", errors)) roots.push_back(std::move(*t));
+        if (auto t = engine::Template::Parse(*tdoc, "assets/" + name + ".json", errors); t && roots)
+            roots->push_back(std::move(*t));
     }
-    if (!errors->empty()) return false;
+    return errors->size() == before;
+}
+
+bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors) {
+    // Parse every root first, so that a broken file stops the load before anything runs.
+    std::vector<engine::Template> roots;
+    if (!ParseScene(engine.resources(), sceneName, &roots, errors)) return false;
     for (const auto& t : roots) engine::Instantiate(t);
     return true;
 }
@@ -57,7 +66,11 @@ bool GameApp::LoadScene(engine::Engine& engine, const std::string& sceneName, st
 bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     if (m_started) return true;
     engine::Random::Seed(options.seed);
+    // One copy of the game per data directory, for the whole run: a second one
+    // stops here, before it reads or writes anything there.
+    if (!m_lock.Acquire(options.dataDir, error)) return false;
     if (!m_engine->prefs().Open(options.dataDir, error)) return false;
+    m_engine->prefs().RemoveLeftoverTemporaries();  // ours alone now: the lock is held
     if (!m_engine->resources().Open(options.assets, error)) return false;
     for (const std::string& problem : m_engine->localization().Load(m_engine->resources(), options.language))
         engine::ReportProblem(problem);
@@ -77,7 +90,21 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     m_engine->AddSystem<MainThreadDispatcher>();
     // Usage events go to events.jsonl beside the stored preferences.
     UsageEvents::SetProvider(std::make_unique<JsonlUsageEventsProvider>(m_engine->prefs().DataDir() / "events.jsonl"));
+    // The designer data as `check-assets` checks it (one loading path for both):
+    // whatever it reports would only fail later, and less clearly, in play.
+    // Its loaders' consistency lines are diagnostics, which the game keeps off.
     std::vector<std::string> errors;
+    const bool logWasOn = engine::Log::Enabled();
+    engine::Log::SetEnabled(false);
+    errors = AssetChecker::Check(m_engine->resources()).problems;
+    engine::Log::SetEnabled(logWasOn);
+    ParseScene(m_engine->resources(), options.sceneName, nullptr, &errors);
+    if (!errors.empty()) {
+        std::string all = "the designer data under " + options.assets.string() + " has problems:";
+        for (const auto& e : errors) all += "\n  " + e;
+        if (error) *error = all;
+        return false;
+    }
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
         std::string all;
         for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
@@ -85,13 +112,17 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         return false;
     }
     // The start-up has reported every problem with the designer data; a run on
-    // broken tables or a broken catalogue would only fail later and less clearly.
+    // broken tables, a broken catalogue or broken settings would only fail later
+    // and less clearly.
     const bool dataReady = DataManager::Instance() && DataManager::Instance()->IsReady();
     const bool resourcesReady = ResourceManager::Instance() && ResourceManager::Instance()->IsReady();
-    if (!dataReady || !resourcesReady) {
+    const bool settingsReady = GameSettingManager::Instance() && GameSettingManager::LoadError().empty();
+    if (!dataReady || !resourcesReady || !settingsReady) {
         if (error)
-            *error = std::string("the designer data under ") + options.assets.string() +
-                     " could not be loaded (see the messages above); run `quorvane check-assets` for the full list";
+            *error = !settingsReady && dataReady && resourcesReady
+                         ? GameSettingManager::LoadError()
+                         : std::string("the designer data under ") + options.assets.string() +
+                               " could not be loaded (see the messages above); run `quorvane check-assets` for the full list";
         m_engine->Shutdown();
         return false;
     }
@@ -99,11 +130,23 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     return true;
 }
 
-void GameApp::Stop() {
-    if (!m_engine) return;
+bool GameApp::Stop(std::string* error) {
+    if (!m_engine) return true;
+    if (!m_started) {
+        // Stopped already (or never started): the answer of that teardown.
+        if (error && m_stopped) *error = m_stopError;
+        return !m_stopped || m_stopError.empty();
+    }
+    AppManager::ClearTeardownProblems();
     m_engine->Shutdown();
     UsageEvents::SetProvider(nullptr);
     m_started = false;
+    m_stopped = true;
+    m_stopError.clear();
+    for (const auto& p : AppManager::TeardownProblems()) m_stopError += (m_stopError.empty() ? "" : "; ") + p;
+    m_lock.Release();
+    if (error) *error = m_stopError;
+    return m_stopError.empty();
 }
 
 }  // namespace quorvane

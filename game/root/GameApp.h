@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/prefs/DataDirLock.h"
+#include "engine/scene/Template.h"
 
 namespace quorvane {
 
@@ -27,10 +29,15 @@ public:
     explicit GameApp(engine::Platform& platform);
     ~GameApp();
 
-    // False with `error` (what and where) when the data directory, the assets or the scene cannot be used.
+    // False with `error` (what and where) when the data directory, the assets or
+    // the scene cannot be used: the data directory is locked by another copy of
+    // the game, or the designer data has a problem that `check-assets` reports.
     bool Start(const GameAppOptions& options, std::string* error);
-    // Runs the application's teardown (the scene is destroyed; the profile and settings are saved).
-    void Stop();
+    // Runs the application's teardown (the scene is destroyed; the profile and
+    // settings are saved). False with `error` (one line per thing not saved)
+    // when the final save failed; the file on disk then stays as it was. A second
+    // call answers what the first did.
+    bool Stop(std::string* error = nullptr);
     bool Started() const { return m_started; }
 
     engine::Engine& engine() { return *m_engine; }
@@ -38,10 +45,17 @@ public:
     // Instantiates every template a scene file lists, in order, as scene roots.
     //   {"kind": "Scene", "objects": ["scenes/Managers", "scenes/Camera", "scenes/Canvas"]}
     static bool LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors);
+    // Reads and checks every template of the scene file without making anything:
+    // what LoadScene would refuse (also used by `check-assets`).
+    static bool ParseScene(engine::ResourceStore& store, const std::string& sceneName, std::vector<engine::Template>* roots,
+                           std::vector<std::string>* errors);
 
 private:
     std::unique_ptr<engine::Engine> m_engine;
+    engine::DataDirLock m_lock;
     bool m_started = false;
+    bool m_stopped = false;
+    std::string m_stopError;
 };
 
 }  // namespace quorvane

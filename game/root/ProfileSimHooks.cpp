@@ -2,10 +2,15 @@
 //   state:       "profile" (the profile as its stored JSON object, or null before it
 //                is loaded) and "newItems" (the items of the last unlock, in order)
 //   set_profile: {"cmd":"set_profile","profile":{...}} replaces the given members
-//                (profile JSON names) of the profile and saves it locally.
+//                (profile JSON names) of the profile and saves it locally. A
+//                request that is refused, or whose save fails, changes nothing.
 #include <algorithm>
+#include <optional>
 #include <string>
 
+#include "engine/core/JsonDepth.h"
+#include "engine/prefs/Prefs.h"
+#include "game/data/DataManager.h"
 #include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
 
@@ -25,6 +30,10 @@ nlohmann::json SetProfile(const nlohmann::json& request) {
     auto given = request.find("profile");
     if (given == request.end() || !given->is_object())
         return SimHooks::Error("set_profile: \"profile\" must be an object of profile members");
+    // Refused before anything walks it: a profile nests no deeper than its own shape.
+    if (engine::JsonDeeperThan(*given, UserData::kMaxDepth))
+        return SimHooks::Error("set_profile: \"profile\" nests deeper than a profile can (" +
+                               std::to_string(UserData::kMaxDepth) + " levels)");
 
     const auto& names = UserData::MemberNames();
     nlohmann::ordered_json merged = user->data->ToJson();
@@ -36,9 +45,32 @@ nlohmann::json SetProfile(const nlohmann::json& request) {
     UserData updated;
     std::string error;
     if (!UserData::FromJson(merged, updated, &error)) return SimHooks::Error("set_profile: " + error);
+    // Only items of the item table can be set up (a stored profile may keep others).
+    if (given->contains("projectileItemInfos")) {
+        const DataManager* tables = DataManager::Instance();
+        for (const auto& [id, info] : updated.projectileItemInfos) {
+            if (user->data->projectileItemInfos.contains(id)) continue;  // kept from the stored profile
+            if (!tables || !tables->ItemInfos().ContainsKey(id))
+                return SimHooks::Error("set_profile: projectileItemInfos." + id + ": no item \"" + id +
+                                       "\" in the item table");
+        }
+    }
 
+    // A save that fails leaves the profile and the stored entry as they were.
+    engine::Prefs* prefs = engine::Prefs::Current();
+    const std::string entry = UserInfo::EntryName();
+    const std::optional<std::string> storedBefore =
+        prefs && prefs->HasString(entry) ? std::optional<std::string>(prefs->GetString(entry)) : std::nullopt;
+    UserData before = std::move(*user->data);
     user->data = std::move(updated);
-    if (!user->SaveToLocal()) return SimHooks::Error("set_profile: the profile could not be saved");
+    if (!user->SaveToLocal(&error)) {
+        user->data = std::move(before);
+        if (prefs) {
+            if (storedBefore) prefs->SetString(entry, *storedBefore);
+            else prefs->DeleteKey(entry);
+        }
+        return SimHooks::Error("set_profile: " + error);
+    }
     return {{"ok", true}};
 }
 

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/time/Time.h"
+
 namespace quorvane {
 
 namespace {
@@ -27,6 +29,13 @@ bool SimHooks::AddCommand(std::string cmd, Command command) {
 
 void SimHooks::WriteState(nlohmann::json& state) {
     for (auto& [name, writer] : Writers()) writer(state);
+}
+
+// Headless frames are exactly 1/60 s, so real time is the frame count over 60
+// (summing float frame times, or reading the game clock, drifts in the last digits).
+nlohmann::json SimHooks::Progress() {
+    const uint64_t frames = engine::Time::frameCount();
+    return {{"ok", true}, {"frame", frames}, {"time", static_cast<double>(frames) / 60.0}};
 }
 
 const SimHooks::Command* SimHooks::FindCommand(const std::string& cmd) {

@@ -29,6 +29,10 @@ public:
     static const Command* FindCommand(const std::string& cmd);
 
     static nlohmann::json Error(const std::string& message) { return {{"ok", false}, {"error", message}}; }
+    // {"ok": true, "frame": F, "time": T}: the frames run so far and the real
+    // seconds they make (F / 60 in the headless build), the one source of both
+    // for every request that runs frames.
+    static nlohmann::json Progress();
 };
 
 }  // namespace quorvane

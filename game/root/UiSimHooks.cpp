@@ -41,9 +41,7 @@ json Vec(engine::Vector2 v) { return json::array({v.x, v.y}); }
 json Vec(engine::Vector3 v) { return json::array({v.x, v.y, v.z}); }
 json Col(engine::Color c) { return json::array({c.r, c.g, c.b, c.a}); }
 
-json Progress() {
-    return {{"ok", true}, {"frame", engine::Time::frameCount()}, {"time", engine::Time::unscaledTime()}};
-}
+json Progress() { return SimHooks::Progress(); }
 
 // Every object of the scene, depth-first in hierarchy order, active or not.
 void Collect(engine::GameObject* o, std::vector<engine::GameObject*>& out) {

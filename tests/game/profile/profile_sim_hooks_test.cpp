@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/Log.h"
+#include "game/data/DataManager.h"
 #include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
 #include "tests/support/EngineFixture.h"
@@ -14,10 +15,12 @@ class ProfileSimHooksTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        DataManager::CreateInstance();  // the item table set_profile checks ids against
         UserInfo::CreateInstance();
     }
     void TearDown() override {
         UserInfo::DestroyInstance();
+        DataManager::DestroyInstance();
         EngineFixture::TearDown();
     }
     static json Run(const json& request) {
