@@ -5,7 +5,7 @@ namespace engine {
 float HeadlessPlatform::BeginFrame(Input::FrameInput& input) {
     input = m_next;
     m_next = {};
-    return kFrameSeconds;
+    return m_frameSeconds;
 }
 
 void HeadlessPlatform::QueueTap(Vector2 p) {

@@ -1,5 +1,5 @@
 // The headless backend: no window; every frame lasts exactly 1/60 s of real
-// time, and input comes from what a caller queued for the next frame. Runs are
+// time (or what SetFrameSeconds asks), and input comes from what a caller queued for the next frame. Runs are
 // deterministic.
 #pragma once
 #include "engine/platform/Platform.h"
@@ -23,9 +23,14 @@ public:
     void QueueBackKey();
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
+    // The real time each following frame lasts (1/60 s unless set), to try
+    // timing at other frame rates.
+    void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
+    float FrameSeconds() const { return m_frameSeconds; }
 
 private:
     int m_width, m_height;
+    float m_frameSeconds = kFrameSeconds;
     Input::FrameInput m_next;
     bool m_quit = false;
 };
