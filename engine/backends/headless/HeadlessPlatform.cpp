@@ -23,6 +23,10 @@ void HeadlessPlatform::QueuePointerUp(Vector2 p) {
     m_next.hasPosition = true;
     m_next.position = p;
 }
+void HeadlessPlatform::QueuePointerMove(Vector2 p) {
+    m_next.hasPosition = true;
+    m_next.position = p;
+}
 void HeadlessPlatform::QueueBackKey() { m_next.back = true; }
 
 }  // namespace engine

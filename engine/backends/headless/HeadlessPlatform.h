@@ -20,6 +20,7 @@ public:
     void QueueTap(Vector2 screenPosition);
     void QueuePointerDown(Vector2 screenPosition);
     void QueuePointerUp(Vector2 screenPosition);
+    void QueuePointerMove(Vector2 screenPosition);  // a held pointer moves there
     void QueueBackKey();
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
