@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
+#include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
 #include "game/root/SimHooks.h"
@@ -21,17 +22,14 @@ namespace {
 // The most frames one request may run (a day of play at 60 frames per second).
 constexpr long long kMaxFramesPerStep = 60LL * 60 * 60 * 24;
 
-// Frames run by `step` with another frame time than 1/60 s, and the real
-// seconds they lasted.
-uint64_t g_otherFrames = 0;
-double g_otherSeconds = 0;
-
-// Headless frames are exactly 1/60 s unless a step asks otherwise, so real time
-// is the count of 1/60 s frames over 60 plus the others' time (summing float
-// frame times would drift in the last digits).
+// Real time as the headless backend counts it: exactly the frame count over 60
+// while every frame is 1/60 s (summing float frame times would drift in the
+// last digits), plus the time of frames a step gave another length.
 json Progress() {
     const uint64_t frames = engine::Time::frameCount();
-    const double time = static_cast<double>(frames - g_otherFrames) / 60.0 + g_otherSeconds;
+    engine::Engine* engine = engine::Engine::Current();
+    auto* platform = engine ? dynamic_cast<engine::HeadlessPlatform*>(&engine->platform()) : nullptr;
+    const double time = platform ? platform->ElapsedSeconds() : static_cast<double>(frames) / 60.0;
     return {{"ok", true}, {"frame", frames}, {"time", time}};
 }
 
@@ -77,11 +75,7 @@ json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json
     } restore{platform, platform.FrameSeconds()};
     const float frameSeconds = static_cast<float>(dt);
     platform.SetFrameSeconds(frameSeconds);
-    for (long long i = 0; i < frames; ++i) {
-        app.engine().RunFrame();
-        ++g_otherFrames;
-        g_otherSeconds += static_cast<double>(frameSeconds);
-    }
+    for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
     return Progress();
 }
 

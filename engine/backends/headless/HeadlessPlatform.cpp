@@ -5,6 +5,8 @@ namespace engine {
 float HeadlessPlatform::BeginFrame(Input::FrameInput& input) {
     input = m_next;
     m_next = {};
+    if (m_frameSeconds == kFrameSeconds) ++m_sixtiethFrames;
+    else m_otherSeconds += static_cast<double>(m_frameSeconds);
     return m_frameSeconds;
 }
 

@@ -2,6 +2,8 @@
 // time (or what SetFrameSeconds asks), and input comes from what a caller queued for the next frame. Runs are
 // deterministic.
 #pragma once
+#include <cstdint>
+
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -28,10 +30,15 @@ public:
     // timing at other frame rates.
     void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
     float FrameSeconds() const { return m_frameSeconds; }
+    // Real seconds of the frames begun so far, counted exactly for 1/60 s
+    // frames (their number over 60) so that a long run does not drift.
+    double ElapsedSeconds() const { return static_cast<double>(m_sixtiethFrames) / 60.0 + m_otherSeconds; }
 
 private:
     int m_width, m_height;
     float m_frameSeconds = kFrameSeconds;
+    uint64_t m_sixtiethFrames = 0;
+    double m_otherSeconds = 0;
     Input::FrameInput m_next;
     bool m_quit = false;
 };
