@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -39,9 +38,21 @@ std::string Target(const fs::path& root, const fs::path& file, const std::string
     return written;
 }
 
+// The path an include line names (`#include "x"` or `<x>`, spaces allowed
+// around the '#'), or "" for any other line.
+std::string IncludedPath(const std::string& line) {
+    size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos || line[i] != '#') return {};
+    i = line.find_first_not_of(" \t", i + 1);
+    if (i == std::string::npos || line.compare(i, 7, "include") != 0) return {};
+    i = line.find_first_not_of(" \t", i + 7);
+    if (i == std::string::npos || (line[i] != '"' && line[i] != '<')) return {};
+    const size_t end = line.find(line[i] == '"' ? '"' : '>', i + 1);
+    return end == std::string::npos ? std::string() : line.substr(i + 1, end - i - 1);
+}
+
 // Every include that breaks the layering under `root`, as "file:line: what".
 std::vector<std::string> LayeringViolations(const fs::path& root) {
-    static const std::regex include(R"(^\s*#\s*include\s*["<]([^">]+)[">])");
     std::vector<std::string> out;
     for (const char* top : {"engine", "game"}) {
         if (!fs::exists(root / top)) continue;
@@ -52,9 +63,9 @@ std::vector<std::string> LayeringViolations(const fs::path& root) {
             std::ifstream in(entry.path());
             std::string line;
             for (int number = 1; std::getline(in, line); ++number) {
-                std::smatch m;
-                if (!std::regex_search(line, m, include)) continue;
-                const std::string target = Target(root, entry.path(), m[1].str());
+                const std::string written = IncludedPath(line);
+                if (written.empty()) continue;
+                const std::string target = Target(root, entry.path(), written);
                 const std::string to = GameFolder(target);
                 const std::string where = file + ":" + std::to_string(number) + ": ";
                 if (std::string(top) == "engine" && target.rfind("game/", 0) == 0)
