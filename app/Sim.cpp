@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
+#include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
 #include "game/root/SimHooks.h"
@@ -39,7 +40,19 @@ void CatchStopSignals() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-json Step(quorvane::GameApp& app, const json& req) {
+// The frame times a step may ask for: 240 to 10 frames per second.
+constexpr double kMinFrameSeconds = 1.0 / 240.0;
+constexpr double kMaxFrameSeconds = 1.0 / 10.0;
+
+json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json& req) {
+    double dt = 1.0 / 60.0;
+    const bool otherDt = req.contains("dt");
+    if (otherDt) {
+        const json& d = req["dt"];
+        if (!d.is_number() || !(d.get<double>() >= kMinFrameSeconds - 1e-12) || !(d.get<double>() <= kMaxFrameSeconds + 1e-12))
+            return SimHooks::Error("\"dt\" must be the seconds of one frame, from 1/240 to 1/10");
+        dt = d.get<double>();
+    }
     long long frames = 0;
     if (req.contains("frames")) {
         const json& f = req["frames"];
@@ -48,7 +61,8 @@ json Step(quorvane::GameApp& app, const json& req) {
     } else if (req.contains("seconds")) {
         const json& s = req["seconds"];
         if (!s.is_number() || !(s.get<double>() >= 0)) return SimHooks::Error("\"seconds\" must be a number of 0 or more");
-        const double wanted = std::ceil(s.get<double>() * 60.0 - 1e-9);
+        // A hair of slack, so that a frame time written with few digits (0.0333333) counts evenly.
+        const double wanted = std::ceil(s.get<double>() / dt - 1e-6);
         if (wanted > static_cast<double>(kMaxFramesPerStep))
             return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
         frames = static_cast<long long>(wanted);
@@ -56,6 +70,18 @@ json Step(quorvane::GameApp& app, const json& req) {
         frames = 1;
     }
     if (frames > kMaxFramesPerStep) return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
+    if (!otherDt) {
+        for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
+        return Progress();
+    }
+    // These frames last dt; the next request's run 1/60 s again, whatever happens here.
+    struct FrameTime {
+        engine::HeadlessPlatform& platform;
+        float previous;
+        ~FrameTime() { platform.SetFrameSeconds(previous); }
+    } restore{platform, platform.FrameSeconds()};
+    const float frameSeconds = static_cast<float>(dt);
+    platform.SetFrameSeconds(frameSeconds);
     for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
     return Progress();
 }
@@ -122,7 +148,7 @@ int RunSim(int argc, char** argv) {
 
                 if (!cmd.empty()) {
                     try {
-                        if (cmd == "step") response = Step(app, req);
+                        if (cmd == "step") response = Step(app, platform, req);
                         else if (cmd == "state") response = State(app);
                         else if (cmd == "key") response = Key(app, platform, req);
                         else if (cmd == "quit") {

@@ -56,6 +56,7 @@ void Engine::RunFrame() {
     const float realSeconds = m_platform.BeginFrame(input);
     Input::Apply(input);
     Time::BeginFrame(realSeconds);
+    m_scene->Routines().BeginFrame(Time::frameCount());
     for (auto& [type, system] : m_systems) system->OnInput();
 
     // 2. fixed steps on game time

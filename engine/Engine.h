@@ -4,7 +4,8 @@
 // One frame, in this order:
 //   1. input is polled; systems' OnInput (the UI's pointer events)
 //   2. fixed steps: game time accumulates; for each 0.02 s it holds: every
-//      active component's FixedUpdate, then systems' OnFixedStep (contacts)
+//      active component's FixedUpdate (Start first where due), then
+//      systems' OnFixedStep (contacts)
 //   3. Update of active components (Start first where due)
 //   4. Routines are resumed; then LateUpdate
 //   5. systems' OnLateFrame (tweens and delayed calls)

@@ -110,6 +110,10 @@ public:
     bool IsRunning(RoutineHandle handle) const;
     size_t Count() const { return m_byId.size(); }
 
+    // The frame being run, from its very start: a wait begun anywhere in it
+    // (a per-frame or fixed step, a contact, an input handler, Awake) is
+    // stamped with it, so it is first tested in the next frame.
+    void BeginFrame(uint64_t frame) { m_frame = frame; }
     // Resumes every Routine whose wait is over. `frame` is the number of the
     // frame being run; `deltaTime` and `unscaledDeltaTime` its elapsed times.
     void Tick(uint64_t frame, float deltaTime, float unscaledDeltaTime);

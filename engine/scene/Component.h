@@ -1,7 +1,7 @@
 // Components live on scene objects and give them behaviour. The scene calls
 // their steps: Awake (creation, once, when the object is first active or at
 // instantiation when active), OnEnable (each time it becomes active and
-// enabled), Start (once, before its first Update), Update (per frame),
+// enabled), Start (once, before its first Update or FixedUpdate), Update (per frame),
 // FixedUpdate (per 0.02 s fixed step), OnDisable, OnDestroy. OnContactEnter is
 // called on the fixed step in which one of the object's colliders starts to
 // overlap another.

@@ -219,25 +219,30 @@ GameObject* Scene::FindByName(std::string_view name) const {
     return nullptr;
 }
 
+bool Scene::StartIfDue(size_t i) {
+    Component* c = ResolveComponent(m_updateOrder[i]);
+    if (!c || !c->m_enabledState) return false;
+    if (c->m_started) return true;
+    c->m_started = true;
+    c->Start();
+    // Start may have switched it off or destroyed it.
+    return ResolveComponent(m_updateOrder[i]) == c && c->m_enabledState;
+}
+
 void Scene::RunFixedUpdate() {
     const size_t n = m_updateOrder.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = ResolveComponent(m_updateOrder[i]);
-        if (c && c->m_enabledState) c->FixedUpdate();
+        // Start comes before a component's first step of either kind.
+        if (!StartIfDue(i)) continue;
+        ResolveComponent(m_updateOrder[i])->FixedUpdate();
     }
 }
 
 void Scene::RunUpdate() {
     const size_t n = m_updateOrder.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = ResolveComponent(m_updateOrder[i]);
-        if (!c || !c->m_enabledState) continue;
-        if (!c->m_started) {
-            c->m_started = true;
-            c->Start();
-            if (!ResolveComponent(m_updateOrder[i]) || !c->m_enabledState) continue;
-        }
-        c->Update();
+        if (!StartIfDue(i)) continue;
+        ResolveComponent(m_updateOrder[i])->Update();
     }
 }
 

@@ -87,6 +87,9 @@ private:
     };
 
     void RegisterComponent(Component* component);
+    // Runs Start of the component at update slot i if it is due; answers
+    // whether the component is there and enabled for its step.
+    bool StartIfDue(size_t i);
     void PropagateActive(GameObject* object, bool active);
     void EnableComponent(Component* component);
     void DisableComponent(Component* component);

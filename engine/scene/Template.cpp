@@ -207,16 +207,20 @@ bool Template::RootHasComponent(std::string_view type) const {
     return false;
 }
 
-GameObject* Instantiate(const Template& tmpl, Vector3 position, float rotationZ, GameObject* parent) {
+namespace {
+
+// Builds the copy switched off, places it with `place`, wires its references,
+// then switches it on: Awake and OnEnable see the copy where it stands.
+template <class Place>
+GameObject* BuildCopy(const Template& tmpl, GameObject* parent, Place place) {
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
-    // The copy is built switched off, so that no step runs before every field and reference is set.
+    // Built switched off, so that no step runs before every field and reference is set.
     GameObject* root = scene->CreateObject(tmpl.Root().name, parent);
     root->SetActive(false);
     std::vector<std::pair<GameObject*, Fields::Link>> links;
     Build(tmpl.Root(), root, links);
-    root->transform().SetPosition(position);
-    root->transform().SetRotationZ(rotationZ);
+    place(root->transform());
     for (auto& [unused, link] : links) {
         GameObject* target = root->Find(link.path);
         if (!link.set(target))
@@ -226,14 +230,21 @@ GameObject* Instantiate(const Template& tmpl, Vector3 position, float rotationZ,
     return root;
 }
 
+}  // namespace
+
+GameObject* Instantiate(const Template& tmpl, Vector3 position, float rotationZ, GameObject* parent) {
+    return BuildCopy(tmpl, parent, [&](Transform& t) {
+        t.SetPosition(position);
+        t.SetRotationZ(rotationZ);
+    });
+}
+
 GameObject* Instantiate(const Template& tmpl, GameObject* parent) {
-    GameObject* root = Instantiate(tmpl, tmpl.Root().position, tmpl.Root().rotation, parent);
-    if (root) {
-        // Without a place given, the template's own position and rotation are local to the parent.
-        root->transform().SetLocalPosition(tmpl.Root().position);
-        root->transform().SetLocalRotationZ(tmpl.Root().rotation);
-    }
-    return root;
+    // Without a place given, the template's own position and rotation are local to the parent.
+    return BuildCopy(tmpl, parent, [&](Transform& t) {
+        t.SetLocalPosition(tmpl.Root().position);
+        t.SetLocalRotationZ(tmpl.Root().rotation);
+    });
 }
 
 }  // namespace engine

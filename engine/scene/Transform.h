@@ -8,12 +8,25 @@ namespace engine {
 
 class GameObject;
 
+// Told of every write of a transform's position (a UI layout rectangle keeps
+// its anchored position in step with it).
+class TransformListener {
+public:
+    virtual void OnPositionWritten(Vector3 localPosition) = 0;
+
+protected:
+    ~TransformListener() = default;
+};
+
 class Transform {
 public:
     explicit Transform(GameObject* owner) : m_owner(owner) {}
 
     Vector3 LocalPosition() const { return m_localPosition; }
-    void SetLocalPosition(Vector3 p) { m_localPosition = p; }
+    void SetLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        if (m_listener) m_listener->OnPositionWritten(p);
+    }
     float LocalRotationZ() const { return mathf::Repeat360(m_localRotation); }
     void SetLocalRotationZ(float degrees) { m_localRotation = degrees; }
     Vector3 LocalScale() const { return m_localScale; }
@@ -35,12 +48,17 @@ public:
     GameObject* gameObject() const { return m_owner; }
     Transform* Parent() const;
 
+    // One listener at most; it must outlive its place here or take itself off.
+    void SetListener(TransformListener* listener) { m_listener = listener; }
+    TransformListener* Listener() const { return m_listener; }
+
 private:
     float WorldRotation() const;
     GameObject* m_owner;
     Vector3 m_localPosition{0, 0, 0};
     float m_localRotation = 0;
     Vector3 m_localScale{1, 1, 1};
+    TransformListener* m_listener = nullptr;
 };
 
 }  // namespace engine

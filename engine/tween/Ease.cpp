@@ -9,8 +9,11 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-float Elastic(Ease ease, float t, float amplitude, float period) {
+// `period` is in seconds of a tween of `duration` seconds; the curve works in
+// fractions of the duration.
+float Elastic(Ease ease, float t, float amplitude, float period, float duration) {
     if (period <= 0) period = ease == Ease::InOutElastic ? 0.45f : 0.3f;
+    else if (duration > 0) period /= duration;
     // The phase shift makes the curve pass through its end points exactly.
     float shift;
     if (amplitude < 1) {
@@ -65,7 +68,7 @@ float Flash(Ease ease, float t, float overshoot, float period) {
 
 }  // namespace
 
-float EvaluateEase(Ease ease, float t, float overshoot, float period) {
+float EvaluateEase(Ease ease, float t, float overshoot, float period, float duration) {
     if (ease == Ease::Flash || ease == Ease::InFlash || ease == Ease::OutFlash || ease == Ease::InOutFlash)
         return Flash(ease, t, overshoot, period);
     if (t <= 0) return 0;
@@ -116,7 +119,7 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period) {
 
         case Ease::InElastic:
         case Ease::OutElastic:
-        case Ease::InOutElastic: return Elastic(ease, t, overshoot, period);
+        case Ease::InOutElastic: return Elastic(ease, t, overshoot, period, duration);
 
         default: return t;
     }

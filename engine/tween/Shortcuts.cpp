@@ -85,21 +85,30 @@ Tween PathTween(TweenObject target, float duration, std::function<T(Transform&)>
         .SetLink(target.object);
 }
 
+// Shakes walk their path at an even pace: every move takes the same time.
+template <class T>
+Tween ShakeTween(TweenObject target, float duration, std::function<T(Transform&)> get,
+                 std::function<void(Transform&, T)> set, typename PathTrack<T>::Builder build) {
+    return PathTween<T>(target, duration, std::move(get), std::move(set), std::move(build)).SetEase(Ease::Linear);
+}
+
 int Moves(float duration, int vibrato) {
     return std::max(2, static_cast<int>(std::lround(static_cast<double>(vibrato) * duration)));
 }
 
 // Shake offsets: a walk in the plane that turns 180 degrees, give or take
-// `randomness`, at each move. A one-axis shake takes its x, starting along the axis.
+// `randomness`, at each move. A one-axis shake takes its x, its first move
+// straight along the axis, so that it reaches the full strength.
 std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut,
                                  bool alongAxis) {
     const int moves = Moves(duration, vibrato);
     std::vector<Vector3> points(static_cast<size_t>(moves) + 1, Vector3::Zero());
     float angle = alongAxis ? (Random::Value() < 0.5f ? 0.f : 180.f) : Random::Range(0.f, 360.f);
     for (int i = 1; i < moves; ++i) {
+        // The first move goes straight out (along the axis for a one-axis shake).
         if (i > 1) angle += 180 + Random::Range(-randomness, randomness);
-        else if (alongAxis) angle += Random::Range(-randomness, randomness);
-        const float size = fadeOut ? 1 - static_cast<float>(i) / static_cast<float>(moves) : 1.f;
+        // The first move reaches the full strength; with fadeOut later ones shrink evenly.
+        const float size = fadeOut ? 1 - static_cast<float>(i - 1) / static_cast<float>(moves - 1) : 1.f;
         const float rad = angle * kDeg2Rad;
         points[static_cast<size_t>(i)] = {std::cos(rad) * strength.x * size, std::sin(rad) * strength.y * size, 0};
     }
@@ -227,11 +236,11 @@ Tween DOShakePosition(TweenObject target, float duration, float strength, int vi
     return DOShakePosition(target, duration, Vector3{strength, strength, 0}, vibrato, randomness, fadeOut);
 }
 Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
-    return PathTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
-                              [=] { return ShakePoints(duration, strength, vibrato, randomness, fadeOut, false); });
+    return ShakeTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
+                               [=] { return ShakePoints(duration, strength, vibrato, randomness, fadeOut, false); });
 }
 Tween DOShakeRotation(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-    return PathTween<float>(
+    return ShakeTween<float>(
         target, duration, [](Transform& t) { return t.LocalRotationZ(); },
         [](Transform& t, float z) { t.SetLocalRotationZ(z); },
         [=] {

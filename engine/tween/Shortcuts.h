@@ -49,7 +49,9 @@ Tween DOPunchPosition(TweenObject target, Vector3 punch, float duration, int vib
 Tween DOPunchScale(TweenObject target, Vector3 punch, float duration, int vibrato = 10, float elasticity = 1);
 // Shakes up to `strength` from the start (per axis for a vector; in the xy
 // plane), `vibrato` moves a second, each turning 180 degrees give or take
-// `randomness` degrees; with fadeOut the moves shrink towards the end.
+// `randomness` degrees. The first move reaches the full strength; with fadeOut
+// the later ones shrink towards the end. The moves are evenly paced (a linear
+// ease along the path) unless the caller sets another ease.
 Tween DOShakePosition(TweenObject target, float duration, float strength = 1, int vibrato = 10,
                       float randomness = 90, bool fadeOut = true);
 Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato = 10,

@@ -126,7 +126,9 @@ struct TweenRecord {
         return loops < 0 ? kEndless : delay + duration * loops;
     }
     double Body() const { return duration <= 0 ? 0 : (loops < 0 ? kEndless : duration * loops); }
-    float Eased(float t) const { return customEase ? customEase(t) : EvaluateEase(ease, t, overshoot, period); }
+    float Eased(float t) const {
+        return customEase ? customEase(t) : EvaluateEase(ease, t, overshoot, period, static_cast<float>(duration));
+    }
 };
 
 struct TweenSystem::Impl {
@@ -387,7 +389,16 @@ struct TweenSystem::Impl {
         MoveTop(r, to, true, true);
     }
 
+    // A tween whose linked object is gone dies without another move or
+    // callback, however it is reached (its callbacks may hold the object).
+    bool DiesWithLink(TweenRecord& r) {
+        if (r.dead || !LinkGone(r)) return false;
+        KillRecord(r);
+        return true;
+    }
+
     void Complete(TweenRecord& r) {
+        if (DiesWithLink(r)) return;
         if (r.dead || r.Endless()) return;
         if (r.busy) { r.pending = TweenRecord::Pending::Complete; return; }
         if (r.complete) return;
@@ -396,7 +407,7 @@ struct TweenSystem::Impl {
     }
 
     void Kill(TweenRecord& r, bool complete) {
-        if (r.dead) return;
+        if (r.dead || DiesWithLink(r)) return;
         if (complete && !r.Endless()) {
             if (r.busy) { r.pending = TweenRecord::Pending::CompleteKill; return; }
             Complete(r);
@@ -405,7 +416,7 @@ struct TweenSystem::Impl {
     }
 
     void Restart(TweenRecord& r, bool includeDelay) {
-        if (r.dead) return;
+        if (r.dead || DiesWithLink(r)) return;
         if (r.busy) {
             r.pending = includeDelay ? TweenRecord::Pending::Restart : TweenRecord::Pending::RestartNoDelay;
             return;

@@ -56,13 +56,17 @@ public:
     static Sequence NewSequence();
 
     // --- options (chainable; settings that shape the timeline count only before it starts)
+    // overshoot and period as EvaluateEase takes them (engine/tween/Ease.h): an
+    // elastic period is in seconds of this tween.
     Tween SetEase(Ease ease, float overshoot = kDefaultOvershoot, float period = 0) const;
     Tween SetEase(std::function<float(float)> ease) const;  // t in [0, 1] -> progress
     Tween SetDelay(float seconds) const;
     Tween SetLoops(int loops, LoopType type = LoopType::Restart) const;  // -1: endless
     Tween SetRelative(bool relative = true) const;  // the end value is an offset from the start value
     Tween SetUpdate(bool realTime) const;           // real time runs while the game clock is paused
-    Tween SetLink(ObjectRef target) const;          // killed (not completed) when target is destroyed
+    // Killed (not completed) when target is destroyed; from then on Complete,
+    // Kill(true) and Restart only kill it too, with no move and no callback but OnKill.
+    Tween SetLink(ObjectRef target) const;
     Tween SetAutoKill(bool autoKill) const;         // false: kept when complete, for Restart
     Tween OnStart(std::function<void()> callback) const;     // once, when it first starts playing
     Tween OnUpdate(std::function<void()> callback) const;    // after each change of the value

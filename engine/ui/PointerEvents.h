@@ -6,6 +6,8 @@
 //   down   when the pointer goes down on it
 //   up     to the object that took the down, wherever the pointer is released
 //   click  after a down and up on the same object (not once a drag has taken the pointer)
+//   initialize potential drag  to the first drag handler above the pressed
+//          element, when the pointer goes down (a gliding list stops under the finger)
 //   begin drag / drag / end drag  to the first drag handler above the pressed
 //          element, once the pointer has moved dragThreshold screen pixels
 #pragma once
@@ -40,6 +42,11 @@ class IPointerClickHandler {
 public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+class IInitializePotentialDragHandler {
+public:
+    virtual ~IInitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
 };
 class IBeginDragHandler {
 public:

@@ -12,6 +12,22 @@ namespace engine {
 
 ENGINE_REGISTER_COMPONENT(RectTransform);
 
+RectTransform::~RectTransform() {
+    if (GameObject* o = gameObject(); o && o->transform().Listener() == this) o->transform().SetListener(nullptr);
+}
+
+void RectTransform::Listen() {
+    Transform& t = gameObject()->transform();
+    if (t.Listener() != this) t.SetListener(this);
+}
+
+void RectTransform::OnPositionWritten(Vector3 local) {
+    if (m_writing) return;
+    GameObject* object = gameObject();
+    if (object->GetComponent<Canvas>() && !object->Parent()) return;  // a root canvas places itself
+    anchoredPosition = Vector2{local.x, local.y} - AnchorReference(ParentRectValue());
+}
+
 void RectTransform::VisitFields(Fields& f) {
     f("anchorMin", anchorMin);
     f("anchorMax", anchorMax);
@@ -107,15 +123,14 @@ void RectTransform::SyncSelf() {
         PlaceCanvasRoot(object);
         return;
     }
+    // From now on a move of the Transform is a move of the element (OnPositionWritten).
+    Listen();
     Transform& t = object->transform();
     const Vector3 current = t.LocalPosition();
-    // A move of the Transform since the last layout is a move of the element.
-    if (m_hasSynced && (current.x != m_syncedLocal.x || current.y != m_syncedLocal.y))
-        anchoredPosition += Vector2{current.x, current.y} - m_syncedLocal;
     const Vector2 local = AnchorReference(ParentRectValue()) + anchoredPosition;
+    m_writing = true;
     t.SetLocalPosition({local.x, local.y, current.z});
-    m_syncedLocal = local;
-    m_hasSynced = true;
+    m_writing = false;
 }
 
 void RectTransform::Sync() {
@@ -130,10 +145,11 @@ void RectTransform::Sync() {
 void RectTransform::SetLocalPosition(Vector3 local) {
     if (RectTransform* parent = ParentRect()) parent->Sync();
     else if (gameObject()->Parent()) PlaceCanvasRoot(gameObject()->Parent());
+    Listen();
     anchoredPosition = Vector2{local.x, local.y} - AnchorReference(ParentRectValue());
+    m_writing = true;
     transform().SetLocalPosition(local);
-    m_syncedLocal = {local.x, local.y};
-    m_hasSynced = true;
+    m_writing = false;
 }
 
 Vector2 RectTransform::CanvasPosition() {

@@ -11,7 +11,8 @@
 //
 // The Transform's local position and the anchored position stay in step: the
 // layout writes the local position, and a move of the Transform (a transform
-// tween, SetPosition) is taken into the anchored position. Canvas coordinates
+// tween, SetPosition) is taken into the anchored position at once, so that
+// whichever of the two was written last holds. Canvas coordinates
 // are canvas pixels with the origin at the lower left (see Canvas.h).
 #pragma once
 #include <array>
@@ -23,8 +24,10 @@ namespace engine {
 
 class Canvas;
 
-class RectTransform : public Component {
+class RectTransform : public Component, public TransformListener {
 public:
+    ~RectTransform() override;
+
     Vector2 anchorMin{0.5f, 0.5f};
     Vector2 anchorMax{0.5f, 0.5f};
     Vector2 pivot{0.5f, 0.5f};
@@ -67,15 +70,17 @@ public:
     // the Transform's position of a UI element directly.
     void Sync();
 
+    void OnPositionWritten(Vector3 localPosition) override;
+
 protected:
     void Awake() override { Sync(); }
 
 private:
     void SyncSelf();
+    void Listen();
     Rect ParentRectValue() const;
     Vector2 AnchorReference(const Rect& parent) const;
-    Vector2 m_syncedLocal{0, 0};
-    bool m_hasSynced = false;
+    bool m_writing = false;  // the layout itself is writing the Transform
 };
 
 }  // namespace engine

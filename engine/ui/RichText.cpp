@@ -35,6 +35,59 @@ std::optional<float> ParseNumber(std::string_view s) {
     return v;
 }
 
+std::string Lower(std::string_view s) {
+    std::string out;
+    for (char c : s) out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// A colour of a colour tag: "#rgb", "#rgba", "#rrggbb", "#rrggbbaa", or a
+// colour name with its HTML value (yellow is #FFFF00), in any case.
+std::optional<Color> RichColor(std::string_view text) {
+    if (!text.empty() && text[0] == '#') {
+        const std::string_view hex = text.substr(1);
+        const size_t n = hex.size();
+        if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
+        const bool shortForm = n <= 4;
+        float channels[4] = {1, 1, 1, 1};
+        const size_t count = shortForm ? n : n / 2;
+        for (size_t i = 0; i < count; ++i) {
+            int v;
+            if (shortForm) {
+                const int d = HexDigit(hex[i]);
+                if (d < 0) return std::nullopt;
+                v = d * 17;  // #f00 is #ff0000
+            } else {
+                const int hi = HexDigit(hex[2 * i]), lo = HexDigit(hex[2 * i + 1]);
+                if (hi < 0 || lo < 0) return std::nullopt;
+                v = hi * 16 + lo;
+            }
+            channels[i] = static_cast<float>(v) / 255.f;
+        }
+        return Color{channels[0], channels[1], channels[2], channels[3]};
+    }
+    struct Named { const char* name; const char* html; };
+    static const Named kNames[] = {
+        {"aqua", "#00FFFF"},   {"black", "#000000"},  {"blue", "#0000FF"},      {"brown", "#A52A2A"},
+        {"cyan", "#00FFFF"},   {"darkblue", "#00008B"}, {"fuchsia", "#FF00FF"}, {"green", "#008000"},
+        {"grey", "#808080"},   {"gray", "#808080"},   {"lightblue", "#ADD8E6"}, {"lime", "#00FF00"},
+        {"magenta", "#FF00FF"}, {"maroon", "#800000"}, {"navy", "#000080"},     {"olive", "#808000"},
+        {"orange", "#FFA500"}, {"purple", "#800080"}, {"red", "#FF0000"},       {"silver", "#C0C0C0"},
+        {"teal", "#008080"},   {"white", "#FFFFFF"},  {"yellow", "#FFFF00"},    {"clear", "#00000000"},
+    };
+    const std::string lower = Lower(text);
+    for (const auto& n : kNames)
+        if (lower == n.name) return RichColor(n.html);
+    return std::nullopt;
+}
+
 // `name=value`, `name="value"`; the attributes after the first one (sprite name=...).
 struct TagParts {
     std::string_view name;
@@ -93,7 +146,8 @@ public:
                 m_lines.emplace_back();
                 continue;
             }
-            if (c == '<') {
+            // A tag begins right after the '<': "1 < b > 2" is text.
+            if (c == '<' && i + 1 < text.size() && !std::isspace(static_cast<unsigned char>(text[i + 1]))) {
                 const size_t close = text.find('>', i + 1);
                 if (close != std::string_view::npos && ApplyTag(text.substr(i + 1, close - i - 1))) {
                     i = close + 1;
@@ -118,50 +172,73 @@ private:
     }
 
     // Applies a tag; false when it is not one of ours (it then stays as text).
+    // Tag names are read in any case.
     bool ApplyTag(std::string_view body) {
         if (body.empty()) return false;
-        if (body.front() == '/') return CloseTag(Trim(body.substr(1)));
+        if (body.front() == '/') return CloseTag(Lower(Trim(body.substr(1))));
         const TagParts tag = SplitTag(body);
-        if (tag.name == "b" && !tag.hasValue) {
+        const std::string name = Lower(tag.name);
+        if (name == "b") {
+            if (tag.hasValue) return Refuse(m_bolds);
             Flush();
-            ++m_boldDepth;
+            m_bolds.push_back({m_style.bold, false});
             m_style.bold = true;
             return true;
         }
-        if (tag.name == "color" && tag.hasValue) {
-            const auto color = Color::Parse(tag.value);
-            if (!color) return false;
+        if (name == "color") {
+            const auto color = tag.hasValue ? RichColor(tag.value) : std::nullopt;
+            if (!color) return Refuse(m_colors);
             Flush();
-            m_colors.push_back(m_style.color);
+            m_colors.push_back({m_style.color, false});
             m_style.color = *color;
             return true;
         }
-        if (tag.name == "size" && tag.hasValue) {
-            std::string_view v = tag.value;
-            float size = 0;
-            if (v.size() > 1 && v.back() == '%') {
-                const auto pct = ParseNumber(v.substr(0, v.size() - 1));
-                if (!pct) return false;
-                size = m_base.size * *pct / 100.f;
-            } else {
-                if (v.size() > 2 && v.substr(v.size() - 2) == "px") v.remove_suffix(2);
-                const auto abs = ParseNumber(v);
-                if (!abs) return false;
-                size = *abs;
-            }
-            if (size < 0) return false;
+        if (name == "size") {
+            const auto size = tag.hasValue ? Size(tag.value) : std::nullopt;
+            if (!size) return Refuse(m_sizes);
             Flush();
-            m_sizes.push_back(m_style.size);
-            m_style.size = size;
+            m_sizes.push_back({m_style.size, false});
+            m_style.size = *size;
             return true;
         }
-        if (tag.name == "material" && tag.hasValue && !tag.value.empty()) {
+        if (name == "material") {
+            if (!tag.hasValue || tag.value.empty()) return Refuse(m_materials);
             Flush();
-            m_materials.push_back(m_style.material);
+            m_materials.push_back({m_style.material, false});
             m_style.material = std::string(tag.value);
             return true;
         }
-        if (tag.name == "sprite") return Sprite(tag);
+        if (name == "sprite") return Sprite(tag);
+        return false;
+    }
+
+    std::optional<float> Size(std::string_view v) const {
+        float size = 0;
+        if (v.size() > 1 && v.back() == '%') {
+            const auto pct = ParseNumber(v.substr(0, v.size() - 1));
+            if (!pct) return std::nullopt;
+            size = m_base.size * *pct / 100.f;
+        } else {
+            if (v.size() > 2 && Lower(v.substr(v.size() - 2)) == "px") v.remove_suffix(2);
+            const auto abs = ParseNumber(v);
+            if (!abs) return std::nullopt;
+            size = *abs;
+        }
+        if (size < 0) return std::nullopt;
+        return size;
+    }
+
+    // What an opening tag saved, to be put back by its closing tag; a refused
+    // opening is kept too, so that its closing tag stays text as it did.
+    template <class T>
+    struct Saved {
+        T value;
+        bool refused = false;
+    };
+
+    template <class T>
+    static bool Refuse(std::vector<Saved<T>>& stack) {
+        stack.push_back({T{}, true});
         return false;
     }
 
@@ -196,22 +273,17 @@ private:
         return true;
     }
 
-    bool CloseTag(std::string_view name) {
+    bool CloseTag(const std::string& name) {
         auto pop = [this](auto& stack, auto& field) {
             if (stack.empty()) return true;  // a stray closing tag is dropped, as a renderer would
-            Flush();
-            field = stack.back();
+            const auto saved = stack.back();
             stack.pop_back();
+            if (saved.refused) return false;  // its opening stayed text, so does it
+            Flush();
+            field = saved.value;
             return true;
         };
-        if (name == "b") {
-            if (m_boldDepth > 0) {
-                Flush();
-                --m_boldDepth;
-                m_style.bold = m_boldDepth > 0 || m_base.bold;
-            }
-            return true;
-        }
+        if (name == "b") return pop(m_bolds, m_style.bold);
         if (name == "color") return pop(m_colors, m_style.color);
         if (name == "size") return pop(m_sizes, m_style.size);
         if (name == "material") return pop(m_materials, m_style.material);
@@ -223,10 +295,10 @@ private:
     RichTextStyle m_style;
     std::string m_text;
     std::vector<RichLine> m_lines;
-    std::vector<Color> m_colors;
-    std::vector<float> m_sizes;
-    std::vector<std::string> m_materials;
-    int m_boldDepth = 0;
+    std::vector<Saved<bool>> m_bolds;
+    std::vector<Saved<Color>> m_colors;
+    std::vector<Saved<float>> m_sizes;
+    std::vector<Saved<std::string>> m_materials;
 };
 
 }  // namespace

@@ -1,11 +1,14 @@
-// The rich-text model of labels. Tags:
-//   <color=red> <color=#RRGGBB> <color=#RRGGBBAA> ... </color>   (names as Color::Parse knows them)
+// The rich-text model of labels. Tags (names in any case):
+//   <color=red> <color=#RGB> <color=#RGBA> <color=#RRGGBB> <color=#RRGGBBAA> ... </color>
+//                                                                 (colour names with their HTML values)
 //   <size=48> <size=48px> <size=150%> ... </size>                 (percent of the label's own size)
 //   <material=Name> ... </material>                               (a named font style)
 //   <b> ... </b>
 //   <sprite=3> <sprite name=Coin> <sprite="Icons" name="Coin">    (inline sprite of the text's sprite set)
-// Values may be quoted. A tag that is not one of these, or does not parse,
-// stays in the text as it was written. Line breaks: "\n\r" (the game's break
+// Values may be quoted. A tag begins right after its '<' ("1 < b > 2" is
+// text). A tag that is not one of these, or does not parse, stays in the text
+// as it was written, and so does the closing tag that pairs with it; a closing
+// tag with nothing open is dropped. Line breaks: "\n\r" (the game's break
 // inside literals), "\r\n", "\n" and "\r" each count as one.
 #pragma once
 #include <string>

@@ -161,6 +161,10 @@ void ScrollRect::SetHorizontalNormalizedPosition(float value) {
     vertical = wasVertical;
 }
 
+void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
+    if (IsActiveAndEnabled()) m_velocity = {0, 0};
+}
+
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     if (!IsActiveAndEnabled() || !content) return;
     // From where the finger went down, so the content follows it exactly.

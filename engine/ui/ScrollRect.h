@@ -2,7 +2,8 @@
 // rectangle when not set), horizontally by default. Elastic movement lets the
 // content be pulled past its ends with growing resistance and springs it back
 // (over about `elasticity` seconds of real time) once the drag ends; with
-// inertia it glides on after a flick, slowing by decelerationRate per second.
+// inertia it glides on after a flick, slowing by decelerationRate per second;
+// a finger put down on it stops the glide, as a touch list does on a phone.
 //
 // normalizedPosition: 0 shows the content's left (bottom) end, 1 its right (top) end.
 // onValueChanged(normalizedPosition) after every move; onEndDrag when a drag ends.
@@ -18,7 +19,11 @@ namespace engine {
 
 class RectTransform;
 
-class ScrollRect : public Component, public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class ScrollRect : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler {
 public:
     enum class MovementType : int { Unrestricted = 0, Elastic = 1, Clamped = 2 };
 
@@ -44,6 +49,7 @@ public:
     void StopMovement() { m_velocity = {0, 0}; }
     bool IsDragging() const { return m_dragging; }
 
+    void OnInitializePotentialDrag(PointerEventData& eventData) override;
     void OnBeginDrag(PointerEventData& eventData) override;
     void OnDrag(PointerEventData& eventData) override;
     void OnEndDrag(PointerEventData& eventData) override;

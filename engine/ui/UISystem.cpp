@@ -135,6 +135,9 @@ void UISystem::Press(Vector2 position, GameObject* hit) {
     else press = FindEventHandler<IPointerClickHandler>(hit);
     m_event.pointerPress = press;
     m_event.pointerDrag = FindEventHandler<IDragHandler>(hit);
+    if (GameObject* drag = m_event.pointerDrag.Get())
+        ExecuteEvent<IInitializePotentialDragHandler>(
+            drag, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(m_event); });
 }
 
 void UISystem::Drag(Vector2 position) {

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "engine/Engine.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
 
 namespace quorvane {
@@ -33,9 +35,15 @@ void SimHooks::WriteState(nlohmann::json& state) {
 
 // Headless frames are exactly 1/60 s, so real time is the frame count over 60
 // (summing float frame times, or reading the game clock, drifts in the last digits).
+// Real time as the headless backend counts it: exactly the frame count over 60
+// while every frame is 1/60 s (summing float frame times would drift in the
+// last digits), plus the time of frames a step gave another length.
 nlohmann::json SimHooks::Progress() {
     const uint64_t frames = engine::Time::frameCount();
-    return {{"ok", true}, {"frame", frames}, {"time", static_cast<double>(frames) / 60.0}};
+    engine::Engine* engine = engine::Engine::Current();
+    auto* platform = engine ? dynamic_cast<engine::HeadlessPlatform*>(&engine->platform()) : nullptr;
+    const double time = platform ? platform->ElapsedSeconds() : static_cast<double>(frames) / 60.0;
+    return {{"ok", true}, {"frame", frames}, {"time", time}};
 }
 
 const SimHooks::Command* SimHooks::FindCommand(const std::string& cmd) {

@@ -4,10 +4,13 @@
 //   {"cmd":"click","name":NAME}                pointer down, up and click on the first active
 //                                              button of that name; one frame runs
 //   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it
+// NAME may also be a path of names ("UIManager_Overlay/MessageBoxUI/closeBtn"),
+// since panels repeat part names: it names the one object it fits (see PathFits).
 // and the state members "overlay", "openPanels", "uiMode" (the EGameUIMode number of the
 // game UI manager, null without one) and "curStep" (the login trace of the application root).
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -53,6 +56,53 @@ std::vector<engine::GameObject*> AllObjects() {
     if (engine::Scene* scene = engine::Scene::Current())
         for (engine::GameObject* root : scene->Roots()) Collect(root, out);
     return out;
+}
+
+// Whether `path` ("A/B/c") fits object o: its last name is o's, and each name
+// before it is that of an ancestor, in order from the root down. Names in between
+// may be left out, so any suffix of the full path fits, and so does the
+// panel-and-part form "UIManager_Overlay/MessageBoxUI/closeBtn".
+bool PathFits(const engine::GameObject* o, std::string_view path) {
+    size_t end = path.size();
+    const size_t lastSlash = path.rfind('/');
+    if (path.substr(lastSlash + 1) != o->name()) return false;
+    end = lastSlash;
+    const engine::GameObject* a = o->Parent();
+    while (end != std::string_view::npos && end > 0) {
+        const size_t slash = path.rfind('/', end - 1);
+        const size_t begin = slash == std::string_view::npos ? 0 : slash + 1;
+        const std::string_view name = path.substr(begin, end - begin);
+        while (a && a->name() != name) a = a->Parent();
+        if (!a) return false;
+        a = a->Parent();
+        end = slash;
+    }
+    return true;
+}
+
+bool IsPath(std::string_view name) { return name.find('/') != std::string_view::npos; }
+
+// The objects a path fits, in hierarchy order, keeping those `keep` accepts.
+template <class Keep>
+std::vector<engine::GameObject*> ObjectsAt(std::string_view path, Keep keep) {
+    std::vector<engine::GameObject*> out;
+    for (engine::GameObject* o : AllObjects())
+        if (PathFits(o, path) && keep(o)) out.push_back(o);
+    return out;
+}
+
+json Ambiguous(const std::string& path, const std::vector<engine::GameObject*>& objects) {
+    std::string list;
+    for (size_t i = 0; i < objects.size() && i < 4; ++i) list += (i ? ", " : "") + objects[i]->Path();
+    if (objects.size() > 4) list += ", ...";
+    return SimHooks::Error("\"" + path + "\" fits " + std::to_string(objects.size()) +
+                           " objects (" + list + "); give more of the path");
+}
+
+bool IsButton(const engine::GameObject* o) {
+    for (const auto& c : o->Components())
+        if (dynamic_cast<engine::IPointerClickHandler*>(c.get())) return true;
+    return false;
 }
 
 bool ReadName(const json& req, std::string& name, json& error) {
@@ -105,17 +155,22 @@ json Click(const json& req) {
     if (!engine) return SimHooks::Error("no game is running");
     engine::GameObject* target = nullptr;
     bool inactiveOne = false;
-    for (engine::GameObject* o : AllObjects()) {
-        if (o->name() != name) continue;
-        bool isButton = false;
-        for (const auto& c : o->Components())
-            if (dynamic_cast<engine::IPointerClickHandler*>(c.get())) isButton = true;
-        if (!isButton) continue;
-        if (o->activeInHierarchy() && engine::HasEventHandler<engine::IPointerClickHandler>(o)) {
-            target = o;
-            break;
+    if (IsPath(name)) {
+        const auto buttons = ObjectsAt(name, IsButton);
+        if (buttons.size() > 1) return Ambiguous(name, buttons);
+        if (buttons.empty()) return SimHooks::Error("no button at \"" + name + "\"");
+        if (buttons[0]->activeInHierarchy() && engine::HasEventHandler<engine::IPointerClickHandler>(buttons[0]))
+            target = buttons[0];
+        else inactiveOne = true;
+    } else {
+        for (engine::GameObject* o : AllObjects()) {
+            if (o->name() != name || !IsButton(o)) continue;
+            if (o->activeInHierarchy() && engine::HasEventHandler<engine::IPointerClickHandler>(o)) {
+                target = o;
+                break;
+            }
+            inactiveOne = true;
         }
-        inactiveOne = true;
     }
     if (!target)
         return SimHooks::Error(inactiveOne ? "button \"" + name + "\" is not active"
@@ -129,10 +184,20 @@ json Find(const json& req) {
     std::string name;
     json error;
     if (!ReadName(req, name, error)) return error;
-    engine::Scene* scene = engine::Scene::Current();
-    engine::GameObject* o = scene ? scene->FindByName(name) : nullptr;
+    engine::GameObject* o = nullptr;
+    if (IsPath(name)) {
+        const auto objects = ObjectsAt(name, [](const engine::GameObject*) { return true; });
+        if (objects.size() > 1) return Ambiguous(name, objects);
+        if (!objects.empty()) o = objects[0];
+    } else if (engine::Scene* scene = engine::Scene::Current()) {
+        o = scene->FindByName(name);
+    }
     if (!o) return {{"ok", true}, {"found", false}};
-    json out = {{"ok", true}, {"found", true}, {"active", o->activeInHierarchy()}, {"activeSelf", o->activeSelf()}};
+    json out = {{"ok", true},
+                {"found", true},
+                {"path", o->Path()},
+                {"active", o->activeInHierarchy()},
+                {"activeSelf", o->activeSelf()}};
     engine::RectTransform* rt = o->GetComponent<engine::RectTransform>();
     if (rt) rt->Sync();
     out["position"] = Vec(o->transform().Position());

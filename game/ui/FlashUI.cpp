@@ -29,14 +29,23 @@ void FlashUI::Open() {
     image->SetColor(start);
     // 3. Fade to the colour's own opacity, once; a flash still running is replaced.
     m_fade.Kill();
+    StopRoutine(m_closing);
     engine::Ref<FlashUI> self(this);
     m_fade = engine::DOColor(*image, m_FlashColor, m_Duration)
                  .SetEase(engine::Ease::OutCubic)
                  .SetUpdate(true)
                  // 4. Gone at its peak.
                  .OnComplete([self] {
-                     if (FlashUI* flash = self.Get()) flash->Close();
+                     if (FlashUI* flash = self.Get()) flash->m_closing = flash->StartRoutine(flash->CloseOnceDrawn());
                  });
+}
+
+// A flash shorter than a frame reaches its peak in the tween pass of the frame
+// it began in; the peak is drawn at the end of that frame, and the flash closes
+// in the next, before anything else is drawn.
+engine::Routine FlashUI::CloseOnceDrawn() {
+    co_await engine::NextFrame{};
+    Close();
 }
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 // The flash: a full-screen colour that fades in once, over Duration seconds of
-// real time, and vanishes at its peak (a hit flash).
+// real time, and vanishes at its peak (a hit flash). The peak is drawn once
+// before it goes, however short the flash and long the frame.
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
@@ -20,10 +21,13 @@ public:
     void VisitFields(engine::Fields& f) override;
 
 private:
+    engine::Routine CloseOnceDrawn();
+
     engine::Ref<engine::Image> flashImage;
     engine::Color m_FlashColor{1, 1, 1, 1};
     float m_Duration = 0;
     engine::Tween m_fade;
+    engine::RoutineHandle m_closing;
 };
 
 }  // namespace quorvane

@@ -72,8 +72,10 @@ void SliceSliderUI::UpdateUI() {
             barRect->SetOffsetMax({-R, -T});
             break;
         case Direction::BottomToTop:
+            // The mirror image of TopToBottom: never below its own bottom at
+            // fill 0, and the extra inset kept at fill 1.
             barRect->SetOffsetMin({L, B});
-            barRect->SetOffsetMax({-R, -(m + lerp(H - T, T - m))});
+            barRect->SetOffsetMax({-R, -(m + lerp(H - T - m, T))});
             break;
         case Direction::TopToBottom:
             barRect->SetOffsetMin({L, m + lerp(H - B - m, B)});

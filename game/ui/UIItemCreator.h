@@ -50,10 +50,13 @@ public:
             engine::ReportProblem("UIItemCreator.UpdateItems: no update callback; nothing is updated");
             return;
         }
+        // An item destroyed by something other than Release is dropped (and
+        // reported, once), so the list goes on without it.
+        DropDestroyedItems();
         // 1. Reuse the items made so far, make the missing ones, fill each.
         for (int idx = 0; idx < count; ++idx) {
-            T* item = idx < ItemCount() ? ReusedItem(idx) : MakeItem();
-            if (!item) return;  // destroyed, or no template or content to make it from (reported)
+            T* item = idx < ItemCount() ? items[static_cast<size_t>(idx)].Get() : MakeItem();
+            if (!item) return;  // no template or content to make it from (reported)
             onUpdateItem(idx, item);
         }
         // 2. Hide the surplus; the list only grows.
@@ -97,13 +100,16 @@ public:
     }
 
 private:
-    // Item idx as made earlier; none, reported, when something other than Release destroyed it.
-    T* ReusedItem(int idx) const {
-        T* item = items[static_cast<size_t>(idx)].Get();
-        if (!item)
-            engine::ReportProblem("UIItemCreator.UpdateItems: item " + std::to_string(idx) +
-                                  " was destroyed outside Release; the pass stops there");
-        return item;
+    void DropDestroyedItems() {
+        int idx = 0;
+        std::erase_if(items, [&idx](const engine::Ref<T>& ref) {
+            const bool gone = !ref.Get();
+            if (gone)
+                engine::ReportProblem("UIItemCreator.UpdateItems: item " + std::to_string(idx) +
+                                      " was destroyed outside Release; it is dropped from the list");
+            ++idx;
+            return gone;
+        });
     }
 
     // A copy of the template under the content, at local position (0, 0, 0), in the template's active state.

@@ -1,8 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/routine/Routine.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/PointerEvents.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace engine;
@@ -110,6 +118,106 @@ TEST_F(RoutineTest, DestroyingTheOwnerEndsItsRoutines) {
     Frames(30);
     EXPECT_FALSE(scene().Routines().IsRunning(h));
     EXPECT_EQ(scene().Routines().Count(), 0u);
+}
+
+// Where in a frame a Routine is started, against what it waits for: the wait
+// is counted from the frame it began in, wherever in that frame that was.
+enum class StartedFrom { Update, FixedUpdate, Contact, Input, TweenCallback, Routine };
+enum class WaitsFor { NextFrame, OneSecond, FifthOfASecondSlowed };
+
+struct RoutineStarter : Component, IPointerDownHandler {
+    StartedFrom from = StartedFrom::Update;
+    WaitsFor waits = WaitsFor::NextFrame;
+    bool armed = false;
+    uint64_t startFrame = 0, resumedFrame = 0;
+
+    void Begin(StartedFrom where) {
+        if (!armed || where != from) return;
+        armed = false;
+        startFrame = Time::frameCount();
+        StartRoutine(Probe());
+    }
+    Routine Probe() {
+        if (waits == WaitsFor::NextFrame) co_await NextFrame{};
+        else if (waits == WaitsFor::OneSecond) co_await WaitSeconds{1};
+        else co_await WaitSeconds{0.2f};
+        resumedFrame = Time::frameCount();
+    }
+    Routine Relay() {
+        co_await NextFrame{};
+        Begin(StartedFrom::Routine);
+    }
+    void Update() override { Begin(StartedFrom::Update); }
+    void FixedUpdate() override { Begin(StartedFrom::FixedUpdate); }
+    void OnContactEnter(Collider2D*) override { Begin(StartedFrom::Contact); }
+    void OnPointerDown(PointerEventData&) override { Begin(StartedFrom::Input); }
+};
+
+class RoutineStartTest : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->AddSystem<PhysicsWorld>();
+        engine->AddSystem<UISystem>();
+        engine->AddSystem<TweenSystem>();
+        GameObject* canvas = scene().CreateObject("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        GameObject* button = scene().CreateObject("button", canvas);
+        auto* rt = button->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {200, 300};
+        rt->sizeDelta = {200, 200};
+        button->AddComponent<Image>();
+        starter = button->AddComponent<RoutineStarter>();
+    }
+    void TearDown() override {
+        Time::SetTimeScale(1);
+        EngineFixture::TearDown();
+    }
+    void Arm(StartedFrom from) {
+        starter->from = from;
+        starter->armed = true;
+        switch (from) {
+            case StartedFrom::Contact: {
+                // Two boxes that start to overlap on the next fixed step.
+                GameObject* other = scene().CreateObject("other");
+                other->transform().SetPosition(starter->transform().Position());
+                other->AddComponent<BoxCollider2D>();
+                starter->gameObject()->AddComponent<BoxCollider2D>();
+                break;
+            }
+            case StartedFrom::Input: platform.QueuePointerDown({200, 300}); break;
+            case StartedFrom::TweenCallback:
+                Tween::DelayedCall(0, [this] { starter->Begin(StartedFrom::TweenCallback); });
+                break;
+            case StartedFrom::Routine: starter->StartRoutine(starter->Relay()); break;
+            default: break;
+        }
+    }
+    RoutineStarter* starter = nullptr;
+};
+
+TEST_F(RoutineStartTest, AWaitCountsFromTheFrameItBeganInWhereverThatWas) {
+    struct Wait { WaitsFor waits; float timeScale; uint64_t frames; };
+    const Wait waits[] = {{WaitsFor::NextFrame, 1, 1}, {WaitsFor::OneSecond, 1, 60}, {WaitsFor::FifthOfASecondSlowed, 0.1f, 120}};
+    const StartedFrom places[] = {StartedFrom::Update,        StartedFrom::FixedUpdate, StartedFrom::Contact,
+                                  StartedFrom::Input,         StartedFrom::TweenCallback, StartedFrom::Routine};
+    for (const Wait& w : waits) {
+        for (StartedFrom from : places) {
+            SCOPED_TRACE("wait " + std::to_string(static_cast<int>(w.waits)) + " from " +
+                         std::to_string(static_cast<int>(from)));
+            TearDown();
+            SetUp();
+            Frames(4);
+            Time::SetTimeScale(w.timeScale);
+            starter->waits = w.waits;
+            Arm(from);
+            for (int i = 0; i < 400 && !starter->resumedFrame; ++i) Frames(1);
+            ASSERT_NE(starter->startFrame, 0u);
+            EXPECT_EQ(starter->resumedFrame, starter->startFrame + w.frames);
+        }
+    }
 }
 
 }  // namespace

@@ -130,6 +130,50 @@ TEST_F(SceneTest, TemplateCopiesAreFreshTreesWiredToThemselves) {
     EXPECT_NEAR(a->Find("Body")->transform().Position().x, 5, 1e-5);
 }
 
+// Notes where its object stands in the world when its creation and activation steps run.
+struct WherePlaced : Component {
+    Vector3 awakeAt, enableAt;
+    void Awake() override { awakeAt = transform().Position(); }
+    void OnEnable() override { enableAt = transform().Position(); }
+};
+ENGINE_REGISTER_COMPONENT(WherePlaced);
+
+TEST_F(SceneTest, CopiesUnderAParentAreInPlaceWhenTheirFirstStepsRun) {
+    const auto doc = nlohmann::json::parse(
+        R"({"kind":"Template","root":{"name":"Unit","position":[1,2,0],"components":[{"type":"WherePlaced"}]}})");
+    auto tmpl = Template::Parse(doc, "Unit.json", nullptr);
+    ASSERT_TRUE(tmpl);
+    GameObject* parent = scene().CreateObject("ring");
+    parent->transform().SetLocalPosition({100, 0, 0});
+    struct Case { const char* how; GameObject* copy; Vector3 world; };
+    const Case cases[] = {
+        {"template place, local to the parent", Instantiate(*tmpl, parent), {101, 2, 0}},
+        {"world place given", Instantiate(*tmpl, {5, 6, 0}, 0, parent), {5, 6, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        auto* w = c.copy->GetComponent<WherePlaced>();
+        EXPECT_EQ(c.copy->transform().Position(), c.world);
+        EXPECT_EQ(w->awakeAt, c.world);
+        EXPECT_EQ(w->enableAt, c.world);
+    }
+}
+
+// Notes its start and its fixed and per-frame steps.
+struct Stepper : Component {
+    std::vector<std::string>* log = nullptr;
+    void Start() override { log->push_back("start"); }
+    void FixedUpdate() override { log->push_back("fixed"); }
+    void Update() override { log->push_back("update"); }
+};
+
+TEST_F(SceneTest, StartRunsBeforeTheFirstFixedStep) {
+    Frames(1);  // 1/60 s of the 0.02 s step is held: the next frame begins with a fixed step
+    scene().CreateObject("stepper")->AddComponent<Stepper>()->log = &log;
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "fixed", "update"}));
+}
+
 TEST(TemplateParse, ReportsWhatAndWhere) {
     struct Case { const char* json; const char* fragment; };
     const Case cases[] = {

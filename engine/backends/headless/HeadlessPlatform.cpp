@@ -5,7 +5,9 @@ namespace engine {
 float HeadlessPlatform::BeginFrame(Input::FrameInput& input) {
     input = m_next;
     m_next = {};
-    return kFrameSeconds;
+    if (m_frameSeconds == kFrameSeconds) ++m_sixtiethFrames;
+    else m_otherSeconds += static_cast<double>(m_frameSeconds);
+    return m_frameSeconds;
 }
 
 void HeadlessPlatform::QueueTap(Vector2 p) {
@@ -20,6 +22,10 @@ void HeadlessPlatform::QueuePointerDown(Vector2 p) {
 }
 void HeadlessPlatform::QueuePointerUp(Vector2 p) {
     m_next.up = true;
+    m_next.hasPosition = true;
+    m_next.position = p;
+}
+void HeadlessPlatform::QueuePointerMove(Vector2 p) {
     m_next.hasPosition = true;
     m_next.position = p;
 }

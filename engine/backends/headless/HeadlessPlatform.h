@@ -1,7 +1,9 @@
 // The headless backend: no window; every frame lasts exactly 1/60 s of real
-// time, and input comes from what a caller queued for the next frame. Runs are
+// time (or what SetFrameSeconds asks), and input comes from what a caller queued for the next frame. Runs are
 // deterministic.
 #pragma once
+#include <cstdint>
+
 #include "engine/platform/Platform.h"
 
 namespace engine {
@@ -20,12 +22,23 @@ public:
     void QueueTap(Vector2 screenPosition);
     void QueuePointerDown(Vector2 screenPosition);
     void QueuePointerUp(Vector2 screenPosition);
+    void QueuePointerMove(Vector2 screenPosition);  // a held pointer moves there
     void QueueBackKey();
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
+    // The real time each following frame lasts (1/60 s unless set), to try
+    // timing at other frame rates.
+    void SetFrameSeconds(float seconds) { m_frameSeconds = seconds; }
+    float FrameSeconds() const { return m_frameSeconds; }
+    // Real seconds of the frames begun so far, counted exactly for 1/60 s
+    // frames (their number over 60) so that a long run does not drift.
+    double ElapsedSeconds() const { return static_cast<double>(m_sixtiethFrames) / 60.0 + m_otherSeconds; }
 
 private:
     int m_width, m_height;
+    float m_frameSeconds = kFrameSeconds;
+    uint64_t m_sixtiethFrames = 0;
+    double m_otherSeconds = 0;
     Input::FrameInput m_next;
     bool m_quit = false;
 };

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "engine/tween/Ease.h"
@@ -76,6 +79,23 @@ TEST(Ease, FlashPeaksOncePerFlashAndPeriodFadesThem) {
     // fading: the later peak is lower than the first; growing: the other way round
     EXPECT_GT(EvaluateEase(Ease::Flash, 0.25f, 4, 1), EvaluateEase(Ease::Flash, 0.75f, 4, 1));
     EXPECT_LT(EvaluateEase(Ease::Flash, 0.25f, 4, -1), EvaluateEase(Ease::Flash, 0.75f, 4, -1));
+}
+
+TEST(Ease, ElasticPeriodIsInSecondsAndItsDefaultScalesWithTheDuration) {
+    // A 0.6 s period on a 2 s tween is the 0.3 s period of a 1 s tween, played slower.
+    for (Ease e : {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}) {
+        SCOPED_TRACE(static_cast<int>(e));
+        for (float t : {0.05f, 0.2f, 0.45f, 0.7f}) {
+            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0.6f, 2), EvaluateEase(e, t, kDefaultOvershoot, 0.3f, 1), 1e-5f);
+            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0, 2), EvaluateEase(e, t, kDefaultOvershoot, 0, 1), 1e-5f);
+        }
+        // a period in seconds is not a fraction of the duration
+        float apart = 0;
+        for (float t = 0.05f; t < 1; t += 0.05f)
+            apart = std::max(apart, std::abs(EvaluateEase(e, t, kDefaultOvershoot, 0.3f, 2) -
+                                             EvaluateEase(e, t, kDefaultOvershoot, 0.3f, 1)));
+        EXPECT_GT(apart, 0.05f);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +168,55 @@ TEST_F(ShortcutsTest, ShakesAndPunchesStayInBoundsAndEndWhereTheyStarted) {
     }
     EXPECT_LT(low, 0.9f);
     EXPECT_EQ(unit->transform().LocalScale(), (Vector3{1, 1, 1}));
+}
+
+// The body's local angle in (-180, 180].
+float SignedAngle(const GameObject* o) {
+    const float a = o->transform().LocalRotationZ();
+    return a > 180 ? a - 360 : a;
+}
+
+TEST_F(ShortcutsTest, HurtShakesReachTheirStrength) {
+    // The character's and the units' hurt shakes: 0.1 s, strength 60.
+    struct Case { const char* who; int vibrato; float randomness; };
+    const Case cases[] = {{"character", 2, 0}, {"unit", 1, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        unit->transform().SetLocalRotationZ(0);
+        DOShakeRotation(unit->transform(), 0.1f, 60, c.vibrato, c.randomness, true);
+        float peak = 0;
+        for (int i = 0; i < 6; ++i) {
+            Frames(1);
+            peak = std::max(peak, std::abs(SignedAngle(unit)));
+        }
+        EXPECT_NEAR(peak, 60, 1e-3f);
+        EXPECT_NEAR(SignedAngle(unit), 0, 1e-4f);
+    }
+}
+
+TEST_F(ShortcutsTest, ShakeMovesAreEvenlyPacedAndFadeFromTheFullStrength) {
+    // 0.5 s with vibrato 10: five moves of 0.1 s, turning every sixth frame,
+    // each a quarter of the strength smaller than the one before.
+    unit->transform().SetLocalRotationZ(0);
+    DOShakeRotation(unit->transform(), 0.5f, 80, 10, 0, true);
+    std::vector<float> angles;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        angles.push_back(SignedAngle(unit));
+    }
+    const float expected[] = {80, 60, 40, 20};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const float turn = angles[static_cast<size_t>(6 * (k + 1) - 1)];  // frame 6, 12, 18, 24
+        EXPECT_NEAR(std::abs(turn), expected[k], 1e-2f);
+        if (k > 0) {
+            EXPECT_LT(turn * angles[static_cast<size_t>(6 * k - 1)], 0.f);  // it turned back
+        }
+        for (int f = 6 * k; f < 6 * (k + 1) - 1; ++f) {  // no further out between the turns
+            EXPECT_LE(std::abs(angles[static_cast<size_t>(f)]), expected[k > 0 ? k - 1 : 0] + 1e-2f);
+        }
+    }
+    EXPECT_NEAR(angles.back(), 0, 1e-4f);
 }
 
 TEST_F(ShortcutsTest, ShakesRepeatForTheSameSeed) {

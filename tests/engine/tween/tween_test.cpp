@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,16 @@ TEST_F(TweenTest, FlashEaseEndsOnStartAfterTwoFlashesAndOnEndAfterOne) {
     }
 }
 
+TEST_F(TweenTest, ElasticPeriodIsSecondsOfTheTween) {
+    // Two elastic tweens with the same swing in seconds swing alike.
+    float slow = 0;
+    Tween::To([&] { return slow; }, [&](float v) { slow = v; }, 1.f, 2).SetEase(Ease::OutElastic, kDefaultOvershoot, 0.5f);
+    ToValue(1, 1).SetEase(Ease::OutElastic, kDefaultOvershoot, 0.5f);
+    Frames(6);
+    EXPECT_NEAR(slow, EvaluateEase(Ease::OutElastic, 0.05f, kDefaultOvershoot, 0.25f), 1e-4f);
+    EXPECT_NEAR(value, EvaluateEase(Ease::OutElastic, 0.1f, kDefaultOvershoot, 0.5f), 1e-4f);
+}
+
 TEST_F(TweenTest, CustomEaseShapesTheValue) {
     ToValue(10, 1).SetEase([](float t) { return t < 0.5f ? 0.f : 1.f; });
     Frames(29);
@@ -290,6 +301,36 @@ TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
     EXPECT_EQ(Tween::KillLinked(other), 1);
     EXPECT_FALSE(onOther.IsActive());
     EXPECT_EQ(Tween::KillLinked(other), 0);
+}
+
+TEST_F(TweenTest, ATweenOfADestroyedObjectRunsNoCallbackWhateverEndsIt) {
+    struct Case { const char* how; std::function<void(Tween)> end; };
+    const Case cases[] = {
+        {"Complete", [](Tween t) { t.Complete(); }},
+        {"Kill(true)", [](Tween t) { t.Kill(true); }},
+        {"KillAll(true)", [](Tween) { Tween::KillAll(true); }},
+        {"Restart", [](Tween t) { t.Restart(); }},
+    };
+    for (const auto& c : cases) {
+        for (bool flushed : {false, true}) {
+            SCOPED_TRACE(std::string(c.how) + (flushed ? " after the object is gone" : " while it is being destroyed"));
+            log.clear();
+            GameObject* unit = scene().CreateObject("unit");
+            Tween t = ToValue(10, 1).SetLink(unit).SetAutoKill(false)
+                          .OnUpdate([&] { log.push_back("update"); })
+                          .OnComplete([&] { log.push_back("complete"); })
+                          .OnKill([&] { log.push_back("kill"); });
+            Frames(3);
+            log.clear();
+            scene().Destroy(unit);
+            if (flushed) scene().FlushDestroyed();
+            const int writesBefore = writes;
+            c.end(t);
+            EXPECT_FALSE(t.IsActive());
+            EXPECT_EQ(writes, writesBefore);
+            EXPECT_EQ(log, (std::vector<std::string>{"kill"}));
+        }
+    }
 }
 
 TEST_F(TweenTest, ShutdownDropsLiveTweensWithoutCallbacks) {

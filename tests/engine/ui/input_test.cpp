@@ -189,4 +189,33 @@ TEST_F(ScrollTest, PulledPastTheEndItResistsAndSpringsBack) {
     EXPECT_FALSE(scroll->IsDragging());
 }
 
+TEST_F(ScrollTest, AFingerPutDownOnAGlidingListStopsIt) {
+    scroll->inertia = true;
+    content->anchoredPosition = {-100, 0};
+    // A flick to the left, one move a frame, then let go.
+    platform.QueuePointerDown({700, 960});
+    Frames(1);
+    for (int i = 1; i <= 4; ++i) {
+        platform.QueuePointerMove({700.f - 60.f * static_cast<float>(i), 960});
+        Frames(1);
+    }
+    platform.QueuePointerUp({460, 960});
+    Frames(1);
+    Frames(3);
+    const float gliding = content->anchoredPosition.x;
+    Frames(1);
+    ASSERT_LT(content->anchoredPosition.x, gliding - 1);  // still gliding
+
+    // A finger held still on the list (on the item, which takes the press).
+    platform.QueuePointerDown({540, 960});
+    Frames(1);
+    const float pressed = content->anchoredPosition.x;
+    Frames(10);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, pressed);
+    EXPECT_EQ(scroll->velocity(), (Vector2{0, 0}));
+    platform.QueuePointerUp({540, 960});
+    Frames(5);
+    EXPECT_FLOAT_EQ(content->anchoredPosition.x, pressed);
+}
+
 }  // namespace

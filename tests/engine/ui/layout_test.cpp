@@ -1,3 +1,5 @@
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "engine/render/Camera.h"
@@ -53,6 +55,36 @@ TEST_F(LayoutTest, RotationAndScaleApplyToHitTestsAndTransformMovesAreKept) {
     ExpectNear(rt->anchoredPosition, {600, 1000});
     rt->SetCanvasPosition({100, 200});
     ExpectNear(box->transform().Position().xy(), {100, 200});
+}
+
+TEST_F(LayoutTest, WhicheverPlaceWasWrittenLastHolds) {
+    // A child of a panel, anchored at its centre (the panel's centre is the child's local origin).
+    GameObject* panel = Element("panel", {540, 960}, {600, 800});
+    GameObject* item = Element("item", {0, 0}, {100, 100}, panel);
+    auto* rt = item->GetComponent<RectTransform>();
+    rt->Sync();
+    struct Case { const char* order; std::function<void()> write; Vector2 anchored; };
+    const Case cases[] = {
+        {"Transform, then anchored position",
+         [&] { item->transform().SetLocalPosition({100, 50, 0}); rt->anchoredPosition = {0, -300}; }, {0, -300}},
+        {"anchored position, then Transform",
+         [&] { rt->anchoredPosition = {0, -300}; item->transform().SetLocalPosition({100, 50, 0}); }, {100, 50}},
+        {"anchored position, then world place",
+         [&] { rt->anchoredPosition = {0, -300}; item->transform().SetPosition({700, 1000, 0}); }, {160, 40}},
+        {"two Transform moves", [&] {
+             item->transform().SetLocalPosition({100, 50, 0});
+             item->transform().SetLocalPosition({-20, 10, 0});
+         }, {-20, 10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        rt->anchoredPosition = {0, 0};
+        rt->Sync();
+        c.write();
+        rt->Sync();  // the next layout
+        ExpectNear(rt->anchoredPosition, c.anchored);
+        ExpectNear(rt->CanvasPosition(), Vector2{540, 960} + c.anchored);
+    }
 }
 
 TEST_F(LayoutTest, CanvasScalesToTheViewAndMapsWorldPositions) {

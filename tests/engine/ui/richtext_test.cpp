@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/Label.h"
@@ -93,7 +95,7 @@ TEST(RichText, GameTextsWithQuotedStylesAndSizedSprites) {
     EXPECT_EQ(lines[1].runs[0].spriteIndex, 0);
     EXPECT_FLOAT_EQ(lines[1].runs[0].style.size, 48);
     EXPECT_EQ(lines[1].runs[1].text, "+100");
-    EXPECT_EQ(lines[1].runs[1].style.color, *Color::Parse("yellow"));
+    EXPECT_EQ(lines[1].runs[1].style.color, (Color{1, 1, 0, 1}));  // HTML yellow, #FFFF00
     EXPECT_FLOAT_EQ(lines[1].runs[1].style.size, 40);
 }
 
@@ -104,12 +106,54 @@ TEST(RichText, WhatIsNotATagStaysText) {
     } cases[] = {
         {"a < b", "a < b"},
         {"<unknown>x", "<unknown>x"},
-        {"<color=notacolour>x</color>", "<color=notacolour>x"},  // the stray close is dropped
+        {"<color=notacolour>x</color>", "<color=notacolour>x</color>"},  // the close of a refused tag stays too
+        {"1 < b > 2", "1 < b > 2"},
+        {"<b=1>x</b>", "<b=1>x</b>"},
+        {"<size=big>x</size><size=10>y</size>", "<size=big>x</size>y"},
         {"<size=big>x", "<size=big>x"},
         {"1 <3", "1 <3"},
         {"</b>plain", "plain"},
     };
     for (const auto& c : cases) EXPECT_EQ(RichTextToPlain(c.text), c.shown) << c.text;
+}
+
+TEST(RichText, ColoursInShortAndLongFormsAndByHtmlName) {
+    struct Case { const char* tag; Color color; };
+    const Case cases[] = {
+        {"#f00", {1, 0, 0, 1}},
+        {"#0F08", {0, 1, 0, 0x88 / 255.f}},
+        {"#00ff00", {0, 1, 0, 1}},
+        {"#0000ff80", {0, 0, 1, 0x80 / 255.f}},
+        {"yellow", {1, 1, 0, 1}},
+        {"YELLOW", {1, 1, 0, 1}},
+        {"green", {0, 0x80 / 255.f, 0, 1}},
+        {"orange", {1, 0xA5 / 255.f, 0, 1}},
+        {"\"lime\"", {0, 1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const auto lines = ParseRichText(std::string("<color=") + c.tag + ">x</color>y", Base());
+        ASSERT_EQ(lines[0].runs.size(), 2u);
+        EXPECT_EQ(lines[0].runs[0].text, "x");
+        EXPECT_EQ(lines[0].runs[0].style.color, c.color);
+        EXPECT_EQ(lines[0].runs[1].style.color, Color::White());
+    }
+    for (const char* bad : {"#ff", "#fffff", "#ggg", "#"}) {
+        const std::string text = std::string("<color=") + bad + ">x";
+        EXPECT_EQ(RichTextToPlain(text), text);
+    }
+}
+
+TEST(RichText, TagNamesInAnyCase) {
+    const auto lines = ParseRichText("<B>bold</b><COLOR=red>red</Color><Size=20PX>small</SIZE>", Base());
+    const auto& r = lines[0].runs;
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_TRUE(r[0].style.bold);
+    EXPECT_EQ(r[1].style.color, Color::Red());
+    EXPECT_FALSE(r[1].style.bold);
+    EXPECT_FLOAT_EQ(r[2].style.size, 20);
+    EXPECT_EQ(r[2].style.color, Color::White());
+    EXPECT_EQ(lines[0].Text(), "boldredsmall");
 }
 
 TEST(RichText, LabelParsesInItsOwnStyleAndPlainLabelsKeepTags) {

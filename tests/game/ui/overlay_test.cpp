@@ -193,10 +193,44 @@ TEST_F(OverlayTest, FlashTurnsTheScreenRedWithinItsDurationThenGoes) {
     Frames(1);  // 1/60 s
     EXPECT_TRUE(flash->isOpened());
     EXPECT_GT(Alpha(image), 0.35f);
-    Frames(1);  // past 0.02 s
-    EXPECT_FALSE(flash->isOpened());
+    Frames(1);  // past 0.02 s: the peak, drawn at the end of this frame
+    EXPECT_TRUE(flash->isOpened());
     EXPECT_EQ(image->color(), (Color{1, 0, 0, 0.4f}));
+    Frames(1);
+    EXPECT_FALSE(flash->isOpened());
     Time::SetTimeScale(1);
+}
+
+// An army's hit shows the flash from a Routine; whatever the frame time, the
+// peak is among what the UI draws at the end of some frame before it goes.
+struct FlashCaller : Component {
+    Routine Hit() {
+        UIManager_Overlay::ShowFlashUI({1, 0, 0, 0.4f}, 0.02f);
+        co_return;
+    }
+    Routine Later() {
+        co_await NextFrame{};
+        co_await Hit();
+    }
+};
+
+TEST_F(OverlayTest, FlashPeakIsDrawnAtAnyFrameRate) {
+    auto* caller = scene().CreateObject("caller")->AddComponent<FlashCaller>();
+    for (int fps : {120, 60, 45, 30}) {
+        SCOPED_TRACE(fps);
+        platform.SetFrameSeconds(1.f / static_cast<float>(fps));
+        caller->StartRoutine(caller->Later());  // shown in the Routine pass of the next frame
+        int peaks = 0, frames = 0;
+        for (; frames < 10; ++frames) {
+            Frames(1);
+            for (const auto& item : ui->BuildDrawList())
+                if (item.graphic == flash->FlashImage() && item.graphic->color().a == 0.4f) ++peaks;
+            if (frames > 0 && !flash->isOpened()) break;
+        }
+        EXPECT_GE(peaks, 1);
+        EXPECT_FALSE(flash->isOpened());
+        EXPECT_LT(frames, 10);
+    }
 }
 
 TEST_F(OverlayTest, LastOverlayCreatedStays) {

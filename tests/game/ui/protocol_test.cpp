@@ -135,6 +135,49 @@ TEST_F(ProtocolTest, FindReportsWhatTheElementShows) {
     EXPECT_EQ(Run({{"cmd", "find"}, {"name", 3}})["ok"], false);
 }
 
+TEST_F(ProtocolTest, FindAndClickTakeAPathWherePartNamesRepeat) {
+    // Another panel with a close button of the same name, before the overlay in hierarchy order.
+    GameObject* panel = scene().CreateObject("TutorialUI", canvas);
+    panel->SetAsFirstSibling();
+    panel->AddComponent<RectTransform>();
+    GameObject* close = scene().CreateObject("closeBtn", panel);
+    close->AddComponent<RectTransform>();
+    close->AddComponent<Image>();
+    int closes = 0;
+    close->AddComponent<CustomButton>()->onClick.AddListener([&] { ++closes; });
+
+    const std::string overlayClose = "Canvas/UIManager_Overlay/MessageBoxUI/Frame/closeBtn";
+    EXPECT_EQ(Run({{"cmd", "find"}, {"name", "closeBtn"}})["path"], "Canvas/TutorialUI/closeBtn");
+    struct Case { const char* path; json found; };
+    const Case finds[] = {
+        {"UIManager_Overlay/MessageBoxUI/closeBtn", overlayClose},  // names in between left out
+        {"Frame/closeBtn", overlayClose},                           // a suffix of the full path
+        {"Canvas/UIManager_Overlay/MessageBoxUI/Frame/closeBtn", overlayClose},
+        {"TutorialUI/closeBtn", "Canvas/TutorialUI/closeBtn"},
+        {"MessageBoxUI/UIManager_Overlay/closeBtn", nullptr},       // names out of order
+        {"Nowhere/closeBtn", nullptr},
+    };
+    for (const auto& c : finds) {
+        SCOPED_TRACE(c.path);
+        const json r = Run({{"cmd", "find"}, {"name", c.path}});
+        EXPECT_EQ(r["ok"], true);
+        EXPECT_EQ(r["found"], !c.found.is_null());
+        if (!c.found.is_null()) {
+            EXPECT_EQ(r["path"], c.found);
+        }
+    }
+    const json both = Run({{"cmd", "find"}, {"name", "Canvas/closeBtn"}});
+    EXPECT_EQ(both["ok"], false);
+    EXPECT_NE(both.value("error", "").find("fits 2 objects"), std::string::npos) << both;
+
+    EXPECT_EQ(Run({{"cmd", "click"}, {"name", "MessageBoxUI/closeBtn"}})["error"],
+              "button \"MessageBoxUI/closeBtn\" is not active");
+    EXPECT_EQ(Run({{"cmd", "click"}, {"name", "Canvas/closeBtn"}})["ok"], false);
+    EXPECT_EQ(Run({{"cmd", "click"}, {"name", "Frame/titleTxt"}})["error"], "no button at \"Frame/titleTxt\"");
+    EXPECT_EQ(Run({{"cmd", "click"}, {"name", "TutorialUI/closeBtn"}})["ok"], true);
+    EXPECT_EQ(closes, 1);
+}
+
 TEST_F(ProtocolTest, StateShowsTheOverlayAndTheOpenPanels) {
     json s = State();
     EXPECT_EQ(s["overlay"]["screenLock"], (json{{"open", false}, {"message", ""}}));

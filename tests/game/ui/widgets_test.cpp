@@ -134,12 +134,18 @@ TEST_F(ItemCreatorTest, LookupsAreSafeForAnyIndexAndFindClosedItems) {
     creator.CloseAllItems();
     EXPECT_EQ(creator.FindItem([](UIBase* it) { return it->isOpened(); }), nullptr);
 
-    // An item destroyed by anything but Release stops the pass with a report, not in silence.
+    // An item destroyed by anything but Release is dropped with one report, and the list goes on.
+    UIBase* last = creator.GetItem(2);
     scene().DestroyImmediate(creator.GetItem(1)->gameObject());
     const auto problems = Problems([&] { Update(3); });
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("item 1 was destroyed outside Release"), std::string::npos) << problems[0];
-    EXPECT_EQ(updated, (std::vector<int>{0}));
+    EXPECT_EQ(updated, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(creator.ItemCount(), 3);
+    EXPECT_EQ(creator.GetItem(1), last);  // the later items move up
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(creator.GetItem(i)->isOpened()) << i;
+    EXPECT_TRUE(Problems([&] { Update(3); }).empty());  // reported once, mended for good
+    EXPECT_EQ(updated, (std::vector<int>{0, 1, 2}));
 
     ObjectRef copy = creator.GetItem(0)->gameObject();
     creator.Release();
@@ -249,7 +255,7 @@ TEST_F(SliderTest, EveryDirectionMovesItsEdgeAsLaidOut) {
     } cases[] = {
         {SliceSliderUI::Direction::LeftToRight, 1, 10, 200 - 12 - 4},
         {SliceSliderUI::Direction::RightToLeft, 0, 200 - 12, 10 + 4},
-        {SliceSliderUI::Direction::BottomToTop, 3, 6 - 4, 100 - 6},
+        {SliceSliderUI::Direction::BottomToTop, 3, 6, 100 - 6 - 4},
         {SliceSliderUI::Direction::TopToBottom, 2, 100 - 8, 8 + 4},
     };
     for (const auto& c : cases) {
@@ -263,6 +269,27 @@ TEST_F(SliderTest, EveryDirectionMovesItsEdgeAsLaidOut) {
     const auto before = Edges();
     slider->SetFillAmount(0.5f);
     EXPECT_EQ(Edges(), before);
+}
+
+TEST_F(SliderTest, TheVerticalDirectionsMirrorEachOther) {
+    // Equal insets at top and bottom: the bar grows from nothing to the same height either way.
+    slider->padding = {10, 12, 8, 8};
+    slider->minCurDirPadding = 4;
+    Enable();
+    for (float fill : {0.f, 0.25f, 1.f}) {
+        SCOPED_TRACE(fill);
+        slider->dir = SliceSliderUI::Direction::TopToBottom;
+        slider->SetFillAmount(fill);
+        const auto down = Edges();
+        slider->dir = SliceSliderUI::Direction::BottomToTop;
+        slider->SetFillAmount(fill);
+        const auto up = Edges();
+        EXPECT_GE(up[3] - up[2], 0.f);
+        EXPECT_FLOAT_EQ(up[3] - up[2], down[3] - down[2]);
+        EXPECT_FLOAT_EQ(up[2], 8);         // grows from its bottom inset
+        EXPECT_FLOAT_EQ(100 - down[3], 8);  // as the other grows from its top inset
+    }
+    EXPECT_FLOAT_EQ(Edges()[3], 100 - 8 - 4);  // full: the extra inset is kept
 }
 
 TEST_F(SliderTest, InactiveWidgetChangesNothingUntilEnabled) {
