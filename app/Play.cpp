@@ -1,10 +1,12 @@
-// `quorvane`: plays the game. This build has no desktop window yet, so it says
-// so and runs the headless game on the player's own data directory for a short
-// demonstration, reporting what runs.
+// `quorvane`: plays the game in a window. Without a display it says so and
+// runs the game headless on the player's own data directory instead, reporting
+// what runs (the built-in autoplay player is not part of this build yet, so the
+// headless game is left on its home screen).
 #include <cstdio>
 #include <string>
 
 #include "app/Options.h"
+#include "app/desktop/Desktop.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
 
@@ -16,8 +18,13 @@ int RunPlay(int argc, char** argv) {
         return 2;
     }
     if (!options.dataDirGiven) options.app.dataDir = DefaultDataDir();
-    std::printf("quorvane: this build has no desktop window yet; running the headless game instead.\n");
 
+    std::string why;
+    const int code = RunDesktop(options, &why);
+    if (code >= 0) return code;
+
+    std::printf("quorvane: no display (%s), so no window; running the game headless instead.\n", why.c_str());
+    std::printf("quorvane: this build has no autoplay player yet, so the headless game stays on its home screen.\n");
     engine::HeadlessPlatform platform;
     quorvane::GameApp app(platform);
     if (!app.Start(options.app, &error)) {

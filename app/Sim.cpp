@@ -11,6 +11,7 @@
 #include "app/Options.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
+#include "app/SimRequests.h"
 #include "game/root/SimHooks.h"
 
 using nlohmann::json;
@@ -68,6 +69,39 @@ json State(quorvane::GameApp& app) {
 
 }  // namespace
 
+// One request line against the running game: its response; `cmdOut` gets the
+// request's "cmd" ("" when the line is not a request). "quit" runs the teardown.
+json HandleSimRequest(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const std::string& line,
+                      std::string* cmdOut) {
+    json response;
+    const json req = json::parse(line, nullptr, false);
+    std::string cmd;
+    if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
+    else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
+        response = SimHooks::Error("a request is an object with a string \"cmd\"");
+    else cmd = req["cmd"].get<std::string>();
+
+    if (!cmd.empty()) {
+        try {
+            if (cmd == "step") response = Step(app, req);
+            else if (cmd == "state") response = State(app);
+            else if (cmd == "key") response = Key(app, platform, req);
+            else if (cmd == "quit") {
+                app.Stop();
+                response = {{"ok", true}};
+            } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
+                response = (*command)(req);
+            } else {
+                response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
+            }
+        } catch (const std::exception& e) {
+            response = SimHooks::Error(std::string("internal error: ") + e.what());
+        }
+    }
+    if (cmdOut) *cmdOut = cmd;
+    return response;
+}
+
 int RunSim(int argc, char** argv) {
     CommonOptions options;
     std::string error;
@@ -98,31 +132,8 @@ int RunSim(int argc, char** argv) {
             std::string line;
             while (std::getline(std::cin, line)) {
                 if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines ask nothing
-                json response;
-                const json req = json::parse(line, nullptr, false);
                 std::string cmd;
-                if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
-                else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
-                    response = SimHooks::Error("a request is an object with a string \"cmd\"");
-                else cmd = req["cmd"].get<std::string>();
-
-                if (!cmd.empty()) {
-                    try {
-                        if (cmd == "step") response = Step(app, req);
-                        else if (cmd == "state") response = State(app);
-                        else if (cmd == "key") response = Key(app, platform, req);
-                        else if (cmd == "quit") {
-                            app.Stop();
-                            response = {{"ok", true}};
-                        } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
-                            response = (*command)(req);
-                        } else {
-                            response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
-                        }
-                    } catch (const std::exception& e) {
-                        response = SimHooks::Error(std::string("internal error: ") + e.what());
-                    }
-                }
+                const json response = HandleSimRequest(app, platform, line, &cmd);
                 std::cout << response.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
                 if (cmd == "quit") break;
             }

@@ -15,6 +15,7 @@ void Label::VisitFields(Fields& f) {
     f("verticalAlignment", verticalAlignment);
     f("richText", richText);
     f("spriteSet", spriteSet);
+    f("arcDegrees", arcDegrees);
 }
 
 void Label::SetText(std::string text) {

@@ -19,6 +19,9 @@ public:
     VerticalAlign verticalAlignment = VerticalAlign::Middle;
     bool richText = true;
     std::string spriteSet;
+    // Curved text: each line bends along a circle arc spanning this many
+    // degrees over its width, the centre below the text (an arch); 0 is straight.
+    float arcDegrees = 0;
 
     void VisitFields(Fields& f) override;
 
