@@ -43,7 +43,11 @@ SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, ResourceStore& store, RenderSystem& system)
-    : m_renderer(renderer), m_store(store), m_system(system), m_text(std::make_unique<SdlText>(*this)) {}
+    : m_renderer(renderer), m_store(store), m_system(system) {
+    // Turned and scaled pictures and glyphs are filtered where the renderer can.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    m_text = std::make_unique<SdlText>(*this);
+}
 
 SdlRenderer::~SdlRenderer() {
     m_text.reset();
@@ -197,7 +201,9 @@ void SdlRenderer::DrawScrollingLayer(const RenderBatch& b) {
     const float shift = b.subScroll * th;
     for (float y = y0 - th + shift; y < y1; y += th)
         for (float x = x0; x < x1; x += tw) {
-            const SDL_FRect dst{x + off.x, y + off.y, tw, th};
+            // Whole pixels, so the tiles meet without seams and do not shimmer as they move.
+            const SDL_FRect dst{std::round(x + off.x), std::round(y + off.y), std::round(x + tw) - std::round(x),
+                                std::round(y + th) - std::round(y)};
             SDL_RenderCopyF(m_renderer, sub->color, nullptr, &dst);
         }
     SDL_SetTextureColorMod(sub->color, 255, 255, 255);
