@@ -7,7 +7,8 @@
 
 bool WriteSnapshot(engine::RenderSystem& render, engine::ResourceStore& store, int width, int height,
                    const std::filesystem::path& out, std::string* error) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    // No alpha channel: a screenshot is opaque, as the window is.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!surface) {
         if (error) *error = std::string("cannot make a picture of ") + std::to_string(width) + "x" + std::to_string(height) + ": " + SDL_GetError();
         return false;

@@ -30,6 +30,7 @@ enum class RenderShader {
 struct RenderBatch {
     std::string image;  // the PNG's name in the resource store; empty: plain colour
     RenderShader shader = RenderShader::Default;
+    bool additive = false;            // Default: added onto what is below (glowing particles)
     float amount = 0;                 // GrayScale: effect amount; Overlay: overlay amount
     Color overlayColor{1, 1, 1, 1};   // Overlay
     // ScrollingBackground

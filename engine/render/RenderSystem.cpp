@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
@@ -13,6 +14,14 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
+
+// Particles are drawn once the engine has them (engine/particles).
+#if __has_include("engine/particles/ParticleSystem.h")
+#include "engine/particles/ParticleSystem.h"
+#define QV_HAVE_PARTICLES 1
+#else
+#define QV_HAVE_PARTICLES 0
+#endif
 
 namespace engine {
 
@@ -66,6 +75,9 @@ struct Layer {
     size_t index = 0;
     SpriteRenderer* sprite = nullptr;
     Canvas* canvas = nullptr;
+#if QV_HAVE_PARTICLES
+    ParticleSystem* particles = nullptr;
+#endif
 };
 
 struct MaskShape {
@@ -244,6 +256,38 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(i);
         list.commands.push_back(std::move(cmd));
     };
+#if QV_HAVE_PARTICLES
+    // One batch per particle system: a quad per live particle, turned and sized as it is now.
+    auto drawParticles = [&](const ParticleSystem& ps, const Camera& camera) {
+        const Sprite* s = FindSprite(ps.renderer.sprite);
+        RenderCommand cmd;
+        const Rect v = camera.rect;
+        cmd.viewport = {v.x * sw, (1 - v.y - v.height) * sh, v.width * sw, v.height * sh};
+        cmd.clipped = true;
+        RenderBatch& batch = cmd.batch;
+        if (s) batch.image = s->image;
+        batch.additive = ps.renderer.additive;
+        for (const Particle& p : ps.LiveParticles()) {
+            const Vector3 centre = ps.WorldPosition(p);
+            const float half = ps.CurrentSize(p) / 2;
+            const Color color = ps.CurrentColor(p);
+            if (half <= 0 || color.a <= 0) continue;
+            const float c = std::cos(p.rotation * kDeg2Rad) * half, sn = std::sin(p.rotation * kDeg2Rad) * half;
+            const Vector2 corners[4] = {{-c + sn, -sn - c}, {-c - sn, -sn + c}, {c - sn, sn + c}, {c + sn, sn - c}};
+            const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+            const int base = static_cast<int>(batch.vertices.size());
+            for (int k = 0; k < 4; ++k)
+                batch.vertices.push_back({toScreen(camera.WorldToScreenPoint(
+                                              {centre.x + corners[k].x, centre.y + corners[k].y, centre.z}, sw, sh)),
+                                          color, uvs[k]});
+            for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(base + i);
+        }
+        if (!batch.indices.empty()) list.commands.push_back(std::move(cmd));
+    };
+    std::vector<ParticleSystem*> particleSystems;
+    for (ParticleSystem* ps : scene->FindComponents<ParticleSystem>())
+        if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) particleSystems.push_back(ps);
+#endif
     auto drawCanvas = [&](const Canvas* c) {
         auto it = canvasCommands.find(c);
         if (it == canvasCommands.end()) return;
@@ -268,11 +312,24 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         for (size_t i = 0; i < sprites.size(); ++i) layers.push_back({sprites[i]->sortingOrder, false, i, sprites[i], nullptr});
         for (size_t i = 0; i < rootCanvases.size(); ++i)
             layers.push_back({rootCanvases[i]->sortingOrder, true, i, nullptr, rootCanvases[i]});
+#if QV_HAVE_PARTICLES
+        for (size_t i = 0; i < particleSystems.size(); ++i) {
+            Layer layer{particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
+            layer.particles = particleSystems[i];
+            layers.push_back(layer);
+        }
+#endif
         std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
             if (a.order != b.order) return a.order < b.order;
             return !a.isCanvas && b.isCanvas;
         });
         for (const Layer& layer : layers) {
+#if QV_HAVE_PARTICLES
+            if (layer.particles) {
+                if (camera->cullingMask != 0) drawParticles(*layer.particles, *camera);
+                continue;
+            }
+#endif
             if (layer.isCanvas) drawCanvas(layer.canvas);
             else if (camera->cullingMask != 0) drawSprite(*layer.sprite, *camera);
         }

@@ -56,13 +56,11 @@ struct Picture {
     }
 };
 
-// The frame the render system builds now, drawn by the SDL backend in software.
+// The frame the render system builds now, drawn by the SDL backend in software
+// on an opaque surface (as the window and `quorvane shot` draw it).
 inline Picture Draw(engine::RenderSystem& render, engine::ResourceStore& store, int width, int height) {
     Picture p;
-    p.width = width;
-    p.height = height;
-    p.rgba.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 4, 0);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(p.rgba.data(), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!surface) return p;
     if (SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface)) {
         {
@@ -71,6 +69,15 @@ inline Picture Draw(engine::RenderSystem& render, engine::ResourceStore& store, 
             SDL_RenderPresent(renderer);
         }
         SDL_DestroyRenderer(renderer);
+    }
+    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0)) {
+        p.width = rgba->w;
+        p.height = rgba->h;
+        p.rgba.resize(static_cast<size_t>(rgba->w) * static_cast<size_t>(rgba->h) * 4);
+        for (int y = 0; y < rgba->h; ++y)
+            std::memcpy(p.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rgba->w) * 4,
+                        static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch, static_cast<size_t>(rgba->w) * 4);
+        SDL_FreeSurface(rgba);
     }
     SDL_FreeSurface(surface);
     return p;

@@ -157,11 +157,9 @@ float SdlPlatform::BeginFrame(Input::FrameInput& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, input);
     // In the background: wait for focus (or a quit) with the game standing still.
-    bool wasAway = false;
-    while (!m_focused && !QuitRequested()) {
-        wasAway = true;
+    const bool wasAway = !m_focused;
+    while (!m_focused && !QuitRequested())
         if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, input);
-    }
     if (wasAway) input = {};  // what happened while away is not a touch on the game
     if (m_held && !input.hasPosition) {
         int x = 0, y = 0;

@@ -156,7 +156,7 @@ void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
     SDL_Texture* color = p ? p->color : nullptr;
     switch (b.shader) {
         case RenderShader::Default:
-            DrawTriangles(color, b.vertices, b.indices);
+            DrawTriangles(color, b.vertices, b.indices, Color::White(), b.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             break;
         case RenderShader::GrayScale:
             // The grey copy over the colours by the effect amount (all grey at 1).

@@ -42,10 +42,10 @@ std::string SdlText::FindFontFile(bool bold) {
         for (const AssetFile* f : store->ListUnder("Fonts", ".ttf"))
             if ((f->name.find("Bold") != std::string::npos) == bold) candidates.push_back(f->path);
     }
-    const char* nanum = "/usr/share/fonts/truetype/nanum/";
-    for (const char* name : bold ? std::initializer_list<const char*>{"NanumSquareRoundB.ttf", "NanumGothicBold.ttf", "NanumBarunGothicBold.ttf"}
-                                 : std::initializer_list<const char*>{"NanumSquareRoundR.ttf", "NanumGothic.ttf", "NanumBarunGothic.ttf"})
-        candidates.push_back(fs::path(nanum) / name);
+    // Debian's fonts-nanum: rounded faces first, as the game's own font is round.
+    static const char* const kBold[] = {"NanumSquareRoundB.ttf", "NanumGothicBold.ttf", "NanumBarunGothicBold.ttf"};
+    static const char* const kRegular[] = {"NanumSquareRoundR.ttf", "NanumGothic.ttf", "NanumBarunGothic.ttf"};
+    for (const char* name : bold ? kBold : kRegular) candidates.push_back(fs::path("/usr/share/fonts/truetype/nanum") / name);
     for (const auto& p : candidates) {
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p.string();
