@@ -49,6 +49,11 @@ struct RenderText {
     // screen = origin + x * axisX + y * axisY.
     Vector2 origin, axisX, axisY;
     float pixelsPerUnit = 1;  // screen pixels per canvas pixel (for crisp glyphs)
+    // Masks above the label (screen pixels): glyphs only inside `mask`, or
+    // only outside it when `maskInverted`.
+    bool masked = false;
+    bool maskInverted = false;
+    std::vector<Vector2> mask;
 };
 
 struct RenderCommand {

@@ -187,6 +187,9 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
                 cmd.text.axisX = canvasToScreen(t.TransformPoint({1, 0, 0}).xy()) - o;
                 cmd.text.axisY = canvasToScreen(t.TransformPoint({0, 1, 0}).xy()) - o;
                 cmd.text.pixelsPerUnit = scale * std::max(std::abs(t.LossyScale().x), std::abs(t.LossyScale().y));
+                cmd.text.masked = masked;
+                cmd.text.maskInverted = inverted;
+                cmd.text.mask = inside;
                 out.push_back(std::move(cmd));
                 continue;
             }

@@ -250,6 +250,19 @@ TEST_F(RenderScene, HangulAndLatinTextRendersAndCurvedLinesArch) {
     EXPECT_EQ(LitPixels(Draw(), 0, 0, kWidth, kHeight), 0);
 }
 
+TEST_F(RenderScene, MasksClipTextAsTheyClipPictures) {
+    GameObject* canvas = Canvas_(0);
+    // A list window in the middle third of the screen, its line of text longer than the window.
+    auto* window = UiImage("viewport", canvas, {0, 0}, {360, 400}, Color::White());
+    window->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
+    Text(window->gameObject(), {0, 0}, {1000, 200}, "HHHHHHHHHHHHHHHH", 100);
+    const Picture p = Draw();
+    const int left = kWidth / 2 - 45, right = kWidth / 2 + 45;  // the window: 360 canvas pixels wide
+    EXPECT_GT(LitPixels(p, left, 0, right, kHeight), 200);
+    EXPECT_EQ(LitPixels(p, 0, 0, left - 1, kHeight), 0);
+    EXPECT_EQ(LitPixels(p, right + 1, 0, kWidth, kHeight), 0);
+}
+
 TEST_F(RenderScene, FontMaterialsOutlineTheirRuns) {
     GameObject* canvas = Canvas_(0);
     auto* bg = UiImage("bg", canvas, {0, 0}, {1080, 1920}, {1, 1, 1, 1});

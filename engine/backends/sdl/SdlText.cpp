@@ -127,6 +127,23 @@ RunMetrics SdlText::Measure(const RichRun& run, float ppu, const std::string& la
             static_cast<float>(-TTF_FontDescent(font)) / ppu};
 }
 
+void SdlText::Quad(const RenderText& t, SDL_Texture* texture, const std::vector<RenderVertex>& corners) {
+    if (!t.masked) {
+        m_renderer.DrawTriangles(texture, corners, {0, 1, 2, 2, 3, 0});
+        return;
+    }
+    std::vector<Polygon> pieces;
+    if (t.maskInverted) pieces = ClipOutside(corners, t.mask);
+    else pieces.push_back(ClipInside(corners, t.mask));
+    for (const Polygon& piece : pieces) {
+        if (piece.size() < 3) continue;
+        std::vector<int> indices;
+        for (size_t k = 1; k + 1 < piece.size(); ++k)
+            for (size_t i : {size_t{0}, k, k + 1}) indices.push_back(static_cast<int>(i));
+        m_renderer.DrawTriangles(texture, piece, indices);
+    }
+}
+
 // One text's glyphs with its style: the shadow, the outline, then the face.
 // `topLeft` is the text's top left corner in the label's space (y up), turned
 // by `rotation` degrees about `pivot`.
@@ -150,7 +167,7 @@ void SdlText::DrawGlyphs(const RenderText& t, const std::string& text, const Ric
                                              {toScreen({corner.x + w, corner.y}), color, {1, 0}},
                                              {toScreen({corner.x + w, corner.y - h}), color, {1, 1}},
                                              {toScreen({corner.x, corner.y - h}), color, {0, 1}}};
-        m_renderer.DrawTriangles(tex->texture, v, {0, 1, 2, 2, 3, 0});
+        Quad(t, tex->texture, v);
     };
     Color face = style.face.value_or(run.style.color);
     face.a *= alpha * (style.face ? run.style.color.a : 1);
@@ -202,7 +219,7 @@ void SdlText::Draw(const RenderText& t) {
                                                  {corner(size / 2, top), tint, {1, 0}},
                                                  {corner(size / 2, bottom), tint, {1, 1}},
                                                  {corner(-size / 2, bottom), tint, {0, 1}}};
-            m_renderer.DrawTriangles(pic->color, v, {0, 1, 2, 2, 3, 0});
+            Quad(t, pic->color, v);
             continue;
         }
         if (run.text.empty()) continue;

@@ -43,6 +43,8 @@ private:
     TTF_Font* Font(int pixels, bool bold, int outline);
     const RunTexture* Run(const std::string& text, int pixels, bool bold, int outline);
     RunMetrics Measure(const RichRun& run, float pixelsPerUnit, const std::string& labelMaterial);
+    // A textured quad (four screen corners), cut by the label's masks.
+    void Quad(const RenderText& t, SDL_Texture* texture, const std::vector<RenderVertex>& corners);
     void DrawGlyphs(const RenderText& t, const std::string& text, const RichRun& run, const std::string& labelMaterial,
                     Vector2 topLeft, float rotation, Vector2 pivot);
 
