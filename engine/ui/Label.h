@@ -22,6 +22,8 @@ public:
     // Curved text: each line bends along a circle arc spanning this many
     // degrees over its width, the centre below the text (an arch); 0 is straight.
     float arcDegrees = 0;
+    // Lines wider than the rectangle break at spaces (a word wider than it stays whole).
+    bool wordWrap = true;
 
     void VisitFields(Fields& f) override;
 

@@ -95,6 +95,33 @@ TEST(TextLayout, RunsOfOneLineFollowEachOtherOnOneBaseline) {
     for (const auto& run : r.runs) EXPECT_FLOAT_EQ(run.baseline, 100 - 32);  // the tallest run's ascent
 }
 
+TEST(TextLayout, WordWrapBreaksAtTheLastSpaceThatFits) {
+    // Each character 10 wide (size 20): "aaa bb" is 60, the rectangle 65.
+    const auto lines = ParseRichText("aaa <color=red>bb</color> cc dddddddd", {Color::White(), 20, "", false});
+    const Rect rect{0, 0, 65, 200};
+    const TextLayoutResult r = LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics, true);
+    std::vector<std::string> shown;
+    for (size_t line = 0; line < r.lineWidths.size(); ++line) {
+        std::string text;
+        for (const auto& piece : r.runs)
+            if (piece.line == line) text += piece.text;
+        shown.push_back(text);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"aaa bb ", "cc ", "dddddddd"}));  // the long word stays whole
+    ASSERT_EQ(r.lineWidths.size(), 3u);
+    EXPECT_FLOAT_EQ(r.lineWidths[0], 60);  // the space where a line breaks takes no room
+    EXPECT_FLOAT_EQ(r.lineWidths[1], 20);
+    EXPECT_FLOAT_EQ(r.baselines[1], r.baselines[0] - 20);
+    for (const auto& piece : r.runs)
+        if (piece.text == "bb") {  // the run of another colour follows on the same line
+            EXPECT_EQ(piece.run, 1u);
+            EXPECT_EQ(piece.line, 0u);
+            EXPECT_FLOAT_EQ(piece.x, 40);
+        }
+    // Without wrap, one line.
+    EXPECT_EQ(LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics).lineWidths.size(), 1u);
+}
+
 TEST(TextLayout, ArcBendsTheEndsDownAndTurnsThemOutward) {
     const ArcPoint middle = PlaceOnArc(0, 0, 200, 30, 0);
     const ArcPoint left = PlaceOnArc(0, 0, 200, 30, -100);

@@ -196,11 +196,25 @@ void SdlText::Draw(const RenderText& t) {
     const float ppu = t.pixelsPerUnit > 0 ? t.pixelsPerUnit : 1;
     const std::vector<RichLine>& lines = label->Lines();
     const std::string& material = label->material();
-    const TextLayoutResult layout = LayoutText(lines, rt->rect(), label->alignment, label->verticalAlignment,
-                                               [&](const RichRun& run) { return Measure(run, ppu, material); });
+    const Rect rect = rt->rect();
+    std::string key = label->text();
+    for (float v : {label->fontSize(), rect.x, rect.y, rect.width, rect.height, ppu})
+        key += '\x1f' + std::to_string(v);
+    key += '\x1f' + material + '\x1f' + std::to_string(static_cast<int>(label->alignment)) +
+           std::to_string(static_cast<int>(label->verticalAlignment)) + (label->wordWrap ? "w" : "-") +
+           (label->richText ? "r" : "-");
+    auto cached = m_layouts.find(label);
+    if (cached == m_layouts.end() || cached->second.first != key) {
+        if (m_layouts.size() >= kMaxCachedRuns) m_layouts.clear();
+        TextLayoutResult fresh = LayoutText(lines, rect, label->alignment, label->verticalAlignment,
+                                            [&](const RichRun& run) { return Measure(run, ppu, material); },
+                                            label->wordWrap);
+        cached = m_layouts.insert_or_assign(label, std::make_pair(std::move(key), std::move(fresh))).first;
+    }
+    const TextLayoutResult& layout = cached->second.second;
     const float arc = label->arcDegrees;
     for (const PlacedRun& placed : layout.runs) {
-        const RichRun& run = lines[placed.line].runs[placed.run];
+        const RichRun& run = lines[placed.sourceLine].runs[placed.run];
         const float lineCentre = layout.lineCentres[placed.line], lineWidth = layout.lineWidths[placed.line];
         if (run.IsSprite()) {
             const Sprite* sprite = m_renderer.system().FindSprite(run.spriteName);
@@ -222,15 +236,15 @@ void SdlText::Draw(const RenderText& t) {
             Quad(t, pic->color, v);
             continue;
         }
-        if (run.text.empty()) continue;
+        if (placed.text.empty()) continue;
         const float ascent = placed.metrics.ascent;
         if (std::abs(arc) < 1e-3f) {
-            DrawGlyphs(t, run.text, run, material, {placed.x, placed.baseline + ascent}, 0, {0, 0});
+            DrawGlyphs(t, placed.text, run, material, {placed.x, placed.baseline + ascent}, 0, {0, 0});
             continue;
         }
         // Curved: glyph by glyph, each turned to the arc where its middle falls.
         float x = placed.x;
-        for (const std::string& ch : Characters(run.text)) {
+        for (const std::string& ch : Characters(placed.text)) {
             RichRun glyph = run;
             glyph.text = ch;
             const float w = Measure(glyph, ppu, material).width;

@@ -18,6 +18,7 @@
 namespace engine {
 
 class SdlRenderer;
+class Label;
 
 class SdlText {
 public:
@@ -52,6 +53,8 @@ private:
     std::string m_regularFile, m_boldFile;
     std::map<std::tuple<int, bool, int>, TTF_Font*> m_fonts;
     std::map<std::string, RunTexture> m_runs;
+    // The last layout of each label and what it was made from: laid out again only when that changes.
+    std::map<const Label*, std::pair<std::string, TextLayoutResult>> m_layouts;
     bool m_reported = false;
 };
 
