@@ -4,17 +4,10 @@
 #include <memory>
 
 #include "app/desktop/GameRendering.h"
-#include "engine/backends/sdl/SdlPlatform.h"
-#include "engine/backends/sdl/SdlRenderer.h"
-
-// Sound output, once the engine has its audio seam.
-#if __has_include("engine/audio/AudioBackend.h")
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/sdl/SdlAudio.h"
-#define QV_HAVE_AUDIO 1
-#else
-#define QV_HAVE_AUDIO 0
-#endif
+#include "engine/backends/sdl/SdlPlatform.h"
+#include "engine/backends/sdl/SdlRenderer.h"
 
 #if __has_include("game/online/UrlOpener.h")
 #include "game/online/UrlOpener.h"
@@ -58,11 +51,9 @@ int RunDesktop(const CommonOptions& options, std::string* why) {
 #endif
         return 1;
     }
-#if QV_HAVE_AUDIO
     std::string noSound;
     if (auto audio = engine::SdlAudio::Open(&noSound)) engine::AudioSystem::Of(app.engine()).SetBackend(std::move(audio));
     else std::fprintf(stderr, "quorvane: %s; playing without sound\n", noSound.c_str());
-#endif
     engine::RenderSystem& render = AddGameRendering(app);
     engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
     drawing.Preload();

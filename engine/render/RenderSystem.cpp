@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
@@ -14,14 +15,6 @@
 #include "engine/ui/Mask.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
-
-// Particles are drawn once the engine has them (engine/particles).
-#if __has_include("engine/particles/ParticleSystem.h")
-#include "engine/particles/ParticleSystem.h"
-#define QV_HAVE_PARTICLES 1
-#else
-#define QV_HAVE_PARTICLES 0
-#endif
 
 namespace engine {
 
@@ -75,9 +68,7 @@ struct Layer {
     size_t index = 0;
     SpriteRenderer* sprite = nullptr;
     Canvas* canvas = nullptr;
-#if QV_HAVE_PARTICLES
     ParticleSystem* particles = nullptr;
-#endif
 };
 
 struct MaskShape {
@@ -259,7 +250,6 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(i);
         list.commands.push_back(std::move(cmd));
     };
-#if QV_HAVE_PARTICLES
     // One batch per particle system: a quad per live particle, turned and sized as it is now.
     auto drawParticles = [&](const ParticleSystem& ps, const Camera& camera) {
         const Sprite* s = FindSprite(ps.renderer.sprite);
@@ -290,7 +280,6 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     std::vector<ParticleSystem*> particleSystems;
     for (ParticleSystem* ps : scene->FindComponents<ParticleSystem>())
         if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) particleSystems.push_back(ps);
-#endif
     auto drawCanvas = [&](const Canvas* c) {
         auto it = canvasCommands.find(c);
         if (it == canvasCommands.end()) return;
@@ -315,24 +304,20 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         for (size_t i = 0; i < sprites.size(); ++i) layers.push_back({sprites[i]->sortingOrder, false, i, sprites[i], nullptr});
         for (size_t i = 0; i < rootCanvases.size(); ++i)
             layers.push_back({rootCanvases[i]->sortingOrder, true, i, nullptr, rootCanvases[i]});
-#if QV_HAVE_PARTICLES
         for (size_t i = 0; i < particleSystems.size(); ++i) {
             Layer layer{particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
             layer.particles = particleSystems[i];
             layers.push_back(layer);
         }
-#endif
         std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
             if (a.order != b.order) return a.order < b.order;
             return !a.isCanvas && b.isCanvas;
         });
         for (const Layer& layer : layers) {
-#if QV_HAVE_PARTICLES
             if (layer.particles) {
                 if (camera->cullingMask != 0) drawParticles(*layer.particles, *camera);
                 continue;
             }
-#endif
             if (layer.isCanvas) drawCanvas(layer.canvas);
             else if (camera->cullingMask != 0) drawSprite(*layer.sprite, *camera);
         }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -282,6 +283,24 @@ TEST_F(RenderScene, FontMaterialsOutlineTheirRuns) {
     };
     EXPECT_EQ(dark(100, 180), 0);
     EXPECT_GT(dark(300, 380), 100);
+}
+
+TEST_F(RenderScene, ParticlesDrawWhereTheyAreAndGlowWhenAdditive) {
+    MainCamera(Color{0.2f, 0.2f, 0.2f, 1});
+    GameObject* o = scene().CreateObject("sparks");
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->main.startSpeed = {0, 0};
+    ps->main.startSize = {4, 4};
+    ps->main.startLifetime = {5, 5};
+    ps->renderer.sprite = "Sprites/character";
+    ps->renderer.additive = true;
+    ps->Emit(1);
+    const Picture p = Draw();
+    const Pixel centre = p.At(kWidth / 2, kHeight / 2);
+    EXPECT_EQ(centre.r, 255);  // grey background plus a white particle, added
+    EXPECT_TRUE(Near(p.At(3, 3), {51, 51, 51, 255}, 1));
+    ps->Stop(true, true);
+    EXPECT_TRUE(Near(Draw().At(kWidth / 2, kHeight / 2), {51, 51, 51, 255}, 1));  // cleared: nothing drawn
 }
 
 TEST_F(RenderScene, BossStageMatchesItsReference) {

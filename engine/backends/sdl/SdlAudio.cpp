@@ -1,6 +1,5 @@
 #include "engine/backends/sdl/SdlAudio.h"
 
-#if __has_include("engine/audio/AudioBackend.h")
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -111,4 +110,3 @@ void SdlAudio::StopAll() {
 }
 
 }  // namespace engine
-#endif

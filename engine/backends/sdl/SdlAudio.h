@@ -4,7 +4,6 @@
 // than 1 played from a copy resampled once for that pitch. With no audio
 // device (a server, a container) Open answers none and the game plays silently.
 #pragma once
-#if __has_include("engine/audio/AudioBackend.h")
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -44,4 +43,3 @@ private:
 };
 
 }  // namespace engine
-#endif
