@@ -1,12 +1,13 @@
-// `quorvane`: plays the game. This build has no desktop window yet, so it says
-// so and runs the headless game on the player's own data directory for a short
-// demonstration, reporting what runs.
+// `quorvane`: plays the game in a window. Without a display it says so and
+// the built-in player plays one classic game headless on the player's own data
+// directory instead, printing a line for every stage.
 #include <cstdio>
 #include <string>
 
 #include "app/Options.h"
+#include "app/desktop/Desktop.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
-#include "engine/time/Time.h"
+#include "game/autoplay/AutoPlayer.h"
 
 int RunPlay(int argc, char** argv) {
     CommonOptions options;
@@ -16,22 +17,46 @@ int RunPlay(int argc, char** argv) {
         return 2;
     }
     if (!options.dataDirGiven) options.app.dataDir = DefaultDataDir();
-    std::printf("quorvane: this build has no desktop window yet; running the headless game instead.\n");
 
+    std::string why;
+    const int code = RunDesktop(options, &why);
+    if (code >= 0) return code;
+
+    std::printf("quorvane: no display (%s), so no window; the built-in player plays one game headless instead.\n",
+                why.c_str());
     engine::HeadlessPlatform platform;
     quorvane::GameApp app(platform);
     if (!app.Start(options.app, &error)) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         return 1;
     }
-    const int seconds = 5;
-    for (int s = 1; s <= seconds; ++s) {
-        app.engine().RunFrames(60);
-        std::printf("  %d s: frame %llu, %zu scene objects\n", s,
-                    static_cast<unsigned long long>(engine::Time::frameCount()), app.engine().scene().ObjectCount());
+    // It loses on purpose past this stage, so that the game comes to its end.
+    const int maxStage = 8;
+    auto& player = app.engine().AddSystem<quorvane::AutoPlayer>(platform);
+    player.onStageEnd = [](const quorvane::AutoPlayer::StageResult& r) {
+        std::printf("  stage %d: %s, %d shots, %.1f s\n", r.stage, r.cleared ? "cleared" : "lost", r.shots, r.seconds);
+        std::fflush(stdout);
+    };
+    player.SetOn(true, maxStage);
+    const long long maxFrames = 60LL * 60 * 30;  // half an hour of play at most
+    long long frames = 0;
+    const long long firstStageFrames = 60LL * 120;  // a stage is over well within two minutes
+    while (!player.Finished() && frames < maxFrames) {
+        app.engine().RunFrame();
+        ++frames;
+        if (frames == firstStageFrames && player.Stages().empty()) break;
     }
     app.Stop();
-    std::printf("quorvane: the game ran %d s headless and saved its data in %s\n", seconds,
-                options.app.dataDir.string().c_str());
+    if (player.Stages().empty() && !player.Finished())
+        std::printf("quorvane: no stage was played in %.0f s: the built-in player could not start a game from the home "
+                    "screen of this build; data saved in %s\n",
+                    static_cast<double>(frames) / 60.0, options.app.dataDir.string().c_str());
+    else if (player.Finished())
+        std::printf("quorvane: the game ended after %zu stages and %d shots (%.0f s of play); data saved in %s\n",
+                    player.Stages().size(), player.Shots(), static_cast<double>(frames) / 60.0,
+                    options.app.dataDir.string().c_str());
+    else
+        std::printf("quorvane: the game had not ended after %.0f s of play; stopped there, data saved in %s\n",
+                    static_cast<double>(frames) / 60.0, options.app.dataDir.string().c_str());
     return 0;
 }

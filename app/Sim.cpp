@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
+#include "app/SimRequests.h"
 #include "game/root/SimHooks.h"
 
 using nlohmann::json;
@@ -105,6 +106,42 @@ json State(quorvane::GameApp& app) {
 
 }  // namespace
 
+// One request line against the running game: its response; `cmdOut` gets the
+// request's "cmd" ("" when the line is not a request). "quit" runs the teardown
+// and answers whether its final save was written.
+json HandleSimRequest(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const std::string& line,
+                      std::string* cmdOut) {
+    json response;
+    const json req = json::parse(line, nullptr, false);
+    std::string cmd;
+    if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
+    else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
+        response = SimHooks::Error("a request is an object with a string \"cmd\"");
+    else if (req["cmd"].get_ref<const std::string&>().empty())
+        response = SimHooks::Error("\"cmd\" must name a request, not be empty");
+    else cmd = req["cmd"].get<std::string>();
+
+    if (!cmd.empty()) {
+        try {
+            if (cmd == "step") response = Step(app, platform, req);
+            else if (cmd == "state") response = State(app);
+            else if (cmd == "key") response = Key(app, platform, req);
+            else if (cmd == "quit") {
+                std::string why;
+                response = app.Stop(&why) ? json{{"ok", true}} : SimHooks::Error("quit: " + why);
+            } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
+                response = (*command)(req);
+            } else {
+                response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
+            }
+        } catch (const std::exception& e) {
+            response = SimHooks::Error(std::string("internal error: ") + e.what());
+        }
+    }
+    if (cmdOut) *cmdOut = cmd;
+    return response;
+}
+
 int RunSim(int argc, char** argv) {
     CommonOptions options;
     std::string error;
@@ -136,39 +173,10 @@ int RunSim(int argc, char** argv) {
             std::string line;
             while (!g_stopSignal && std::getline(std::cin, line)) {
                 if (line.find_first_not_of(" \t\r") == std::string::npos) continue;  // blank lines ask nothing
-                json response;
-                const json req = json::parse(line, nullptr, false);
                 std::string cmd;
-                if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
-                else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
-                    response = SimHooks::Error("a request is an object with a string \"cmd\"");
-                else if (req["cmd"].get_ref<const std::string&>().empty())
-                    response = SimHooks::Error("\"cmd\" must name a request, not be empty");
-                else cmd = req["cmd"].get<std::string>();
-
-                if (!cmd.empty()) {
-                    try {
-                        if (cmd == "step") response = Step(app, platform, req);
-                        else if (cmd == "state") response = State(app);
-                        else if (cmd == "key") response = Key(app, platform, req);
-                        else if (cmd == "quit") {
-                            // The answer says whether the final save was written.
-                            std::string why;
-                            if (app.Stop(&why)) {
-                                response = {{"ok", true}};
-                            } else {
-                                response = SimHooks::Error("quit: " + why);
-                                exitCode = 1;
-                            }
-                        } else if (const SimHooks::Command* command = SimHooks::FindCommand(cmd)) {
-                            response = (*command)(req);
-                        } else {
-                            response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
-                        }
-                    } catch (const std::exception& e) {
-                        response = SimHooks::Error(std::string("internal error: ") + e.what());
-                    }
-                }
+                const json response = HandleSimRequest(app, platform, line, &cmd);
+                // The answer to quit says whether the final save was written.
+                if (cmd == "quit" && response.value("ok", false) == false) exitCode = 1;
                 std::cout << response.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
                 if (cmd == "quit") break;
             }

@@ -55,6 +55,12 @@ std::shared_ptr<const Material> Material::FromJson(const nlohmann::json& j, std:
                 if (!color) return fail("colors." + c.key(), "expected \"#RRGGBB\", \"#RRGGBBAA\", a colour name or [r, g, b, a]");
                 m->colors[c.key()] = *color;
             }
+        } else if (key == "textures") {
+            if (!v.is_object()) return fail("textures", "expected an object of property names and sprite keys");
+            for (auto t = v.begin(); t != v.end(); ++t) {
+                if (!t->is_string() || t->get<std::string>().empty()) return fail("textures." + t.key(), "expected a sprite key");
+                m->textures[t.key()] = t->get<std::string>();
+            }
         } else {
             return fail(key, "no such field");
         }

@@ -16,6 +16,7 @@ void Label::VisitFields(Fields& f) {
     f("richText", richText);
     f("spriteSet", spriteSet);
     f("arcDegrees", arcDegrees);
+    f("wordWrap", wordWrap);
 }
 
 void Label::SetText(std::string text) {

@@ -19,9 +19,11 @@ public:
     VerticalAlign verticalAlignment = VerticalAlign::Middle;
     bool richText = true;
     std::string spriteSet;
-    // Curved text: 0 draws straight; > 0 bends each line along a circle arc that spans
-    // that many degrees over the line's width, centre below the text (an arch).
+    // Curved text: each line bends along a circle arc spanning this many
+    // degrees over its width, the centre below the text (an arch); 0 is straight.
     float arcDegrees = 0;
+    // Lines wider than the rectangle break at spaces (a word wider than it stays whole).
+    bool wordWrap = true;
 
     void VisitFields(Fields& f) override;
 

@@ -1,0 +1,138 @@
+// `quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [sim options]`:
+// runs the headless game (the requests of the script first, one per line as
+// in `sim`, then S seconds) and writes what the window would show, drawn with
+// SDL's software renderer; no display is needed.
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/Options.h"
+#include "app/SimRequests.h"
+#include "app/desktop/GameRendering.h"
+#include "app/desktop/Snapshot.h"
+#include "engine/backends/headless/HeadlessPlatform.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [--seed N] [--data-dir DIR]\n"
+    "                     [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR]\n";
+
+bool ParseSize(const std::string& text, int& w, int& h) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos) return false;
+    try {
+        size_t a = 0, b = 0;
+        w = std::stoi(text.substr(0, x), &a);
+        h = std::stoi(text.substr(x + 1), &b);
+        return a == x && b == text.size() - x - 1 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+int RunShot(int argc, char** argv) {
+    std::string out, script;
+    double seconds = 2;
+    int width = 540, height = 960;
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& v) {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--out" || arg == "--script" || arg == "--seconds" || arg == "--size") {
+            if (!value(v)) {
+                std::fprintf(stderr, "quorvane shot: %s needs a value\n%s", arg.c_str(), kUsage);
+                return 2;
+            }
+            if (arg == "--out") out = v;
+            else if (arg == "--script") script = v;
+            else if (arg == "--seconds") {
+                char* end = nullptr;
+                seconds = std::strtod(v.c_str(), &end);
+                if (end == v.c_str() || *end || !(seconds >= 0) || seconds > 3600) {
+                    std::fprintf(stderr, "quorvane shot: --seconds takes a number from 0 to 3600, not \"%s\"\n", v.c_str());
+                    return 2;
+                }
+            } else if (!ParseSize(v, width, height)) {
+                std::fprintf(stderr, "quorvane shot: --size takes WxH (16 to 8192 pixels each), not \"%s\"\n", v.c_str());
+                return 2;
+            }
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    if (out.empty()) {
+        std::fprintf(stderr, "quorvane shot: --out FILE.png is required\n%s", kUsage);
+        return 2;
+    }
+    CommonOptions options;
+    std::string error;
+    if (!ParseCommonOptions(static_cast<int>(rest.size()), rest.data(), options, error)) {
+        std::fprintf(stderr, "quorvane shot: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    std::vector<std::string> lines;
+    if (!script.empty()) {
+        std::ifstream in(script);
+        if (!in) {
+            std::fprintf(stderr, "quorvane shot: %s: cannot be read\n", script.c_str());
+            return 2;
+        }
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    // Like `sim`, a shot never touches the player's own profile unless told where its data is.
+    std::string tempDir;
+    if (!options.dataDirGiven) {
+        tempDir = MakeTempDir();
+        if (tempDir.empty()) {
+            std::fprintf(stderr, "quorvane shot: cannot make a temporary data directory\n");
+            return 1;
+        }
+        options.app.dataDir = tempDir;
+    }
+
+    int exitCode = 0;
+    {
+        engine::HeadlessPlatform platform(width, height);
+        quorvane::GameApp app(platform);
+        if (!app.Start(options.app, &error)) {
+            std::fprintf(stderr, "quorvane shot: %s\n", error.c_str());
+            exitCode = 1;
+        } else {
+            engine::RenderSystem& render = AddGameRendering(app);
+            bool quit = false;
+            for (size_t n = 0; n < lines.size() && !quit; ++n) {
+                const std::string& line = lines[n];
+                if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+                std::string cmd;
+                const auto response = HandleSimRequest(app, platform, line, &cmd);
+                if (!response.value("ok", false))
+                    std::fprintf(stderr, "quorvane shot: %s:%zu: %s\n", script.c_str(), n + 1,
+                                 response.value("error", std::string("request failed")).c_str());
+                quit = cmd == "quit";
+            }
+            if (!quit) {
+                app.engine().RunFrames(static_cast<int>(std::ceil(seconds * 60.0 - 1e-9)));
+                if (!WriteSnapshot(render, app.engine().resources(), width, height, out, &error)) {
+                    std::fprintf(stderr, "quorvane shot: %s\n", error.c_str());
+                    exitCode = 1;
+                }
+            } else {
+                std::fprintf(stderr, "quorvane shot: the script quit the game before the picture was taken\n");
+                exitCode = 1;
+            }
+            app.Stop();
+        }
+    }
+    RemoveTree(tempDir);
+    return exitCode;
+}

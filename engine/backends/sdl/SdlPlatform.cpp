@@ -1,0 +1,180 @@
+#include "engine/backends/sdl/SdlPlatform.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+volatile std::sig_atomic_t g_signalled = 0;
+extern "C" void OnQuitSignal(int) { g_signalled = 1; }
+
+constexpr double kTargetFrame = 1.0 / 60.0;
+constexpr float kLongestFrame = 0.1f;  // a stall (a window drag) is not a leap of game time
+
+}  // namespace
+
+void SdlPlatform::InstallSignalHandlers() {
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool SdlPlatform::DisplayAvailable(std::string* why) {
+    const char* forced = SDL_getenv("SDL_VIDEODRIVER");
+    if (forced && (SDL_strcasecmp(forced, "dummy") == 0 || SDL_strcasecmp(forced, "offscreen") == 0)) {
+        if (why) *why = std::string("SDL_VIDEODRIVER is ") + forced;
+        return false;
+    }
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        if (why) *why = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+        return false;
+    }
+    return true;
+}
+
+SDL_Rect SdlPlatform::FitArea(int outW, int outH, float aspect) {
+    if (outW <= 0 || outH <= 0 || aspect <= 0) return {0, 0, std::max(outW, 0), std::max(outH, 0)};
+    int w = outW, h = static_cast<int>(std::lround(outW / aspect));
+    if (h > outH) {
+        h = outH;
+        w = static_cast<int>(std::lround(outH * aspect));
+    }
+    return {(outW - w) / 2, (outH - h) / 2, w, h};
+}
+
+SdlPlatform::~SdlPlatform() {
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+    if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+bool SdlPlatform::Open(const Options& options, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = what + ": " + SDL_GetError();
+        return false;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display (SDL video does not start)");
+    m_videoStarted = true;
+    m_aspect = options.aspect;
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                                options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!m_window) return fail("cannot open the window");
+    SDL_SetWindowMinimumSize(m_window, 180, 320);
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+    if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!m_renderer) return fail("cannot make a renderer for the window");
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0) m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    UpdateArea();
+    m_lastFrame = SDL_GetPerformanceCounter();
+    return true;
+}
+
+void SdlPlatform::UpdateArea() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    m_area = FitArea(w, h, m_aspect);
+}
+
+Vector2 SdlPlatform::ToScreen(int windowX, int windowY) const {
+    int ww = 1, wh = 1, ow = 1, oh = 1;
+    SDL_GetWindowSize(m_window, &ww, &wh);
+    SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    const float x = static_cast<float>(windowX) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
+    const float y = static_cast<float>(windowY) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
+    // Screen pixels of the game: origin at the lower left of its area.
+    return {x - static_cast<float>(m_area.x), static_cast<float>(m_area.y + m_area.h) - y};
+}
+
+bool SdlPlatform::QuitRequested() const { return m_quit || g_signalled != 0; }
+
+void SdlPlatform::ToggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+bool SdlPlatform::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
+
+void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
+    switch (e.type) {
+        case SDL_QUIT: m_quit = true; break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_focused = false;
+            else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_focused = true;
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateArea();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT) break;
+            input.down = true;
+            m_held = true;
+            input.position = ToScreen(e.button.x, e.button.y);
+            input.hasPosition = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT || !m_held) break;
+            input.up = true;
+            m_held = false;
+            input.position = ToScreen(e.button.x, e.button.y);
+            input.hasPosition = true;
+            break;
+        case SDL_MOUSEMOTION:
+            if (input.down || input.up) break;  // the press keeps its own point this frame
+            input.position = ToScreen(e.motion.x, e.motion.y);
+            input.hasPosition = true;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;
+            switch (e.key.keysym.sym) {
+                case SDLK_ESCAPE:
+                case SDLK_BACKSPACE:
+                case SDLK_AC_BACK: input.back = true; break;
+                case SDLK_F11: ToggleFullscreen(); break;
+                case SDLK_SPACE:
+                    input.down = input.up = true;
+                    input.position = {static_cast<float>(m_area.w) / 2, static_cast<float>(m_area.h) / 2};
+                    input.hasPosition = true;
+                    break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+float SdlPlatform::BeginFrame(Input::FrameInput& input) {
+    // Pacing: without vsync, the rest of the frame's 1/60 s is waited out here.
+    if (!m_vsync && m_frameStart != 0) {
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - m_frameStart) /
+                             static_cast<double>(SDL_GetPerformanceFrequency());
+        if (spent < kTargetFrame) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000.0));
+    }
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) HandleEvent(e, input);
+    // In the background: wait for focus (or a quit) with the game standing still.
+    const bool wasAway = !m_focused;
+    while (!m_focused && !QuitRequested())
+        if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, input);
+    if (wasAway) input = {};  // what happened while away is not a touch on the game
+    if (m_held && !input.hasPosition) {
+        int x = 0, y = 0;
+        SDL_GetMouseState(&x, &y);
+        input.position = ToScreen(x, y);
+        input.hasPosition = true;
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    float seconds = static_cast<float>(static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency()));
+    if (wasAway || seconds <= 0) seconds = static_cast<float>(kTargetFrame);
+    m_lastFrame = now;
+    m_frameStart = now;
+    return std::min(seconds, kLongestFrame);
+}
+
+void SdlPlatform::Present() { SDL_RenderPresent(m_renderer); }
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// The desktop backend: an SDL window with an SDL_Renderer. The game's screen
+// is the largest area of the window's aspect ratio (9:16 unless told)
+// centred in it; the rest shows black bars. Frames are paced by vsync where
+// the driver has it, else to 60 per second. Input: the left mouse button (and
+// touch, which SDL turns into the mouse) is the primary pointer, Space taps at
+// the centre of the screen, Escape and Backspace are the back key; F11
+// toggles full screen. While the window has lost focus the game stands still
+// (no frame time passes), as a phone app does in the background. Closing the
+// window, SIGTERM and SIGINT ask the application to quit.
+#pragma once
+#include <string>
+
+#include <SDL.h>
+
+#include "engine/platform/Platform.h"
+
+namespace engine {
+
+class SdlPlatform : public Platform {
+public:
+    struct Options {
+        std::string title = "Quorvane";
+        int width = 540, height = 960;
+        float aspect = 9.f / 16.f;  // width over height of the game's screen
+        bool vsync = true;
+    };
+    SdlPlatform() = default;
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Starts SDL's video and opens the window. False with `error` when there is no display.
+    bool Open(const Options& options, std::string* error);
+
+    int ScreenWidth() const override { return m_area.w; }
+    int ScreenHeight() const override { return m_area.h; }
+    float BeginFrame(Input::FrameInput& input) override;
+    void Present() override;
+    bool QuitRequested() const override;
+    void RequestQuit() override { m_quit = true; }
+    bool OpenURL(const std::string& url) override;
+
+    SDL_Window* window() const { return m_window; }
+    SDL_Renderer* renderer() const { return m_renderer; }
+    // Where the game's screen lies in the renderer's output, in its pixels.
+    SDL_Rect ScreenArea() const { return m_area; }
+    bool HasVsync() const { return m_vsync; }
+    bool Focused() const { return m_focused; }
+    void ToggleFullscreen();
+
+    // SIGTERM and SIGINT ask for a clean quit instead of killing the process.
+    static void InstallSignalHandlers();
+    // Whether SDL's video driver shows windows to a person (not "dummy" or "offscreen").
+    static bool DisplayAvailable(std::string* why);
+
+    // The game's screen inside an output of that size for an aspect (width over height).
+    static SDL_Rect FitArea(int outputWidth, int outputHeight, float aspect);
+
+private:
+    void UpdateArea();
+    Vector2 ToScreen(int windowX, int windowY) const;
+    void HandleEvent(const SDL_Event& e, Input::FrameInput& input);
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Rect m_area{0, 0, 540, 960};
+    float m_aspect = 9.f / 16.f;
+    bool m_vsync = false;
+    bool m_focused = true;
+    bool m_quit = false;
+    bool m_held = false;
+    bool m_videoStarted = false;
+    Uint64 m_lastFrame = 0;
+    Uint64 m_frameStart = 0;
+};
+
+}  // namespace engine

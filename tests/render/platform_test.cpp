@@ -1,0 +1,116 @@
+// The desktop backend's input and window rules, on SDL's offscreen video
+// driver with events pushed as a person's mouse and keys would send them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/backends/sdl/SdlPlatform.h"
+
+using engine::Input;
+using engine::SdlPlatform;
+
+namespace {
+
+class DesktopPlatform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // no GL driver to load for an offscreen window
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SdlPlatform::Options options;
+        options.height = 1200;  // taller than 9:16: bars of 120 above and below
+        options.vsync = false;
+        std::string error;
+        if (!platform.Open(options, &error)) GTEST_SKIP() << "no offscreen video: " << error;
+        Uint32 id = SDL_GetWindowID(platform.window());
+        window = id;
+        Input::FrameInput drain;
+        platform.BeginFrame(drain);
+    }
+    void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = window;
+        e.button.button = button;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+    }
+    void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window;
+        e.key.keysym.sym = key;
+        Push(e);
+    }
+    void Window(SDL_WindowEventID what) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = window;
+        e.window.event = what;
+        Push(e);
+    }
+    Input::FrameInput Frame(float* seconds = nullptr) {
+        Input::FrameInput in;
+        const float s = platform.BeginFrame(in);
+        if (seconds) *seconds = s;
+        return in;
+    }
+
+    SdlPlatform platform;
+    Uint32 window = 0;
+};
+
+TEST_F(DesktopPlatform, TheGameScreenIsLetterboxedAndThePointerMeasuredInIt) {
+    EXPECT_EQ(platform.ScreenWidth(), 540);
+    EXPECT_EQ(platform.ScreenHeight(), 960);
+    EXPECT_EQ(platform.ScreenArea().y, 120);
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 130);  // 10 pixels into the game's screen from its top
+    Input::FrameInput in = Frame();
+    EXPECT_TRUE(in.down);
+    EXPECT_FALSE(in.up);
+    EXPECT_FLOAT_EQ(in.position.x, 100);
+    EXPECT_FLOAT_EQ(in.position.y, 950);  // origin at the lower left
+    Mouse(SDL_MOUSEBUTTONUP, 100, 130);
+    in = Frame();
+    EXPECT_TRUE(in.up);
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 130, SDL_BUTTON_RIGHT);  // only the left button is the pointer
+    EXPECT_FALSE(Frame().down);
+}
+
+TEST_F(DesktopPlatform, KeysTapAndGoBack) {
+    struct Case {
+        SDL_Keycode key;
+        bool tap, back;
+    };
+    const Case cases[] = {{SDLK_SPACE, true, false}, {SDLK_ESCAPE, false, true}, {SDLK_BACKSPACE, false, true},
+                          {SDLK_a, false, false}};
+    for (const Case& c : cases) {
+        Key(c.key);
+        const Input::FrameInput in = Frame();
+        EXPECT_EQ(in.down && in.up, c.tap) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(in.back, c.back) << SDL_GetKeyName(c.key);
+        if (c.tap) {
+            EXPECT_FLOAT_EQ(in.position.x, 270);  // the centre of the game's screen
+            EXPECT_FLOAT_EQ(in.position.y, 480);
+        }
+    }
+}
+
+TEST_F(DesktopPlatform, AwayFromFocusNoTimePassesAndClosingAsksToQuit) {
+    EXPECT_FALSE(platform.QuitRequested());
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 130);
+    Window(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);  // closed while in the background: the wait for focus ends
+    float seconds = 0;
+    const Input::FrameInput in = Frame(&seconds);
+    EXPECT_FALSE(platform.Focused());
+    EXPECT_TRUE(platform.QuitRequested());
+    EXPECT_FALSE(in.down);  // what happened before going away is not a touch on the game
+    EXPECT_NEAR(seconds, 1.0f / 60, 1e-4f);  // and the time away is not a leap of game time
+}
+
+}  // namespace
