@@ -2,6 +2,8 @@
 // PostgreSQL (a throwaway cluster), each started once for the whole run with
 // its own temporary database, and stopped at the end.
 #pragma once
+#include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +13,14 @@
 #include "tests/server/support/ServerHarness.h"
 
 namespace qvtest {
+
+// The whole text of a file ("" when it cannot be read).
+inline std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 // The title config the suites run with: starting coins to spend, a fast
 // secret hash, and no waits between rewards unless a case asks for them.

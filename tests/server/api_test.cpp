@@ -235,15 +235,21 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
 }
 
 TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
+    // The packaged challenge: the boss that ends each stage set.
+    const Json challenge = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/Challenges/Challenge_1.json"));
+    const std::string id = challenge["id"].get<std::string>();
+    std::vector<std::string> bossOfSet;
+    for (const auto& set : challenge["stageSetDatas"]) bossOfSet.push_back(set["stageDatas"].back()["bossTemplateKey"].get<std::string>());
+    ASSERT_GE(bossOfSet.size(), 15u);
+    auto result = [&](int coin, int level, const std::string& boss) {
+        return Json{{"challengeId", id}, {"coin", coin}, {"clearedStageLv", level}, {"clearedBossId", boss}, {"addExpRatio", 0}};
+    };
+
     Player p = NewPlayer(*api, "challenge");
     // The second set cannot be reported before the first is cleared.
-    ExpectError(api->Call(p.ticket, "gameResultProc_challenge",
-                          {{"challengeId", "Challenge_1"}, {"coin", 0}, {"clearedStageLv", 10}, {"clearedBossId", "boss_ch_1_9"}, {"addExpRatio", 0}}),
-                400, "CloudScriptRefused", "reached");
-    Reply r = api->Call(p.ticket, "gameResultProc_challenge",
-                        {{"challengeId", "Challenge_1"}, {"coin", 3}, {"clearedStageLv", 5}, {"clearedBossId", "boss_ch_1_5"}, {"addExpRatio", 0}});
+    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", result(0, 10, bossOfSet[1])), 400, "CloudScriptRefused", "reached");
+    Reply r = api->Call(p.ticket, "gameResultProc_challenge", result(3, 5, bossOfSet[0]));
     ASSERT_EQ(r.status, 200) << r.body.dump();
-    EXPECT_EQ(r.data()["FunctionResult"]["newItems"], Json::array({"PROJ_CH_1"}));
     EXPECT_EQ(r.data()["FunctionResult"]["curExp"], 41);
     EXPECT_EQ(r.data()["FunctionResult"]["coin"], 503);
 
@@ -252,25 +258,30 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
         const char* error;
         const char* mentions;
     } cases[] = {
-        {{{"challengeId", "Challenge_9"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", "boss_ch_1_5"}}, "InvalidParams", "challengeId"},
-        {{{"challengeId", "Challenge_1"}, {"coin", 0}, {"clearedStageLv", 4}, {"clearedBossId", "boss_ch_1_5"}}, "InvalidParams", "boss stage"},
-        {{{"challengeId", "Challenge_1"}, {"coin", 0}, {"clearedStageLv", 11}, {"clearedBossId", "boss_ch_1_9"}}, "InvalidParams", "clearedStageLv"},
-        {{{"challengeId", "Challenge_1"}, {"coin", 0}, {"clearedStageLv", 10}, {"clearedBossId", "boss_ch_1_5"}}, "InvalidParams", "clearedBossId"},
-        {{{"challengeId", "Challenge_1"}, {"coin", 8}, {"clearedStageLv", 10}, {"clearedBossId", "boss_ch_1_9"}}, "CloudScriptRefused", "8 coins"},
+        {{{"challengeId", "challenge_9"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", bossOfSet[0]}}, "InvalidParams", "challengeId"},
+        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 4}, {"clearedBossId", bossOfSet[0]}}, "InvalidParams", "boss stage"},
+        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 11}, {"clearedBossId", bossOfSet[1]}}, "InvalidParams", "clearedStageLv"},
+        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[0] == bossOfSet[1] ? "boss_ch_1_9" : bossOfSet[0]}}, "InvalidParams", "clearedBossId"},
+        {{{"challengeId", id}, {"coin", 8}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[1]}}, "CloudScriptRefused", "8 coins"},
     };
     for (const auto& c : cases) ExpectError(api->Call(p.ticket, "gameResultProc_challenge", c.args), 400, c.error, c.mentions);
 
-    Reply second = api->Call(p.ticket, "gameResultProc_challenge",
-                             {{"challengeId", "Challenge_1"}, {"coin", 7}, {"clearedStageLv", 10}, {"clearedBossId", "boss_ch_1_9"}, {"addExpRatio", 0}});
+    Reply second = api->Call(p.ticket, "gameResultProc_challenge", result(7, 10, bossOfSet[1]));
     ASSERT_EQ(second.status, 200) << second.body.dump();
-    EXPECT_EQ(second.data()["FunctionResult"]["newItems"], Json::array({"PROJ_CH_1_2"}));
+    // The sets on to the fifteenth, whose boss gives the challenge's first item.
+    Json unlocked = Json::array();
+    for (size_t set = 2; set < 15; ++set) {
+        Reply next = api->Call(p.ticket, "gameResultProc_challenge", result(0, static_cast<int>(5 * (set + 1)), bossOfSet[set]));
+        ASSERT_EQ(next.status, 200) << "set " << set + 1 << ": " << next.body.dump();
+        for (const auto& item : next.data()["FunctionResult"]["newItems"]) unlocked.push_back(item);
+    }
+    EXPECT_EQ(unlocked, Json::array({"PROJ_CH_1"}));
     // Replaying the first set keeps the progress and unlocks nothing new.
-    Reply replay = api->Call(p.ticket, "gameResultProc_challenge",
-                             {{"challengeId", "Challenge_1"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", "boss_ch_1_5"}, {"addExpRatio", 0}});
+    Reply replay = api->Call(p.ticket, "gameResultProc_challenge", result(0, 5, bossOfSet[0]));
     ASSERT_EQ(replay.status, 200) << replay.body.dump();
     EXPECT_EQ(replay.data()["FunctionResult"]["newItems"], Json::array());
     const Json ro = Relogin(*api, p.device)["UserReadOnlyData"];
-    EXPECT_EQ(Json::parse(ro["user_ch_infos"]["Value"].get<std::string>()), Json::parse(R"([{"id":"Challenge_1","clearedLv":10}])"));
+    EXPECT_EQ(Json::parse(ro["user_ch_infos"]["Value"].get<std::string>()), Json::array({{{"id", id}, {"clearedLv", 75}}}));
     EXPECT_EQ(Coins(*api, p), 510);
 }
 

@@ -11,12 +11,6 @@
 namespace qvtest {
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 TEST(TitleConfigTest, DefaultsAreTheGameSettings) {
     const Json s = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/GameSettings.json"));
