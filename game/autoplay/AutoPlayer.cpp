@@ -120,6 +120,11 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
     m_tutorialFrames = 0;
     if (ClickIn("NewLevelEffectUI", "confirmBtn")) return;
+    // The reveal of an unlocked item, before the result screen.
+    if (Active("NewItemUI")) {
+        ClickIn("NewItemUI", "skipBtn");
+        return;
+    }
 
     if (!gm) return;
     if (!gm->IsPlaying) {

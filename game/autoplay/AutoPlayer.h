@@ -8,8 +8,9 @@
 // - with `maxStage` N, once the stage level passes N it fires into an army
 //   (or, with no army on the ring yet, fires anyway) so that the game ends;
 // - it taps a tutorial window away once it takes taps (after 2 s), confirms
-//   the new-level panel, answers a message box with "no", skips the continue
-//   screen once its buttons work, and stops at the result screen.
+//   the new-level panel and the item reveals, answers a message box with "no",
+//   skips the continue screen once its buttons work, and stops at the result
+//   screen.
 // It never draws from the game's random source, so it does not change a
 // seeded game; its taps go through the same input path as a finger.
 #pragma once

@@ -1,0 +1,39 @@
+// Every designed classic stage can be cleared: the built-in player starts a
+// classic game from a fresh profile (tutorials done) and must clear stages 1
+// to 60 with seed 1 without losing once; past stage 60 it loses on purpose, so
+// the game ends on stage 61. A stage it cannot clear is named.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/SimProcess.h"
+
+namespace {
+
+using nlohmann::json;
+
+TEST(Solvability, TheBuiltInPlayerClearsEveryDesignedClassicStage) {
+    constexpr int kLastDesigned = 60;
+    std::string input = R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})" "\n"
+                        R"({"cmd":"autoplay","on":true,"maxStage":60})" "\n";
+    // Far more game time than 60 stages take (about 4 minutes of play).
+    for (int i = 0; i < 60; ++i) input += R"({"cmd":"step","seconds":30})" "\n";
+    input += R"({"cmd":"state"})" "\n";
+    const auto run = testing_support::RunSim({"--seed", "1"}, input);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_FALSE(run.responses.empty());
+    const json& state = run.responses.back();
+    ASSERT_TRUE(state.contains("autoplay")) << state.dump();
+    const json& autoplay = state["autoplay"];
+    ASSERT_TRUE(autoplay["finished"].get<bool>()) << "the game did not end; it stands on stage " << state["game"]["StageLevel"];
+    for (const json& stage : autoplay["stages"]) {
+        const int level = stage["stage"].get<int>();
+        if (level <= kLastDesigned) {
+            EXPECT_TRUE(stage["cleared"].get<bool>()) << "stage " << level << " was not cleared (" << stage["shots"] << " shots)";
+        }
+    }
+    EXPECT_EQ(state["game"]["gameOverCount"], 1) << "lost more than once";
+    EXPECT_EQ(state["game"]["StageLevel"], kLastDesigned + 1);
+}
+
+}  // namespace
