@@ -599,27 +599,20 @@ void UIManager_Game::ShowTakeGoldParticle(engine::Vector3 worldPos, int amount) 
     if (amount <= 0) return;
     ++takeGoldParticleCount;
     lastTakeGoldParticlePos = worldPos;
-    ::quorvane::UserGoldUI* gold = UserGoldUI();
-    engine::GameObject* icon = gold && gold->GoldIcon() ? gold->GoldIcon()->gameObject() : nullptr;
-    engine::Ref<::quorvane::UserGoldUI> goldRef = gold;
-    ShowTakeParticle("Fx_TakeGoldParticle", icon, worldPos, amount, [goldRef](engine::Vector3) {
-        // 5. Each coin lands on the counter.
-        AudioManager::PlaySfx("Gold_Hit_1");
-        if (::quorvane::UserGoldUI* g = goldRef.Get()) {
-            g->goldAmount += 1;
-            g->UpdateUI(true);
-        }
-    });
+    ShowTakeGold(worldPos, amount, 1);
 }
 
-void UIManager_Game::ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount) {
+void UIManager_Game::ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount) { ShowTakeGold(worldPos, amount, 5); }
+
+// `amount` coins worth `worth` gold each fly to the gold counter; each one adds its worth as it lands.
+void UIManager_Game::ShowTakeGold(engine::Vector3 worldPos, int amount, int worth) {
     ::quorvane::UserGoldUI* gold = UserGoldUI();
     engine::GameObject* icon = gold && gold->GoldIcon() ? gold->GoldIcon()->gameObject() : nullptr;
     engine::Ref<::quorvane::UserGoldUI> goldRef = gold;
-    ShowTakeParticle("Fx_TakeGoldParticle", icon, worldPos, amount, [goldRef](engine::Vector3) {
+    ShowTakeParticle("Fx_TakeGoldParticle", icon, worldPos, amount, [goldRef, worth](engine::Vector3) {
         AudioManager::PlaySfx("Gold_Hit_1");
         if (::quorvane::UserGoldUI* g = goldRef.Get()) {
-            g->goldAmount += 5;
+            g->goldAmount += worth;
             g->UpdateUI(true);
         }
     });

@@ -160,6 +160,7 @@ protected:
     void Update() override;
 
 private:
+    void ShowTakeGold(engine::Vector3 worldPos, int amount, int worth);
     void ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos, int amount,
                           std::function<void(engine::Vector3)> onArrive);
     engine::Routine OpeningHomeUI();
