@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -48,6 +50,7 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
     m_file = dataDir / "prefs.json";
     m_movedAside.clear();
     m_values.clear();
+    m_savedText.clear();
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir)) {
@@ -90,7 +93,10 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
                 unreadable.push_back(key);
             }
         }
-        if (unreadable.empty()) return true;
+        if (unreadable.empty()) {
+            m_savedText = SavedText();
+            return true;
+        }
         // The next save would drop what we cannot hold, so keep a copy of the file as it was.
         std::string keys;
         for (const auto& k : unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
@@ -153,6 +159,8 @@ nlohmann::json Prefs::ToJson() const {
     return out;
 }
 
+std::string Prefs::SavedText() const { return ToJson().dump(2) + "\n"; }
+
 bool Prefs::Save(std::string* error) {
     auto fail = [&](const fs::path& file, const std::string& what) {
         const std::string message = "cannot write stored preferences " + m_file.string() +
@@ -162,7 +170,11 @@ bool Prefs::Save(std::string* error) {
         return false;
     };
     if (m_file.empty()) return fail(m_file, "no data directory is open");
-    const std::string text = ToJson().dump(2) + "\n";
+    const std::string text = SavedText();
+    // The file already holds these values: nothing to write (a start and quit
+    // without play leaves the file as it was, and no sync is paid for).
+    std::error_code ec;
+    if (!m_savedText.empty() && text == m_savedText && fs::is_regular_file(m_file, ec)) return true;
     // A temporary file of its own for every save (two writers never share one),
     // synced, then renamed over the file: a reader sees the old or the new file.
     std::string pattern = m_file.string() + ".tmp-XXXXXX";
@@ -191,6 +203,7 @@ bool Prefs::Save(std::string* error) {
     }
     if (::close(fd) != 0) return failAndRemove(errno);
     if (::rename(temp.c_str(), m_file.c_str()) != 0) return failAndRemove(errno);
+    m_savedText = text;
     return true;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 namespace engine {
 
@@ -41,7 +41,9 @@ public:
     void DeleteKey(const std::string& key);
     void DeleteAll();
 
-    // Writes the values to prefs.json. False (with a message on standard error) when it cannot.
+    // Writes the values to prefs.json. False (with a message on standard error)
+    // when it cannot. Writes nothing when the file already holds these values
+    // (as read by Open or written by the last Save).
     bool Save(std::string* error = nullptr);
     // Removes the temporary files (prefs.json.tmp-*) that saves cut short by a
     // crash left behind. Only for the holder of the data directory's lock, so
@@ -56,6 +58,9 @@ private:
     std::filesystem::path m_file;
     std::filesystem::path m_movedAside;
     std::map<std::string, std::variant<std::string, int>> m_values;
+    std::string m_savedText;  // the text of the file as last read or written ("" = not known)
+
+    std::string SavedText() const;
 };
 
 }  // namespace engine

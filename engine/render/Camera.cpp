@@ -23,8 +23,22 @@ void Camera::VisitFields(Fields& f) {
 Camera* Camera::Main() {
     Scene* scene = Scene::Current();
     if (!scene) return nullptr;
-    for (Camera* c : scene->FindComponents<Camera>())
-        if (c->isMain && c->IsActiveAndEnabled()) return c;
+    // The first main camera in hierarchy order, found without making a list
+    // (particles that follow a UI target ask for it every frame).
+    struct Search {
+        static Camera* In(GameObject* object) {
+            if (!object->activeInHierarchy()) return nullptr;
+            for (const auto& c : object->Components())
+                if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->isMain &&
+                                                                   camera->IsActiveAndEnabled())
+                    return camera;
+            for (size_t i = 0; i < object->ChildCount(); ++i)
+                if (Camera* camera = In(object->Child(i))) return camera;
+            return nullptr;
+        }
+    };
+    for (GameObject* root : scene->Roots())
+        if (Camera* camera = Search::In(root)) return camera;
     return nullptr;
 }
 

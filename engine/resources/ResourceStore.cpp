@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/resources/Sprite.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -18,6 +20,7 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     m_files.clear();
     m_json.clear();
     m_jsonErrors.clear();
+    m_pngSizes.clear();
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         if (error) *error = "the assets folder " + root.string() + " does not exist";
@@ -27,7 +30,10 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;
-        const fs::path rel = fs::relative(it->path(), m_root);
+        // The entry's path is m_root joined with its place under it, so the name
+        // is a matter of the text alone (fs::relative would resolve every
+        // folder of both paths on the disk, a failing readlink each).
+        const fs::path rel = it->path().lexically_relative(m_root);
         std::string name = rel.generic_string();
         const std::string ext = rel.extension().string();
         name.resize(name.size() - ext.size());
@@ -74,6 +80,22 @@ std::optional<std::string> ResourceStore::ReadText(const AssetFile& file) const 
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool ResourceStore::PngSize(const AssetFile& file, int& width, int& height, std::string* error) {
+    auto it = m_pngSizes.find(file.path);
+    if (it == m_pngSizes.end()) {
+        PngInfo info;
+        info.ok = ReadPngSize(file.path, info.width, info.height, &info.error);
+        it = m_pngSizes.emplace(file.path, std::move(info)).first;
+    }
+    if (!it->second.ok) {
+        if (error) *error = it->second.error;
+        return false;
+    }
+    width = it->second.width;
+    height = it->second.height;
+    return true;
 }
 
 const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string* error) {

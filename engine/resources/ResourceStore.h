@@ -47,12 +47,22 @@ public:
                                       std::vector<std::string>* errors = nullptr);
     // The text of any file of the store, or none.
     std::optional<std::string> ReadText(const AssetFile& file) const;
+    // The width and height a PNG file's header gives, read once per file (every
+    // sprite that names the picture asks again); false with `error` (what is
+    // wrong with the file) as ReadPngSize answers.
+    bool PngSize(const AssetFile& file, int& width, int& height, std::string* error = nullptr);
 
 private:
+    struct PngInfo {
+        bool ok = false;
+        int width = 0, height = 0;
+        std::string error;
+    };
     std::filesystem::path m_root;
     std::map<std::string, std::vector<AssetFile>, std::less<>> m_files;  // by name
     std::map<std::string, std::shared_ptr<nlohmann::json>, std::less<>> m_json;
     std::map<std::string, std::string, std::less<>> m_jsonErrors;
+    std::map<std::filesystem::path, PngInfo> m_pngSizes;  // by file
 };
 
 }  // namespace engine

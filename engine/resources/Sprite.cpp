@@ -83,7 +83,7 @@ std::shared_ptr<const Sprite> Sprite::FromJson(ResourceStore& store, const nlohm
     const AssetFile* png = store.Find(s->image, ".png");
     if (!png) return fail("image", "no PNG picture named \"" + s->image + "\"");
     std::string pngError;
-    if (!ReadPngSize(png->path, s->width, s->height, &pngError))
+    if (!store.PngSize(*png, s->width, s->height, &pngError))
         return fail("image", "assets/" + png->RelativePath() + " is " + pngError);
     return s;
 }

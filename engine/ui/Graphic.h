@@ -9,8 +9,10 @@
 // GetMaterialForRendering answers the material with the stencil settings of
 // the masks above it. Setters mark the graphic dirty for a renderer to cache.
 #pragma once
+#include <array>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -26,16 +28,46 @@ enum class StencilCompare : int { Disabled = 0, Never = 1, Less = 2, Equal = 3, 
 
 // A material as a draw call uses it: the designer material's key and the
 // integer and float properties set on top of it ("_Stencil", "_StencilComp").
+// The properties are few ("_Stencil", "_StencilComp"), so they are kept in
+// place, not in a map: every draw item and every graphic a hit test lands on
+// makes one of these, and none of that should allocate.
 struct UIMaterial {
+    template <class T>
+    struct Properties {
+        static constexpr size_t kCapacity = 4;
+        std::array<std::pair<std::string, T>, kCapacity> items{};
+        size_t count = 0;
+        std::map<std::string, T> more;  // past kCapacity
+        void Set(const std::string& name, T value) {
+            for (size_t i = 0; i < count; ++i)
+                if (items[i].first == name) {
+                    items[i].second = value;
+                    return;
+                }
+            if (auto it = more.find(name); it != more.end()) it->second = value;
+            else if (count < kCapacity) items[count++] = {name, value};
+            else more[name] = value;
+        }
+        const T* Find(const std::string& name) const {
+            for (size_t i = 0; i < count; ++i)
+                if (items[i].first == name) return &items[i].second;
+            auto it = more.find(name);
+            return it == more.end() ? nullptr : &it->second;
+        }
+    };
     std::string key;
-    std::map<std::string, int> ints;
-    std::map<std::string, float> floats;
-    void SetInt(const std::string& name, int value) { ints[name] = value; }
+    Properties<int> ints;
+    Properties<float> floats;
+    void SetInt(const std::string& name, int value) { ints.Set(name, value); }
     int GetInt(const std::string& name, int fallback = 0) const {
-        auto it = ints.find(name);
-        return it == ints.end() ? fallback : it->second;
+        const int* v = ints.Find(name);
+        return v ? *v : fallback;
     }
-    void SetFloat(const std::string& name, float value) { floats[name] = value; }
+    void SetFloat(const std::string& name, float value) { floats.Set(name, value); }
+    float GetFloat(const std::string& name, float fallback = 0) const {
+        const float* v = floats.Find(name);
+        return v ? *v : fallback;
+    }
 };
 
 // The triangles of a graphic, in the element's own space.

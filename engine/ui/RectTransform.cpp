@@ -134,12 +134,17 @@ void RectTransform::SyncSelf() {
 }
 
 void RectTransform::Sync() {
-    std::vector<GameObject*> chain;
-    for (GameObject* o = gameObject(); o; o = o->Parent()) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (RectTransform* rt = (*it)->GetComponent<RectTransform>()) rt->SyncSelf();
-        else PlaceCanvasRoot(*it);
-    }
+    // Lays out the chain from the root down to this element, recursing up
+    // first, so that no list is made.
+    struct Chain {
+        static void Lay(GameObject* object) {
+            if (!object) return;
+            Lay(object->Parent());
+            if (RectTransform* rt = object->GetComponent<RectTransform>()) rt->SyncSelf();
+            else PlaceCanvasRoot(object);
+        }
+    };
+    Chain::Lay(gameObject());
 }
 
 void RectTransform::SetLocalPosition(Vector3 local) {

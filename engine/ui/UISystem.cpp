@@ -16,18 +16,33 @@ namespace {
 
 UISystem* g_current = nullptr;
 
-// The canvases at the top of their trees, bottom to top.
+void CollectCanvases(GameObject* object, std::vector<Canvas*>& out) {
+    if (!object->activeInHierarchy()) return;
+    for (const auto& c : object->Components())
+        if (auto* canvas = dynamic_cast<Canvas*>(c.get())) out.push_back(canvas);
+    for (size_t i = 0; i < object->ChildCount(); ++i) CollectCanvases(object->Child(i), out);
+}
+
+// The canvases at the top of their trees, bottom to top, into `out` (kept by
+// the caller so that a hit test allocates nothing once warmed up).
+void RootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
+    Scene* scene = Scene::Current();
+    if (!scene) return;
+    for (GameObject* root : scene->Roots()) CollectCanvases(root, out);
+    std::erase_if(out, [](Canvas* c) {
+        if (!c->IsActiveAndEnabled()) return true;
+        GameObject* parent = c->gameObject()->Parent();
+        return parent && parent->GetComponentInParent<Canvas>();  // drawn with its outer canvas
+    });
+    // Sorted by insertion, which is stable and needs no buffer (std::stable_sort takes one); the canvases are few.
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
 std::vector<Canvas*> RootCanvases() {
     std::vector<Canvas*> out;
-    Scene* scene = Scene::Current();
-    if (!scene) return out;
-    for (Canvas* c : scene->FindComponents<Canvas>()) {
-        if (!c->IsActiveAndEnabled()) continue;
-        GameObject* parent = c->gameObject()->Parent();
-        if (parent && parent->GetComponentInParent<Canvas>()) continue;  // drawn with its outer canvas
-        out.push_back(c);
-    }
-    std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    RootCanvases(out);
     return out;
 }
 
@@ -98,9 +113,36 @@ std::vector<Graphic*> UISystem::RaycastAll(Vector2 screenPosition) const {
     return hits;
 }
 
+namespace {
+
+// The last graphic of a tree in drawing order that takes the touch: the tree
+// walked backwards (children last to first, then the object's own components
+// last to first), so the first one found is the topmost.
+Graphic* TopmostHit(GameObject* object, Vector2 canvasPoint) {
+    if (!object->activeInHierarchy()) return nullptr;
+    for (size_t i = object->ChildCount(); i-- > 0;)
+        if (Graphic* g = TopmostHit(object->Child(i), canvasPoint)) return g;
+    const auto& components = object->Components();
+    for (size_t i = components.size(); i-- > 0;)
+        if (auto* g = dynamic_cast<Graphic*>(components[i].get()); g && TakesTouch(*g, canvasPoint)) return g;
+    return nullptr;
+}
+
+// The root canvases of the last hit test, kept so a tap allocates nothing once warmed up.
+std::vector<Canvas*> g_canvasScratch;
+
+}  // namespace
+
+// The same answer as RaycastAll's first, without making its lists.
 Graphic* UISystem::Raycast(Vector2 screenPosition) const {
-    auto hits = RaycastAll(screenPosition);
-    return hits.empty() ? nullptr : hits.front();
+    std::vector<Canvas*> canvases = std::move(g_canvasScratch);  // re-entry safe: a nested call starts empty
+    RootCanvases(canvases);
+    Graphic* hit = nullptr;
+    for (size_t i = canvases.size(); i-- > 0 && !hit;)
+        hit = TopmostHit(canvases[i]->gameObject(), canvases[i]->ScreenToCanvas(screenPosition));
+    canvases.clear();
+    g_canvasScratch = std::move(canvases);
+    return hit;
 }
 
 void UISystem::ProcessPointer(bool down, bool held, bool up, Vector2 position) {

@@ -99,7 +99,10 @@ void GameManager::ReCalculateBulletCount() { SetBulletCount(CurBossHp() + CurMon
 
 void GameManager::SetMaxScore(int score) {
     MaxScore = score;
-    if (engine::Prefs* prefs = engine::Prefs::Current()) {
+    engine::Prefs* prefs = engine::Prefs::Current();
+    // Start-up sets the stored best again: that is no change to save.
+    if (prefs && prefs->HasKey(kMaxScorePrefKey) && prefs->GetInt(kMaxScorePrefKey) == score) return;
+    if (prefs) {
         prefs->SetInt(kMaxScorePrefKey, score);
         prefs->Save();
     }

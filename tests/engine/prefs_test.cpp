@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/prefs/Prefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -32,6 +34,35 @@ TEST(Prefs, ValuesSurviveSaveAndReopen) {
     EXPECT_FALSE(fs::exists(dir.path() / "d" / "prefs.json.tmp"));
     const auto doc = nlohmann::json::parse(ReadFile(dir.path() / "d" / "prefs.json"));
     EXPECT_TRUE(doc["MAX_SCORE"].is_number_integer());
+}
+
+TEST(Prefs, SavingWhatTheFileAlreadyHoldsWritesNothing) {
+    testing_support::TempDir dir;
+    const fs::path file = dir.path() / "d" / "prefs.json";
+    fs::create_directories(file.parent_path());
+    { std::ofstream(file) << "{\"MAX_SCORE\":7,\"name\":\"a\"}"; }  // not our own layout
+    const auto past = fs::last_write_time(file) - std::chrono::hours(1);
+    fs::last_write_time(file, past);
+    Prefs prefs;
+    ASSERT_TRUE(prefs.Open(file.parent_path()));
+    ASSERT_TRUE(prefs.Save());
+    prefs.SetInt("MAX_SCORE", 7);  // the stored value again
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(fs::last_write_time(file), past);
+    EXPECT_EQ(ReadFile(file), "{\"MAX_SCORE\":7,\"name\":\"a\"}");
+
+    // A change is written; the same values once more are not.
+    prefs.SetInt("MAX_SCORE", 8);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file))["MAX_SCORE"], 8);
+    fs::last_write_time(file, past);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(fs::last_write_time(file), past);
+
+    // A file removed behind our back is written again.
+    fs::remove(file);
+    ASSERT_TRUE(prefs.Save());
+    EXPECT_EQ(nlohmann::json::parse(ReadFile(file))["MAX_SCORE"], 8);
 }
 
 TEST(Prefs, ADamagedFileIsMovedAsideAndKept) {

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/resources/ResourceStore.h"
+#include "engine/resources/Sprite.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The first 24 bytes of a PNG file: the signature and the IHDR chunk's size fields.
+void WritePngHeader(const fs::path& file, unsigned width, unsigned height) {
+    unsigned char h[24] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (int i = 0; i < 4; ++i) {
+        h[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+        h[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+    }
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(h), sizeof h);
+}
+
+class ResourceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = dir.path() / "assets";
+        fs::create_directories(root / "Sprites" / "Units");
+        WritePngHeader(root / "Sprites" / "Units" / "boss.png", 4, 2);
+        for (const char* name : {"bossA", "bossB"})
+            std::ofstream(root / "Sprites" / "Units" / (std::string(name) + ".json"))
+                << R"({"kind": "Sprite", "image": "Sprites/Units/boss"})";
+    }
+    testing_support::TempDir dir;
+    fs::path root;
+};
+
+TEST_F(ResourceStoreTest, FilesAreNamedByTheirPlaceUnderTheRootEvenThroughALink) {
+    fs::create_directory_symlink(root, dir.path() / "linked");
+    for (const fs::path& open : {root, dir.path() / "linked", dir.path() / "linked" / "."}) {
+        engine::ResourceStore store;
+        ASSERT_TRUE(store.Open(open)) << open;
+        EXPECT_TRUE(store.Find("Sprites/Units/boss", ".png")) << open;
+        EXPECT_TRUE(store.Find("Sprites/Units/bossA", ".json")) << open;
+        EXPECT_EQ(store.ListUnder("Sprites/Units").size(), 3u) << open;
+    }
+}
+
+TEST_F(ResourceStoreTest, APictureHeaderIsReadOnceForEverySpriteThatNamesIt) {
+    engine::ResourceStore store;
+    ASSERT_TRUE(store.Open(root));
+    std::string error;
+    auto a = engine::Sprite::Load(store, "Sprites/Units/bossA", &error);
+    ASSERT_TRUE(a) << error;
+    EXPECT_EQ(a->width, 4);
+    EXPECT_EQ(a->height, 2);
+    // The file changes on the disk: the store answers what it read, until it is opened again.
+    WritePngHeader(root / "Sprites" / "Units" / "boss.png", 8, 8);
+    auto b = engine::Sprite::Load(store, "Sprites/Units/bossB", &error);
+    ASSERT_TRUE(b) << error;
+    EXPECT_EQ(b->width, 4);
+    ASSERT_TRUE(store.Open(root));
+    auto again = engine::Sprite::Load(store, "Sprites/Units/bossB", &error);
+    ASSERT_TRUE(again) << error;
+    EXPECT_EQ(again->width, 8);
+}
+
+TEST_F(ResourceStoreTest, ABrokenPictureIsReportedForEachSpriteThatNamesIt) {
+    std::ofstream(root / "Sprites" / "Units" / "boss.png", std::ios::trunc) << "not a picture";
+    engine::ResourceStore store;
+    ASSERT_TRUE(store.Open(root));
+    for (const char* name : {"Sprites/Units/bossA", "Sprites/Units/bossB"}) {
+        std::string error;
+        EXPECT_FALSE(engine::Sprite::Load(store, name, &error));
+        EXPECT_NE(error.find("assets/Sprites/Units/boss.png is not a PNG picture"), std::string::npos) << error;
+    }
+}
+
+}  // namespace
