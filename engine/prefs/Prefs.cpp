@@ -167,6 +167,7 @@ bool Prefs::Save(std::string* error) {
                                     (file == m_file ? "" : " (through " + file.string() + ")") + ": " + what;
         ReportProblem(message);
         if (error) *error = message;
+        m_savedText.clear();  // what the file holds is no longer known for sure: the next save writes
         return false;
     };
     if (m_file.empty()) return fail(m_file, "no data directory is open");

@@ -26,7 +26,9 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
         if (error) *error = "the assets folder " + root.string() + " does not exist";
         return false;
     }
-    m_root = fs::absolute(root);
+    // Normal form without a trailing separator, so that every entry's path is m_root / its place.
+    m_root = fs::absolute(root).lexically_normal();
+    if (m_root.filename().empty() && m_root.has_parent_path()) m_root = m_root.parent_path();
     for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
          it.increment(ec)) {
         if (!it->is_regular_file()) continue;

@@ -36,7 +36,7 @@ protected:
 
 TEST_F(ResourceStoreTest, FilesAreNamedByTheirPlaceUnderTheRootEvenThroughALink) {
     fs::create_directory_symlink(root, dir.path() / "linked");
-    for (const fs::path& open : {root, dir.path() / "linked", dir.path() / "linked" / "."}) {
+    for (const fs::path& open : {root, root / "", dir.path() / "linked", dir.path() / "linked" / ".", root / ".." / "assets"}) {
         engine::ResourceStore store;
         ASSERT_TRUE(store.Open(open)) << open;
         EXPECT_TRUE(store.Find("Sprites/Units/boss", ".png")) << open;
