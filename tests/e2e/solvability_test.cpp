@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/EngineFixture.h"
 #include "tests/support/SimProcess.h"
 
 namespace {
@@ -34,6 +35,34 @@ TEST(Solvability, TheBuiltInPlayerClearsEveryDesignedClassicStage) {
     }
     EXPECT_EQ(state["game"]["gameOverCount"], 1) << "lost more than once";
     EXPECT_EQ(state["game"]["StageLevel"], kLastDesigned + 1);
+}
+
+constexpr int kLastDesignedStage = 60;
+
+// The same from a profile that has never played: the player also goes through
+// the tutorials, which must not cost it a stage.
+TEST(Solvability, FromANewProfileThePlayerAlsoClearsTheTutorialsAndEveryDesignedStage) {
+    testing_support::TempDir dir;
+    std::string input = "{\"cmd\":\"autoplay\",\"on\":true,\"maxStage\":" + std::to_string(kLastDesignedStage) + "}\n";
+    for (int i = 0; i < 20; ++i) input += "{\"cmd\":\"step\",\"seconds\":60}\n";  // at most 20 minutes of play
+    input += "{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n";
+    const auto run = testing_support::RunSim({"--seed", "1", "--data-dir", dir.path().string()}, input);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_GE(run.responses.size(), 23u) << run.stderrText;
+    const nlohmann::json& state = run.responses[21];
+    ASSERT_TRUE(state.contains("autoplay")) << state.dump();
+    const nlohmann::json& autoplay = state["autoplay"];
+
+    int cleared = 0;
+    for (const auto& s : autoplay["stages"]) {
+        const int stage = s["stage"].get<int>();
+        if (stage > kLastDesignedStage) break;
+        ASSERT_EQ(stage, cleared + 1) << "stage " << cleared + 1 << " was never played";
+        ASSERT_TRUE(s["cleared"].get<bool>()) << "the built-in player cannot clear stage " << stage << " ("
+                                              << s["shots"] << " shots, " << s["seconds"] << " s)";
+        ++cleared;
+    }
+    EXPECT_EQ(cleared, kLastDesignedStage) << "it stopped after stage " << cleared;
 }
 
 }  // namespace
