@@ -191,7 +191,8 @@ void UIManager_Game::Update() {
     BackgroundMaterialOffset =
         std::clamp(BackgroundMaterialOffset + engine::Time::deltaTime() * BackgroundMaterialScrollSpeed, 0.f, 1.f);
     if (BackgroundMaterialOffset >= 1) BackgroundMaterialOffset = 0;
-    backgroundValues.floats["_SubTexScrollOffset"] = BackgroundMaterialOffset;
+    static const std::string kScrollOffsetKey = "_SubTexScrollOffset";  // made once: a key this long does not fit in place
+    backgroundValues.floats[kScrollOffsetKey] = BackgroundMaterialOffset;
     // 3. The reward countdown, once a second outside play. The application is up
     // once its root has made the profile.
     if (UserInfo::Instance() && GameUIMode != EGameUIMode::Ingame) {
