@@ -28,9 +28,9 @@ enum class StencilCompare : int { Disabled = 0, Never = 1, Less = 2, Equal = 3, 
 
 // A material as a draw call uses it: the designer material's key and the
 // integer and float properties set on top of it ("_Stencil", "_StencilComp").
-// The properties are few ("_Stencil", "_StencilComp"), so they are kept in
-// place, not in a map: every draw item and every graphic a hit test lands on
-// makes one of these, and none of that should allocate.
+// The integer properties are few ("_Stencil", "_StencilComp"), so they are
+// kept in place, not in a map: every draw item and every graphic a hit test
+// lands on makes one of these, and that should not allocate.
 struct UIMaterial {
     template <class T>
     struct Properties {
@@ -57,17 +57,13 @@ struct UIMaterial {
     };
     std::string key;
     Properties<int> ints;
-    Properties<float> floats;
+    std::map<std::string, float> floats;  // set only by a few effects; not made by the hit test
     void SetInt(const std::string& name, int value) { ints.Set(name, value); }
     int GetInt(const std::string& name, int fallback = 0) const {
         const int* v = ints.Find(name);
         return v ? *v : fallback;
     }
-    void SetFloat(const std::string& name, float value) { floats.Set(name, value); }
-    float GetFloat(const std::string& name, float fallback = 0) const {
-        const float* v = floats.Find(name);
-        return v ? *v : fallback;
-    }
+    void SetFloat(const std::string& name, float value) { floats[name] = value; }
 };
 
 // The triangles of a graphic, in the element's own space.
