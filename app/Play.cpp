@@ -46,7 +46,11 @@ int RunPlay(int argc, char** argv) {
         ++frames;
         if (frames == firstStageFrames && player.Stages().empty()) break;
     }
-    app.Stop();
+    std::string saveError;
+    if (!app.Stop(&saveError)) {
+        std::fprintf(stderr, "quorvane: the game could not save its data: %s\n", saveError.c_str());
+        return 1;
+    }
     if (player.Stages().empty() && !player.Finished())
         std::printf("quorvane: no stage was played in %.0f s: the built-in player could not start a game from the home "
                     "screen of this build; data saved in %s\n",

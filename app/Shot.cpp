@@ -130,7 +130,11 @@ int RunShot(int argc, char** argv) {
                 std::fprintf(stderr, "quorvane shot: the script quit the game before the picture was taken\n");
                 exitCode = 1;
             }
-            app.Stop();
+            std::string saveError;
+            if (!app.Stop(&saveError)) {
+                std::fprintf(stderr, "quorvane shot: the game could not save its data: %s\n", saveError.c_str());
+                exitCode = 1;
+            }
         }
     }
     RemoveTree(tempDir);

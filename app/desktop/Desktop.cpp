@@ -9,8 +9,8 @@
 #include "engine/backends/sdl/SdlPlatform.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 
-#if __has_include("game/online/UrlOpener.h")
 #include "game/online/UrlOpener.h"
+
 namespace {
 // The store page and other addresses open in the system's browser through the
 // window's platform; only web addresses are handed on, so a damaged setting
@@ -30,7 +30,6 @@ private:
     engine::Platform& m_platform;
 };
 }  // namespace
-#endif
 
 int RunDesktop(const CommonOptions& options, std::string* why) {
     if (!engine::SdlPlatform::DisplayAvailable(why)) return -1;
@@ -39,16 +38,12 @@ int RunDesktop(const CommonOptions& options, std::string* why) {
     if (!platform.Open(windowOptions, why)) return -1;
     engine::SdlPlatform::InstallSignalHandlers();
 
-#if __has_include("game/online/UrlOpener.h")
     quorvane::UrlOpener::SetProvider(std::make_unique<DesktopUrlOpener>(platform));
-#endif
     quorvane::GameApp app(platform);
     std::string error;
     if (!app.Start(options.app, &error)) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
-#if __has_include("game/online/UrlOpener.h")
         quorvane::UrlOpener::SetProvider(nullptr);
-#endif
         return 1;
     }
     std::string noSound;
@@ -63,9 +58,13 @@ int RunDesktop(const CommonOptions& options, std::string* why) {
         app.engine().RunFrame();
     }
     render.SetTarget(nullptr);
-    app.Stop();  // the teardown saves the profile and the settings
-#if __has_include("game/online/UrlOpener.h")
+    // The teardown saves the profile and the settings; a save that fails is said, never passed over.
+    std::string saveError;
+    const bool saved = app.Stop(&saveError);
     quorvane::UrlOpener::SetProvider(nullptr);
-#endif
+    if (!saved) {
+        std::fprintf(stderr, "quorvane: the game could not save its data: %s\n", saveError.c_str());
+        return 1;
+    }
     return 0;
 }
