@@ -3,35 +3,14 @@
 // play and stop with children, the paused clock, and no allocation per frame.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/time/Time.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/CountingAllocator.h"
 
-// A counting allocator for this test program: every operator new is counted,
-// so a stretch of frames can be shown to allocate nothing.
-namespace {
-std::atomic<long> g_allocations{0};
-}
-// GCC cannot see that these replace the global operators as a pair, and warns
-// where an inlined delete frees what new took from malloc.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using testing_support::g_allocations;
 
 namespace {
 
