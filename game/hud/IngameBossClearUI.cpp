@@ -111,6 +111,26 @@ engine::Routine IngameBossClearUI::RunBar(float start, float end, float speed) {
     }
 }
 
+// One extra gain of experience after the boss's own (the exp booster, the
+// bonus-experience effect): its headline pops in over the bar set at `fromExp`,
+// then after `pause` the bar runs at double speed to fromExp + gain.
+engine::Routine IngameBossClearUI::RunExtraExp(float fromExp, float gain, const char* headline, float pause) {
+    const float start = GetPosition(fromExp);
+    const float end = GetPosition(fromExp + gain);
+    engine::Label* head = mainMsgTxt.Get();
+    ShowHeadline(headline);
+    HideLevelUp();
+    if (engine::Image* bar = expSliderBar.Get()) bar->SetFillAmount(start >= 1 ? start - std::floor(start) : start);
+    co_await engine::NextFrame{};
+    if (head) {
+        engine::DOFade(*head, 1.f, 0.2f).SetEase(engine::Ease::InCubic);
+        engine::DOScale(head->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+    }
+    co_await engine::WaitSeconds{pause};
+    co_await RunBar(start, end, 2);
+    co_await engine::WaitSeconds{0.4f};
+}
+
 engine::Routine IngameBossClearUI::Opening() {
     // 1. The bar at the experience before the boss; the headline announces the clear.
     float start = GetPosition(static_cast<float>(StartExp));
@@ -141,36 +161,13 @@ engine::Routine IngameBossClearUI::Opening() {
     ExpBoosterInfo booster;
     if (user && user->TryGetExpBoosterInfo(0, booster) && booster.incExpRatio > 0) {
         boosterExp = booster.incExpRatio * static_cast<float>(AddExp);
-        start = GetPosition(static_cast<float>(StartExp + AddExp));
-        end = GetPosition(static_cast<float>(StartExp + AddExp) + boosterExp);
-        ShowHeadline("<color=#cbe937>Exp</color>\n\r<color=white>Booster</color>");
-        HideLevelUp();
-        if (engine::Image* bar = expSliderBar.Get()) bar->SetFillAmount(start >= 1 ? start - std::floor(start) : start);
-        co_await engine::NextFrame{};
-        if (head) {
-            engine::DOFade(*head, 1.f, 0.2f).SetEase(engine::Ease::InCubic);
-            engine::DOScale(head->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
-        }
-        co_await engine::WaitSeconds{0.5f};
-        co_await RunBar(start, end, 2);
-        co_await engine::WaitSeconds{0.4f};
+        co_await RunExtraExp(static_cast<float>(StartExp + AddExp), boosterExp,
+                             "<color=#cbe937>Exp</color>\n\r<color=white>Booster</color>", 0.5f);
     }
     // 5. The bonus-experience level effect.
-    if (user && user->CheckActivatedEffect(EEffectType::BonusExp)) {
-        start = GetPosition(static_cast<float>(StartExp + AddExp) + boosterExp);
-        end = GetPosition(static_cast<float>(StartExp + AddExp) + boosterExp + static_cast<float>(user->EF_BonusExp()));
-        ShowHeadline("<color=#fff44f>Bonus</color>\n\r<color=#cbe937>Exp</color>");
-        HideLevelUp();
-        if (engine::Image* bar = expSliderBar.Get()) bar->SetFillAmount(start >= 1 ? start - std::floor(start) : start);
-        co_await engine::NextFrame{};
-        if (head) {
-            engine::DOFade(*head, 1.f, 0.2f).SetEase(engine::Ease::InCubic);
-            engine::DOScale(head->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
-        }
-        co_await engine::WaitSeconds{0.4f};
-        co_await RunBar(start, end, 2);
-        co_await engine::WaitSeconds{0.4f};
-    }
+    if (user && user->CheckActivatedEffect(EEffectType::BonusExp))
+        co_await RunExtraExp(static_cast<float>(StartExp + AddExp) + boosterExp, static_cast<float>(user->EF_BonusExp()),
+                             "<color=#fff44f>Bonus</color>\n\r<color=#cbe937>Exp</color>", 0.4f);
     // 6. After a level-up, the effect of the new level is presented.
     EEffectType effect;
     if (IsLevelUpShowing() && user && TryGetNewLevelEffect(user->CurLevel(), effect)) {

@@ -54,6 +54,7 @@ protected:
 private:
     engine::Routine Opening();
     engine::Routine RunBar(float start, float end, float speed);
+    engine::Routine RunExtraExp(float fromExp, float gain, const char* headline, float pause);
     void SetFill(float position);
     void ShowLevelUp();
     void HideLevelUp();
