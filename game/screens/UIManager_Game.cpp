@@ -37,7 +37,6 @@
 #include "game/screens/NewLevelEffectUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UserGoldUI.h"
-#include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
@@ -580,18 +579,7 @@ void UIManager_Game::ShowTakeParticle(const char* fxKey, engine::GameObject* tar
     // 2.
     Fx_ParticleTarget* fx = nullptr;
     if (!SpawnMaster::TrySpawnFx(fxKey, worldPos, 0.f, fx)) return;
-    // 3. One particle at a time, amount times, 0.05 s apart: exactly amount particles.
-    if (engine::ParticleSystem* ps = fx->MainPs()) {
-        engine::ParticleSystem::Burst burst;
-        burst.time = 0;
-        burst.count = 1;
-        burst.cycles = amount;
-        burst.interval = kTakeParticleInterval;
-        burst.probability = 1;
-        ps->emission.bursts.assign(1, burst);
-        ps->SetMaxParticles(amount);
-    }
-    // 4.
+    // 3. One particle at a time, amount times, 0.05 s apart (SetFx sets the burst): exactly amount particles.
     fx->SetFx(target, amount, kTakeParticleInterval, false, std::move(onArrive));
     fx->Play();
 }
