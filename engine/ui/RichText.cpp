@@ -250,7 +250,8 @@ private:
             if (key == "name") name = value;
             else if (key == "index") {
                 const auto n = ParseNumber(value);
-                if (!n || *n < 0) return false;
+                // A sprite index is a whole number an int holds; a larger one would overflow the cast.
+                if (!n || !(*n >= 0 && *n < 2147483648.f)) return false;
                 run.spriteIndex = static_cast<int>(*n);
             } else if (key != "tint" && key != "color") {
                 return false;
@@ -260,7 +261,7 @@ private:
             // <sprite=3> is an index; <sprite="Set" name="x"> names the set.
             const auto n = ParseNumber(tag.value);
             if (n && name.empty() && run.spriteIndex < 0) {
-                if (*n < 0 || *n != static_cast<float>(static_cast<int>(*n))) return false;
+                if (!(*n >= 0 && *n < 2147483648.f) || *n != static_cast<float>(static_cast<int>(*n))) return false;
                 run.spriteIndex = static_cast<int>(*n);
             } else {
                 run.spriteSet = std::string(tag.value);

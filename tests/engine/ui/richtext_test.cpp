@@ -83,6 +83,14 @@ TEST(RichText, InlineSprites) {
     EXPECT_EQ(lines[0].Text(), "xy");
 }
 
+TEST(RichText, ASpriteIndexBeyondWhatAnIntHoldsIsNoSprite) {
+    for (const char* text : {"a<sprite=8888888888>b", "a<sprite index=8888888888>b"}) {
+        const auto lines = ParseRichText(text);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        for (const auto& run : lines[0].runs) EXPECT_FALSE(run.IsSprite()) << text;
+    }
+}
+
 TEST(RichText, GameTextsWithQuotedStylesAndSizedSprites) {
     auto lines = ParseRichText("<material=\"BMJUA_ttf Material - S2\">Locked", Base());
     ASSERT_EQ(lines[0].runs.size(), 1u);
