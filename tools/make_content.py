@@ -103,6 +103,50 @@ def boss_class(key):
     return None
 
 
+# Item names follow the item's picture: tools/make_art.py draws item i of the
+# table with shape i mod 14 and the hue below (item_look there), so a name
+# reads as what the player sees: "Crimson Arrow" is a red arrow.
+ITEM_SHAPE_NAMES = [("Arrow", "화살"), ("Bullet", "탄환"), ("Crystal", "크리스털"), ("Flame", "불꽃"),
+                    ("Leaf", "잎새"), ("Bolt", "번개"), ("Orb", "구슬"), ("Star", "별"), ("Rocket", "로켓"),
+                    ("Trident", "삼지창"), ("Heart", "하트"), ("Feather", "깃털"), ("Comet", "혜성"),
+                    ("Key", "열쇠")]
+ITEM_HUE_NAMES = [("Crimson", "진홍"), ("Tangerine", "주황"), ("Lemon", "레몬"), ("Lime", "라임"),
+                  ("Emerald", "에메랄드"), ("Lagoon", "청록"), ("Sky", "하늘"), ("Sapphire", "사파이어"),
+                  ("Amethyst", "자수정"), ("Cherry", "벚꽃"), ("Cocoa", "코코아"), ("Silver", "은빛"),
+                  ("Mint", "민트"), ("Coral", "산호"), ("Lilac", "라일락")]
+
+
+def item_names():
+    """(id, English name, Korean name) of every item. Challenge rewards carry their
+    challenge's theme instead of the hue; the limited item is the festival one."""
+    out = []
+    for index, (item_id, _) in enumerate(items()):
+        shape_en, shape_ko = ITEM_SHAPE_NAMES[index % len(ITEM_SHAPE_NAMES)]
+        hue = (index * 4 + (index // len(ITEM_SHAPE_NAMES)) * 3) % len(ITEM_HUE_NAMES)
+        first_en, first_ko = ITEM_HUE_NAMES[hue]
+        if item_id.startswith("PROJ_CH_"):
+            first_en, first_ko = CHALLENGE_THEMES[int(item_id.split("_")[2])]
+        elif item_id.startswith("PROJ_LMT_"):
+            first_en, first_ko = "Festival", "축제의"
+        out.append((item_id, "%s %s" % (first_en, shape_en), "%s %s" % (first_ko, shape_ko)))
+    return out
+
+
+def name_tables():
+    """The localization tables of every name the catalogue shows: items, boss and
+    monster looks, challenges. Keys: "Item/<id>", "Boss/<key>", "Monster/<key>",
+    "Challenge/<id>"."""
+    terms = {"en": {}, "ko": {}}
+    rows = [("Item/" + i, en, ko) for i, en, ko in item_names()]
+    rows += [("Boss/" + k, en, ko) for k, en, ko in ALL_BOSS_LOOKS]
+    rows += [("Monster/" + k, en, ko) for k, en, ko in ALL_MONSTERS]
+    rows += [("Challenge/challenge_%d" % c, en, ko) for c, (en, ko) in sorted(CHALLENGE_THEMES.items())]
+    for k, en, ko in rows:
+        terms["en"][k] = en
+        terms["ko"][k] = ko
+    return {lang: {"kind": "LocalizationTable", "language": lang, "terms": t} for lang, t in terms.items()}
+
+
 def army_key(unit_key):
     """Each boss and monster look grows armies of its own look."""
     return "Army_" + unit_key
@@ -564,6 +608,8 @@ def write_all(w):
            {"kind": "BossDataCollection", "datas": [{"key": k, "stage": s, "res": d} for k, s, d in classic_data()]})
     for n, c in challenges().items():
         w.json("Challenges/Challenge_%d" % n, c)
+    for lang, doc in name_tables().items():
+        w.json("Localization/Names_" + lang, doc)
 
 
 def table():

@@ -1,0 +1,33 @@
+#include "game/ui/LocalizedLabel.h"
+
+#include "engine/core/Log.h"
+#include "engine/localization/Localization.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Fields.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Label.h"
+
+namespace quorvane {
+
+ENGINE_REGISTER_COMPONENT(LocalizedLabel);
+
+void LocalizedLabel::VisitFields(engine::Fields& f) { f("term", term); }
+
+bool LocalizedLabel::Apply() {
+    engine::GameObject* object = gameObject();
+    engine::Label* label = object ? object->GetComponent<engine::Label>() : nullptr;
+    const std::string where = object ? object->name() : std::string("?");
+    if (!label) {
+        engine::Log::Error("LocalizedLabel : no Label on \"" + where + "\" to show \"" + term + "\"");
+        return false;
+    }
+    const engine::Localization* texts = engine::Localization::Current();
+    if (!texts || term.empty() || !texts->Has(term)) {
+        engine::Log::Error("LocalizedLabel : no text for \"" + term + "\" (on \"" + where + "\")");
+        return false;
+    }
+    label->SetText(texts->Get(term));
+    return true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,29 @@
+// Shows a localization term in the Label of the same object: a designer-set
+// label names its text by key ("UI/Start") instead of holding it, so it reads
+// in the player's language. The text is looked up each time the object is
+// activated, so a panel shows the current language whenever it opens. A key
+// the tables do not hold leaves the label's own text and writes an error
+// naming the key and the object.
+#pragma once
+#include <string>
+
+#include "engine/scene/Component.h"
+
+namespace quorvane {
+
+class LocalizedLabel : public engine::Component {
+public:
+    // The localization key of the text.
+    std::string term;
+
+    // Writes the term's text into the label now; false when there is no label
+    // on the object or no such term (the label keeps its text).
+    bool Apply();
+
+    void VisitFields(engine::Fields& f) override;
+
+protected:
+    void OnEnable() override { Apply(); }
+};
+
+}  // namespace quorvane
