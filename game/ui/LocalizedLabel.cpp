@@ -11,7 +11,10 @@ namespace quorvane {
 
 ENGINE_REGISTER_COMPONENT(LocalizedLabel);
 
-void LocalizedLabel::VisitFields(engine::Fields& f) { f("term", term); }
+void LocalizedLabel::VisitFields(engine::Fields& f) {
+    f("term", term);
+    f("format", format);
+}
 
 bool LocalizedLabel::Apply() {
     engine::GameObject* object = gameObject();
@@ -26,7 +29,8 @@ bool LocalizedLabel::Apply() {
         engine::Log::Error("LocalizedLabel : no text for \"" + term + "\" (on \"" + where + "\")");
         return false;
     }
-    label->SetText(texts->Get(term));
+    const std::string text = texts->Get(term);
+    label->SetText(format.empty() ? text : engine::Localization::Format(format, {text}));
     return true;
 }
 

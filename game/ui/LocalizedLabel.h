@@ -15,6 +15,9 @@ class LocalizedLabel : public engine::Component {
 public:
     // The localization key of the text.
     std::string term;
+    // Rich text around the term, with {0} where the term goes (for example a
+    // font material tag); empty shows the term as it is.
+    std::string format;
 
     // Writes the term's text into the label now; false when there is no label
     // on the object or no such term (the label keeps its text).

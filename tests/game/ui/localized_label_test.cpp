@@ -14,9 +14,9 @@ class LocalizedLabelTest : public testing_support::EngineFixture {
 protected:
     // A template whose label names its text by `term`; the localizing component
     // comes first, so the label's own fields must already be read when it runs.
-    engine::GameObject* Build(const std::string& term) {
+    engine::GameObject* Build(const std::string& term, const std::string& format = "") {
         json label = {{"name", "startLabel"},
-                      {"components", {{{"type", "LocalizedLabel"}, {"term", term}},
+                      {"components", {{{"type", "LocalizedLabel"}, {"term", term}, {"format", format}},
                                       {{"type", "RectTransform"}},
                                       {{"type", "Label"}, {"text", "designer text"}}}}};
         assets.Json("T", {{"kind", "Template"}, {"root", {{"name", "Panel"}, {"children", {label}}}}});
@@ -40,6 +40,12 @@ TEST_F(LocalizedLabelTest, ShowsTheTermInTheCurrentLanguageAndFollowsItWhenShown
     panel->SetActive(false);
     panel->SetActive(true);
     EXPECT_EQ(LabelOf(panel)->text(), "START");
+}
+
+TEST_F(LocalizedLabelTest, TheFormatWrapsTheTermInTheDesignersRichText) {
+    engine::GameObject* panel = Build("UI/Start", "<material=\"S8\">{0}</material>");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(LabelOf(panel)->text(), "<material=\"S8\">시작</material>");
 }
 
 TEST_F(LocalizedLabelTest, AMissingTermKeepsTheDesignerTextAndNamesKeyAndObject) {
