@@ -81,7 +81,7 @@ TEST(UiScreens, TheFirstGameShowsItsTutorialWhichIgnoresATapAt19AndClosesOnceAt2
                                    kState, Frames(30), {{"cmd", "tap"}}, kState}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 14u) << run.stderrText;
-    EXPECT_EQ(run.responses[3]["text"], "Tap anywhere to shoot!\n\rHit the boss as many times as its number says.");
+    EXPECT_EQ(run.responses[3]["text"], "Tap to shoot!\n\rBring the boss's number to 0.");
     EXPECT_EQ(run.responses[5]["hit"], "closeBtn");
     EXPECT_TRUE(IsOpen(run.responses[6], "TutorialUI"));  // 1.9 s: still locked
     EXPECT_EQ(run.responses[8]["hit"], "closeBtn");
