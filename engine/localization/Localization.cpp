@@ -66,9 +66,12 @@ std::string Localization::Format(std::string_view pattern, const std::vector<std
             const size_t close = pattern.find('}', i);
             if (close != std::string_view::npos && close > i + 1) {
                 const std::string_view digits = pattern.substr(i + 1, close - i - 1);
-                bool numeric = digits.find_first_not_of("0123456789") == std::string_view::npos;
+                // More digits than any argument list can reach is no placeholder (and would
+                // overflow the index): it stays as written, like one with no argument.
+                bool numeric = digits.size() <= 9 && digits.find_first_not_of("0123456789") == std::string_view::npos;
                 if (numeric) {
-                    const size_t index = std::stoul(std::string(digits));
+                    size_t index = 0;
+                    for (char d : digits) index = index * 10 + static_cast<size_t>(d - '0');
                     if (index < args.size()) {
                         out += args[index];
                         i = close;

@@ -76,6 +76,12 @@ TEST_F(LocalizationTest, FallsBackToTheDefaultLanguageThenToTheKey) {
     EXPECT_EQ(Localization::Format("Stage {0} of {1} {2}", {"3", "5"}), "Stage 3 of 5 {2}");
 }
 
+TEST_F(LocalizationTest, APlaceholderBeyondAnyIndexStaysAsWritten) {
+    // A term is designer data: a number too long for an index is kept, not a crash.
+    EXPECT_EQ(Localization::Format("{99999999999999999999} {0}", {"a"}), "{99999999999999999999} a");
+    EXPECT_EQ(Localization::Format("{0000000001}{1}", {"a", "b"}), "{0000000001}b");
+}
+
 TEST_F(LocalizationTest, TheShippedTablesLoadWithoutProblems) {
     const auto problems = engine->localization().Load(engine->resources(), "en");
     EXPECT_TRUE(problems.empty()) << problems.front();
