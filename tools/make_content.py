@@ -298,17 +298,30 @@ def definition(hp, angles, sequence, monster=None, random_angles=True):
     return d
 
 
-def fit(hp, armies, sequence, monster_armies=0):
+def fit(hp, armies, sequence, monster_armies=0, most_armies=False):
     """Lower the starting armies, then the hit points, until the ring takes every
     hit. Returns (hp, boss army angles, monster army angles); the monster's
-    armies sit in the middle of the gaps between the boss's."""
+    armies sit in the middle of the gaps between the boss's.
+
+    By default the boss's armies are taken away one by one, each taking a
+    monster army with it. With most_armies the ring keeps as many armies as it
+    can: every count of boss and monster armies is tried, the most armies in
+    all win, and of those the one with more of the monster's."""
     v = peak_speed(SHARED_PATTERNS[sequence] if isinstance(sequence, str) else sequence)
 
-    def layout(n):
+    def layout(n, m=None):
         boss = even_angles(n) if n else []
-        m = min(monster_armies, n) if n else 0
+        m = min(monster_armies if m is None else m, n) if n else 0
         return boss, [round(a + 180.0 / n, 1) for a in boss[:m]]
 
+    if most_armies:
+        fitting = [(n + m, m, n) for n in range(armies + 1) for m in range(min(monster_armies, n) + 1)
+                   if ring_capacity(sum(layout(n, m), []), v) >= hp]
+        _, m, n = max(fitting) if fitting else (0, 0, 0)
+        boss, monster = layout(n, m)
+        while ring_capacity(boss + monster, v) < hp:
+            hp -= 1
+        return hp, boss, monster
     n = armies
     while n > 0 and ring_capacity(sum(layout(n), []), v) < hp:
         n -= 1
@@ -343,13 +356,16 @@ def bonus_stage(stage):
     return definition(hp, [], seq, random_angles=False)
 
 
-def boss_stage(stage, variant, shared=False):
+def boss_stage(stage, variant, shared=False, classic=False):
+    """A boss stage. In classic mode the ring keeps as many starting armies as it
+    can take, so that a boss stage stays as crowded as the stages around it."""
     t = progress(stage)
     v = 0.5 + 1.3 * t ** 1.1
     seq = "BossData/Patterns/Spin_Swing" if shared and stage == 6 else pattern_for(max(2, tier_of(stage)), v, variant)
     monster_hp = 2 + int(round(5 * t))
     hp = int(round(7 + 3 * t))
-    hp, angles, monster_angles = fit(hp, 2 + int(2 * t), seq, 0 if stage < 18 else 1 if stage < 42 else 2)
+    hp, angles, monster_angles = fit(hp, 2 + int(2 * t), seq, 0 if stage < 18 else 1 if stage < 42 else 2,
+                                     most_armies=classic)
     monster = {"hp": monster_hp, "armySpawnAngles": monster_angles,
                "patternSequenceData": {"sequence": [steady(0.5, True, 2)]}}
     return definition(hp, angles, seq, monster)
@@ -360,7 +376,7 @@ def classic_data():
     for s in range(1, LAST_DESIGNED_STAGE + 1):
         if s % 6 == 0:
             for var in (0, 1) if s >= 12 else (0,):
-                data.append(("boss_%d%s" % (s, "" if var == 0 else "_b"), s, boss_stage(s, var, shared=True)))
+                data.append(("boss_%d%s" % (s, "" if var == 0 else "_b"), s, boss_stage(s, var, shared=True, classic=True)))
         elif s % 3 == 0:
             data.append(("bonus_%d" % s, s, bonus_stage(s)))
         else:
