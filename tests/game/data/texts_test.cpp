@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/ui/RichText.h"
 #include "game/core/GLOBAL.h"
 #include "game/data/DataManager.h"
 #include "tests/game/data/DataTestSupport.h"
@@ -137,6 +138,15 @@ TEST_F(TextsTest, KoreanAndEnglishGiveTheSameKeysEachOnceWithTheSamePlaceholders
     }
     for (const auto& [key, ko] : tables["ko"])
         EXPECT_TRUE(tables["en"].count(key)) << "en lacks \"" << key << "\" (ko: " << ko << ")";
+}
+
+TEST_F(TextsTest, EveryRichTextTagOfATextIsOneTheLabelsRead) {
+    // A tag the labels cannot read stays in the text as written: the player would see it.
+    static const std::regex tag(R"(<\s*/?\s*(color|size|material|sprite|b)\b)", std::regex::icase);
+    for (const auto& [language, terms] : tables)
+        for (const auto& [key, text] : terms)
+            EXPECT_FALSE(std::regex_search(engine::RichTextToPlain(text), tag))
+                << language << " \"" << key << "\" shows a tag as text: " << engine::RichTextToPlain(text);
 }
 
 TEST_F(TextsTest, EveryKeyTheCodeAndTheScenesNameHasBothTexts) {
