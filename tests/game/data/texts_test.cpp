@@ -63,23 +63,27 @@ std::set<std::string> Placeholders(const std::string& text) {
     return out;
 }
 
-// Every string literal in the game's sources that is a whole localization key:
-// "Message/9", "Common/확인", "UI/Start" ... (a literal that ends with '/' or '_'
-// starts a key built at run time; those are listed from the game's tables below).
+// Every key the game's sources name: a literal passed to Term(...), and every
+// string literal that is a whole key of one of the families below ("Message/9",
+// "Common/확인", "UI/Start" ...) wherever it stands (a key table, a constant). A
+// literal that ends with '/' or '_' starts a key built at run time; those are
+// listed from the game's tables in the test below.
 std::map<std::string, std::string> KeysNamedByTheCode() {
     std::map<std::string, std::string> keys;  // key -> first file naming it
     static const std::regex literal(
-        R"re("((?:Common|Message|Tutorial|Skill|UI|Class|Item|Boss|Monster|Challenge)/[^"\\{}<>\s]*)")re");
+        R"re("((?:Common|Message|Tutorial|Skill|UI|Class|Item|Boss|Monster|Challenge|Leaderboard)/[^"\\{}<>\s]*)")re");
+    static const std::regex termCall(R"re(\bTerm\(\s*"([^"\\]+)")re");
     const fs::path game = testing_support::SourceAssets().parent_path() / "game";
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
         const std::string text = ReadText(entry.path());
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), literal); it != std::sregex_iterator(); ++it) {
-            const std::string key = (*it)[1].str();
-            if (key.back() == '/' || key.back() == '_') continue;
-            keys.emplace(key, fs::relative(entry.path(), game.parent_path()).string());
-        }
+        for (const std::regex* pattern : {&literal, &termCall})
+            for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern); it != std::sregex_iterator(); ++it) {
+                const std::string key = (*it)[1].str();
+                if (key.back() == '/' || key.back() == '_') continue;
+                keys.emplace(key, fs::relative(entry.path(), game.parent_path()).string());
+            }
     }
     return keys;
 }
