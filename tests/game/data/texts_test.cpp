@@ -3,10 +3,11 @@
 // code, to a scene or to the catalogue without its texts fails here by name.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -57,33 +58,73 @@ Tables LoadTables(std::vector<std::string>* problems) {
 // The placeholders {0}, {1} ... a text fills in.
 std::set<std::string> Placeholders(const std::string& text) {
     std::set<std::string> out;
-    static const std::regex placeholder(R"(\{[0-9]+\})");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder); it != std::sregex_iterator(); ++it)
-        out.insert(it->str());
+    for (size_t open = text.find('{'); open != std::string::npos; open = text.find('{', open + 1)) {
+        const size_t close = text.find('}', open);
+        if (close == std::string::npos) break;
+        const std::string inside = text.substr(open + 1, close - open - 1);
+        if (!inside.empty() && inside.find_first_not_of("0123456789") == std::string::npos)
+            out.insert(text.substr(open, close - open + 1));
+    }
     return out;
 }
 
+// The string literals of a C++ source, each with whether it is the first
+// argument of a Term(...) call. Comments and character literals are passed over.
+std::vector<std::pair<std::string, bool>> StringLiterals(const std::string& src) {
+    std::vector<std::pair<std::string, bool>> out;
+    for (size_t i = 0; i < src.size(); ++i) {
+        if (src.compare(i, 2, "//") == 0) {
+            i = src.find('\n', i);
+            if (i == std::string::npos) break;
+        } else if (src.compare(i, 2, "/*") == 0) {
+            i = src.find("*/", i + 2);
+            if (i == std::string::npos) break;
+            ++i;
+        } else if (src[i] == '\'') {
+            for (++i; i < src.size() && src[i] != '\''; ++i)
+                if (src[i] == '\\') ++i;
+        } else if (src[i] == '"') {
+            size_t before = i;
+            while (before > 0 && (src[before - 1] == ' ' || src[before - 1] == '\t')) --before;
+            const bool term = before >= 5 && src.compare(before - 5, 5, "Term(") == 0 &&
+                              (before == 5 || !(std::isalnum(static_cast<unsigned char>(src[before - 6])) ||
+                                                src[before - 6] == '_'));
+            std::string literal;
+            for (++i; i < src.size() && src[i] != '"'; ++i) {
+                if (src[i] == '\\' && i + 1 < src.size()) literal += src[i++];
+                literal += src[i];
+            }
+            out.emplace_back(std::move(literal), term);
+        }
+    }
+    return out;
+}
+
+// The families of keys whose literals are keys wherever they stand (a key table, a constant).
+bool IsWholeKeyOfAFamily(const std::string& literal) {
+    static const char* const families[] = {"Common/", "Message/", "Tutorial/", "Skill/", "UI/", "Class/",
+                                           "Item/", "Boss/", "Monster/", "Challenge/", "Leaderboard/"};
+    for (const char* family : families)
+        if (literal.rfind(family, 0) == 0 && literal.size() > std::strlen(family))
+            return literal.find_first_of("\\{}<> \t\n") == std::string::npos;
+    return false;
+}
+
 // Every key the game's sources name: a literal passed to Term(...), and every
-// string literal that is a whole key of one of the families below ("Message/9",
-// "Common/확인", "UI/Start" ...) wherever it stands (a key table, a constant). A
-// literal that ends with '/' or '_' starts a key built at run time; those are
-// listed from the game's tables in the test below.
+// string literal that is a whole key of one of the families ("Message/9",
+// "Common/확인", "UI/Start" ...). A literal that ends with '/' or '_' starts a
+// key built at run time; those are listed from the game's tables in the test below.
 std::map<std::string, std::string> KeysNamedByTheCode() {
     std::map<std::string, std::string> keys;  // key -> first file naming it
-    static const std::regex literal(
-        R"re("((?:Common|Message|Tutorial|Skill|UI|Class|Item|Boss|Monster|Challenge|Leaderboard)/[^"\\{}<>\s]*)")re");
-    static const std::regex termCall(R"re(\bTerm\(\s*"([^"\\]+)")re");
     const fs::path game = testing_support::SourceAssets().parent_path() / "game";
     for (const auto& entry : fs::recursive_directory_iterator(game)) {
         const std::string ext = entry.path().extension().string();
         if (ext != ".cpp" && ext != ".h") continue;
-        const std::string text = ReadText(entry.path());
-        for (const std::regex* pattern : {&literal, &termCall})
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), *pattern); it != std::sregex_iterator(); ++it) {
-                const std::string key = (*it)[1].str();
-                if (key.back() == '/' || key.back() == '_') continue;
-                keys.emplace(key, fs::relative(entry.path(), game.parent_path()).string());
-            }
+        for (const auto& [literal, inTerm] : StringLiterals(ReadText(entry.path()))) {
+            if (literal.empty() || literal.back() == '/' || literal.back() == '_') continue;
+            if (inTerm || IsWholeKeyOfAFamily(literal))
+                keys.emplace(literal, fs::relative(entry.path(), game.parent_path()).string());
+        }
     }
     return keys;
 }
@@ -146,10 +187,16 @@ TEST_F(TextsTest, KoreanAndEnglishGiveTheSameKeysEachOnceWithTheSamePlaceholders
 
 TEST_F(TextsTest, EveryRichTextTagOfATextIsOneTheLabelsRead) {
     // A tag the labels cannot read stays in the text as written: the player would see it.
-    static const std::regex tag(R"(<\s*/?\s*(color|size|material|sprite|b)\b)", std::regex::icase);
+    auto showsATag = [](std::string plain) {
+        for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (const char* tag : {"<color", "</color", "<size", "</size", "<material", "</material", "<sprite",
+                                "<b>", "</b>"})
+            if (plain.find(tag) != std::string::npos) return true;
+        return false;
+    };
     for (const auto& [language, terms] : tables)
         for (const auto& [key, text] : terms)
-            EXPECT_FALSE(std::regex_search(engine::RichTextToPlain(text), tag))
+            EXPECT_FALSE(showsATag(engine::RichTextToPlain(text)))
                 << language << " \"" << key << "\" shows a tag as text: " << engine::RichTextToPlain(text);
 }
 
