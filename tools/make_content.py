@@ -144,6 +144,14 @@ def name_tables():
     for k, en, ko in rows:
         terms["en"][k] = en
         terms["ko"][k] = ko
+    # Two things of one kind under one name would read as the same thing on the screens.
+    for lang in terms:
+        seen = {}
+        for k, name in terms[lang].items():
+            kind = k.split("/")[0]
+            if (kind, name) in seen:
+                raise SystemExit("make_content: %s and %s are both named %r in %s" % (seen[kind, name], k, name, lang))
+            seen[kind, name] = k
     return {lang: {"kind": "LocalizationTable", "language": lang, "terms": t} for lang, t in terms.items()}
 
 
