@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Platform.h"
@@ -24,18 +25,21 @@ Color LerpColor(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// The material's look for a batch: its shader and properties, the
-// renderer's own values on top.
-void ApplyMaterial(RenderBatch& batch, const Material* material, const std::map<std::string, float>& floats,
-                   const std::map<std::string, Color>& colors, RenderSystem& system) {
+// The material's look for a batch: its shader and properties, with the values
+// of the one drawing it on top (a renderer's, or a UI graphic's own and those
+// its masks set), looked up by `floatOf` and `colorOf` (answering none when
+// the drawer has no value of its own).
+template <class FloatOf, class ColorOf>
+void ApplyMaterial(RenderBatch& batch, const Material* material, FloatOf floatOf, ColorOf colorOf,
+                   RenderSystem& system) {
     if (!material) return;
     auto f = [&](const std::string& name, float fallback) {
-        auto it = floats.find(name);
-        return it != floats.end() ? it->second : material->GetFloat(name, fallback);
+        const std::optional<float> v = floatOf(name);
+        return v ? *v : material->GetFloat(name, fallback);
     };
     auto c = [&](const std::string& name, Color fallback) {
-        auto it = colors.find(name);
-        return it != colors.end() ? it->second : material->GetColor(name, fallback);
+        const std::optional<Color> v = colorOf(name);
+        return v ? *v : material->GetColor(name, fallback);
     };
     const std::string& shader = material->shader;
     if (shader == "Sprites/GrayScale") {
@@ -53,12 +57,21 @@ void ApplyMaterial(RenderBatch& batch, const Material* material, const std::map<
         sub.a *= mathf::Clamp01(f("_SubTexMaskAmount", 0));
         batch.subTint = sub;
         const float offset = f("_SubTexScrollOffset", 0);
-        batch.subScroll = offset - static_cast<float>(static_cast<int>(offset));
+        batch.subScroll = offset - std::floor(offset);
         if (const Sprite* s = system.FindSprite(material->GetTexture("_SubTex"))) {
             batch.subImage = s->image;
             batch.subTileSize = {static_cast<float>(s->width), static_cast<float>(s->height)};
         }
     }
+}
+
+template <class Map>
+auto Lookup(const Map& values) {
+    return [&values](const std::string& name) -> std::optional<typename Map::mapped_type> {
+        auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
 }
 
 // A root canvas or a sprite renderer in the main camera's drawing order.
@@ -188,9 +201,27 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
             RenderCommand cmd;
             cmd.type = RenderCommand::Type::Triangles;
             RenderBatch& batch = cmd.batch;
-            if (const Sprite* s = FindSprite(item.sprite)) batch.image = s->image;
-            ApplyMaterial(batch, FindMaterial(item.material.key), item.material.floats, {}, *this);
+            const Sprite* sprite = FindSprite(item.sprite);
+            if (sprite) batch.image = sprite->image;
+            // A graphic's own material values come first, then those of the draw (masks).
+            const auto ownFloat = Lookup(g->materialFloats());
+            const auto drawFloat = Lookup(item.material.floats);
+            ApplyMaterial(
+                batch, FindMaterial(item.material.key),
+                [&](const std::string& name) {
+                    const std::optional<float> v = ownFloat(name);
+                    return v ? v : drawFloat(name);
+                },
+                Lookup(g->materialColors()), *this);
             if (batch.shader == RenderShader::ScrollingBackground) batch.subTileSize = batch.subTileSize * scale;
+            // A sliced image is drawn in nine pieces from its sprite's border.
+            if (const auto* image = dynamic_cast<const Image*>(g);
+                image && sprite && image->type == Image::Type::Sliced && sprite->HasBorder()) {
+                image->BuildSlicedMesh(item.mesh, {static_cast<float>(sprite->width), static_cast<float>(sprite->height)},
+                                       sprite->borderLeft, sprite->borderBottom, sprite->borderRight, sprite->borderTop);
+                const Transform& t = g->transform();
+                for (auto& v : item.mesh.vertices) v.position = t.TransformPoint(v.position).xy();
+            }
             const auto& mesh = item.mesh;
             for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
                 Polygon tri;
@@ -233,7 +264,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         cmd.clipped = true;
         RenderBatch& batch = cmd.batch;
         batch.image = s->image;
-        ApplyMaterial(batch, FindMaterial(r.material), r.floatProperties, r.colorProperties, *this);
+        ApplyMaterial(batch, FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties), *this);
         const Vector2 size = s->WorldSize();
         const float x0 = -s->pivot.x * size.x, x1 = x0 + size.x;
         const float y0 = -s->pivot.y * size.y, y1 = y0 + size.y;
