@@ -508,6 +508,24 @@ UI_SPRITES = [
 ] + [("LV_EF_%d" % n, "Sprites/Ui/lv_ef_%d" % n) for n in range(1, 8)] \
   + [("Ui_Icon_" + n, "Sprites/Ui/icon_" + n.lower()) for n in UI_ICONS]
 
+# The slicing borders (left, bottom, right, top pixels) of the UI pictures that
+# sliced images stretch: rounded corners and rims stay, the middle grows.
+UI_BORDERS = {
+    "Ui_Panel": [56, 56, 56, 56], "Ui_Panel_Dark": [48, 48, 48, 48],
+    "Ui_Frame": [40, 40, 40, 40], "Ui_Frame_Selected": [40, 40, 40, 40], "Ui_Frame_Normal": [40, 40, 40, 40],
+    "Ui_Frame_Rare": [40, 40, 40, 40], "Ui_Frame_Legend": [40, 40, 40, 40],
+    "Ui_Btn_Primary": [48, 48, 48, 44], "Ui_Btn_Secondary": [48, 48, 48, 44], "Ui_Btn_Gray": [48, 48, 48, 44],
+    "Ui_Row_Unlocked": [40, 40, 40, 40], "Ui_Row_Locked": [40, 40, 40, 40],
+    "Ui_Bar_Bg": [20, 0, 20, 0], "Ui_Bar_Fill": [20, 0, 20, 0], "Ui_Banner": [90, 0, 90, 0],
+}
+
+
+def ui_sprite(key, image):
+    s = sprite(image, 100)
+    if key in UI_BORDERS:
+        s["border"] = UI_BORDERS[key]
+    return s
+
 
 # ---------------------------------------------------------------------------
 
@@ -556,7 +574,7 @@ def write_all(w):
     w.json("Collections/SpriteCollection_Fx", collection("SpriteCollection", "sprite",
                                                          [(k, sprite(fx_image(k), FX_PX[k])) for k in FX_SPRITES]))
     w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
-                                                         [(k, sprite(p, 100)) for k, p in UI_SPRITES]))
+                                                         [(k, ui_sprite(k, p)) for k, p in UI_SPRITES]))
 
     for name, sequence in SHARED_PATTERNS.items():
         w.json(name, {"kind": "PatternSequenceDefinition", "sequence": sequence})

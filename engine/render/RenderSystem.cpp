@@ -7,6 +7,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SortingOverride.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Scene.h"
@@ -80,8 +81,15 @@ struct Layer {
     bool isCanvas = false;
     size_t index = 0;
     SpriteRenderer* sprite = nullptr;
-    Canvas* canvas = nullptr;
+    const void* ui = nullptr;  // a root canvas or a SortingOverride: a group of UI commands
     ParticleSystem* particles = nullptr;
+};
+
+// A group of UI commands drawn together at one sorting order: a root canvas,
+// or the part of one under a SortingOverride.
+struct UiLayer {
+    const void* key = nullptr;
+    int order = 0;
 };
 
 struct MaskShape {
@@ -134,8 +142,8 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     auto toScreen = [sh](Vector2 bottomLeftOrigin) { return Vector2{bottomLeftOrigin.x, sh - bottomLeftOrigin.y}; };
 
     // The UI, gathered once: what each canvas draws, masks applied.
-    std::map<const Canvas*, std::vector<RenderCommand>> canvasCommands;
-    std::vector<Canvas*> rootCanvases;
+    std::map<const void*, std::vector<RenderCommand>> canvasCommands;
+    std::vector<UiLayer> uiLayers;
     if (UISystem* ui = UISystem::Current()) {
         std::vector<MaskShape> masks;  // masks of the current canvas, by object
         for (auto& item : ui->BuildDrawList()) {
@@ -149,8 +157,15 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
                 GameObject* parent = up->gameObject()->Parent();
                 up = parent ? parent->GetComponentInParent<Canvas>() : nullptr;
             }
-            if (canvasCommands.find(root) == canvasCommands.end()) rootCanvases.push_back(root);
-            auto& out = canvasCommands[root];
+            // Its group: the nearest SortingOverride at or above it inside the canvas, else the root canvas.
+            UiLayer group{root, root->sortingOrder};
+            for (GameObject* o = g->gameObject(); o && o != root->gameObject(); o = o->Parent())
+                if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled()) {
+                    group = {so, so->sortingOrder};
+                    break;
+                }
+            if (canvasCommands.find(group.key) == canvasCommands.end()) uiLayers.push_back(group);
+            auto& out = canvasCommands[group.key];
             const float scale = root->ScaleFactor();
             auto canvasToScreen = [&](Vector2 c) { return toScreen(c * scale); };
 
@@ -311,7 +326,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     std::vector<ParticleSystem*> particleSystems;
     for (ParticleSystem* ps : scene->FindComponents<ParticleSystem>())
         if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) particleSystems.push_back(ps);
-    auto drawCanvas = [&](const Canvas* c) {
+    auto drawCanvas = [&](const void* c) {
         auto it = canvasCommands.find(c);
         if (it == canvasCommands.end()) return;
         for (auto& cmd : it->second) list.commands.push_back(std::move(cmd));
@@ -333,8 +348,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         }
         std::vector<Layer> layers;
         for (size_t i = 0; i < sprites.size(); ++i) layers.push_back({sprites[i]->sortingOrder, false, i, sprites[i], nullptr});
-        for (size_t i = 0; i < rootCanvases.size(); ++i)
-            layers.push_back({rootCanvases[i]->sortingOrder, true, i, nullptr, rootCanvases[i]});
+        for (size_t i = 0; i < uiLayers.size(); ++i) layers.push_back({uiLayers[i].order, true, i, nullptr, uiLayers[i].key});
         for (size_t i = 0; i < particleSystems.size(); ++i) {
             Layer layer{particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
             layer.particles = particleSystems[i];
@@ -349,14 +363,14 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
                 if (camera->cullingMask != 0) drawParticles(*layer.particles, *camera);
                 continue;
             }
-            if (layer.isCanvas) drawCanvas(layer.canvas);
+            if (layer.isCanvas) drawCanvas(layer.ui);
             else if (camera->cullingMask != 0) drawSprite(*layer.sprite, *camera);
         }
     }
     if (!main) {  // no game camera: the UI alone, over whatever was cleared
-        std::stable_sort(rootCanvases.begin(), rootCanvases.end(),
-                         [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-        for (Canvas* c : rootCanvases) drawCanvas(c);
+        std::stable_sort(uiLayers.begin(), uiLayers.end(),
+                         [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
+        for (const UiLayer& l : uiLayers) drawCanvas(l.key);
     }
     return list;
 }

@@ -14,7 +14,8 @@ ENGINE_REGISTER_COMPONENT(Image);
 void Image::VisitFields(Fields& f) {
     Graphic::VisitFields(f);
     f("sprite", m_sprite);
-    f("type", type);
+    // "type" names the component itself in a template, so the image's own type is "imageType".
+    f("imageType", type);
     f("fillMethod", fillMethod);
     f("fillOrigin", fillOrigin);
     f("fillClockwise", fillClockwise);

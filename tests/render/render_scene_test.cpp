@@ -11,6 +11,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SortingOverride.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -236,6 +237,29 @@ TEST_F(RenderScene, CanvasesBelowZeroDrawBehindTheFieldAndTheOthersOverIt) {
     UiImage("veil", front, {0, 0}, {1080, 1920}, {1, 0, 0, 1});
     p = Draw();
     EXPECT_TRUE(Near(p.At(kWidth / 2, kHeight / 2), {255, 0, 0, 255}));  // the front canvas over the sprite
+}
+
+// A dialog in the background canvas covers the field's sprites when it sits
+// under a SortingOverride above their order; the rest of the canvas stays behind.
+TEST_F(RenderScene, ASortingOverrideLiftsItsPartOfACanvasOverTheSprites) {
+    MainCamera();
+    Sprite("character", {0, 0, 0}, 0, 2)->sortingOrder = 20;
+    GameObject* back = Canvas_(-10);
+    UiImage("backdrop", back, {0, 0}, {1080, 1920}, {0, 1, 0, 1});
+    GameObject* dialog = Element("dialog", back, {0, 0}, {1080, 1920});
+    auto* veil = UiImage("veil", dialog, {-270, 0}, {540, 1920}, {1, 0, 0, 1});  // over the left half
+    Picture p = Draw();
+    EXPECT_GT(Luma(p.At(kWidth / 2 - 3, kHeight / 2)), 200);  // the sprite over the veil
+    auto* lift = dialog->AddComponent<SortingOverride>();
+    lift->sortingOrder = 50;
+    p = Draw();
+    EXPECT_TRUE(Near(p.At(kWidth / 2 - 3, kHeight / 2), {255, 0, 0, 255}));  // the veil over the sprite now
+    EXPECT_GT(Luma(p.At(kWidth / 2 + 3, kHeight / 2)), 200);                // the sprite still over the backdrop
+    EXPECT_TRUE(Near(p.At(kWidth - 5, 10), {0, 255, 0, 255}));
+    // An order below the sprite's keeps the veil under it.
+    lift->sortingOrder = 15;
+    EXPECT_GT(Luma(Draw().At(kWidth / 2 - 3, kHeight / 2)), 200);
+    (void)veil;
 }
 
 TEST_F(RenderScene, TutorialWindowDarkensEverythingButTheUnit) {
