@@ -1401,7 +1401,7 @@ def draw_ui(root):
     cr.restore()
     # the name: a drop shadow, a dark outline and a warm gradient from top to bottom
     cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
-    cr.set_font_size(104)
+    cr.set_font_size(92)  # with its outline the name stays well inside the picture
     ext = cr.text_extents("QUORVANE")
     tx, ty = 320 - ext.width / 2 - ext.x_bearing, 108 - ext.height / 2 - ext.y_bearing
     cr.move_to(tx, ty + 9)
