@@ -482,7 +482,7 @@ def army_keys():
 # The pictures of the particle effects, by sprite key (Sprites/Fx/<name>.png).
 FX_SPRITES = ["Fx_Spark", "Fx_Glow", "Fx_Star", "Fx_Ring", "Fx_Coin", "Fx_Shard", "Fx_Smoke", "Fx_Point"]
 # Their size in pixels; each is one unit across (pixels per unit = size), as the effects expect.
-FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 64, "Fx_Coin": 64, "Fx_Shard": 64,
+FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 128, "Fx_Coin": 64, "Fx_Shard": 64,
          "Fx_Smoke": 128, "Fx_Point": 64}
 
 
