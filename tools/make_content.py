@@ -434,9 +434,11 @@ def projectile_template(item_id):
 
 
 def hp_ui_template():
+    # The count floats just above a monster's head, outlined so it reads over the field.
     hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, 0],
-             "MonsterOffset": [0, 0], "BossFontSize": 150, "MonsterFontSize": 100}
-    label = {"type": "Label", "text": "", "fontSize": 100, "color": "#FFFFFFFF", "raycastTarget": False}
+             "MonsterOffset": [0, 120], "BossFontSize": 150, "MonsterFontSize": 90}
+    label = {"type": "Label", "text": "", "fontSize": 90, "color": "#FFFFFFFF", "material": "BMJUA_ttf Material - S1",
+             "raycastTarget": False}
     return template("HpUI", [{"type": "RectTransform", "sizeDelta": [200, 200]}, renderer("HpUI", 40), hp_ui],
                     [node("hpTxt", [{"type": "RectTransform", "sizeDelta": [200, 160]}, label])])
 
