@@ -1385,6 +1385,18 @@ def draw_ui(root):
     cr.close_path()
     fill_outline(cr, hexrgb("#ffe0c2"), c, 70, 50, 5)
     out.append(cv.save(root, "Sprites/Ui/tutorial_hand"))
+    # the rim of the tutorial's window: a light rounded outline, open in the middle
+    cv = Canvas(160, 160)
+    cr = cv.cr
+    rounded_rect(cr, 6, 6, 148, 148, 26)
+    rgba(cr, hexrgb("#fff3b0"), 0.35)
+    cr.set_line_width(10)
+    cr.stroke()
+    rounded_rect(cr, 8, 8, 144, 144, 24)
+    rgba(cr, WHITE)
+    cr.set_line_width(5)
+    cr.stroke()
+    out.append(cv.save(root, "Sprites/Ui/window_rim"))
     # hit-counter badge
     cv, cr, c = icon_base(64)
     circle(cr, c, c, 27)

@@ -506,7 +506,7 @@ UI_SPRITES = [
     ("Ui_Row_Locked", "Sprites/Ui/row_locked"), ("Ui_Dot_On", "Sprites/Ui/dot_on"), ("Ui_Dot_Off", "Sprites/Ui/dot_off"),
     ("Ui_Bar_Bg", "Sprites/Ui/bar_bg"), ("Ui_Bar_Fill", "Sprites/Ui/bar_fill"), ("Ui_Veil", "Sprites/Ui/veil"),
     ("Ui_Banner", "Sprites/Ui/banner"), ("Coin", "Sprites/Ui/coin"), ("Ui_Tutorial_Hand", "Sprites/Ui/tutorial_hand"),
-    ("HpUI", "Sprites/Ui/hp_bar"),
+    ("HpUI", "Sprites/Ui/hp_bar"), ("Ui_Window_Rim", "Sprites/Ui/window_rim"),
 ] + [("LV_EF_%d" % n, "Sprites/Ui/lv_ef_%d" % n) for n in range(1, 8)] \
   + [("Ui_Icon_" + n, "Sprites/Ui/icon_" + n.lower()) for n in UI_ICONS]
 
@@ -518,7 +518,7 @@ UI_BORDERS = {
     "Ui_Frame_Rare": [40, 40, 40, 40], "Ui_Frame_Legend": [40, 40, 40, 40],
     "Ui_Btn_Primary": [48, 48, 48, 44], "Ui_Btn_Secondary": [48, 48, 48, 44], "Ui_Btn_Gray": [48, 48, 48, 44],
     "Ui_Row_Unlocked": [40, 40, 40, 40], "Ui_Row_Locked": [40, 40, 40, 40],
-    "Ui_Bar_Bg": [20, 0, 20, 0], "Ui_Bar_Fill": [20, 0, 20, 0], "Ui_Banner": [90, 0, 90, 0],
+    "Ui_Window_Rim": [36, 36, 36, 36], "Ui_Bar_Bg": [20, 0, 20, 0], "Ui_Bar_Fill": [20, 0, 20, 0], "Ui_Banner": [90, 0, 90, 0],
 }
 
 
