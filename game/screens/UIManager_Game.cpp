@@ -592,7 +592,9 @@ void UIManager_Game::UpdateRemainTime() {
     DateTimeText::TimePoint last;
     if (DateTimeText::TryParse(user->LastRewardedTime(), last)) {
         const long long elapsedMinutes = std::chrono::duration_cast<std::chrono::minutes>(now - last).count();
-        const long long remaining = std::max(0LL, GameSettingManager::TimeRewardTurm() - elapsedMinutes);
+        // A claim stamped later than this device's clock (a clock set back) still waits one turn at most.
+        const long long turm = GameSettingManager::TimeRewardTurm();
+        const long long remaining = std::clamp(turm - elapsedMinutes, 0LL, turm);
         if (remaining > 0) {
             if (label) label->SetText(FormatRemainTime(remaining));
             button->ShowCooltimeEffect();
@@ -637,7 +639,7 @@ void UIManager_Game::OnClickRewardBtn() {
             }
             UIManager_Overlay::HideScreenLockUI();
             const long long wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
-            const long long remaining = std::max(0LL, static_cast<long long>(turm) - wholeMinutes);
+            const long long remaining = std::clamp(static_cast<long long>(turm) - wholeMinutes, 0LL, static_cast<long long>(turm));
             std::string message = Term("Message/15");
             if (const size_t at = message.find("{0}"); at != std::string::npos)
                 message.replace(at, 3, FormatRemainTime(remaining));

@@ -513,7 +513,9 @@ TEST_F(Home, TheCountdownShowsHoursAndMinutesLeftAndTheReadyLookOnceTheTurnHasPa
     reward->gameObject()->SetActive(true);
     for (const Case& c : {Case{std::chrono::seconds(1), "01:00", true}, Case{std::chrono::seconds(59), "01:00", true},
                           Case{std::chrono::seconds(61), "00:59", true}, Case{std::chrono::minutes(59), "00:01", true},
-                          Case{std::chrono::minutes(60), "", false}, Case{std::chrono::hours(30), "", false}}) {
+                          Case{std::chrono::minutes(60), "", false}, Case{std::chrono::hours(30), "", false},
+                          // stamped 90 minutes ahead of this device's clock: one turn at most
+                          Case{-std::chrono::minutes(90), "01:00", true}}) {
         ClaimedAgo(c.ago);
         ui->UpdateRemainTime();
         EXPECT_EQ(reward->label()->text(), c.label);
