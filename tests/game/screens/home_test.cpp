@@ -523,7 +523,13 @@ TEST_F(Home, TheCountdownShowsHoursAndMinutesLeftAndTheReadyLookOnceTheTurnHasPa
         EXPECT_EQ(reward->isTouchEffecting, !c.cooling);
         EXPECT_EQ(reward->image()->material(), c.cooling ? "SpriteGrayScale" : "SpriteOverlay");
     }
-    EXPECT_EQ(UIManager_Game::FormatRemainTime(75), "01:15");
+    // 75 minutes left of a longer turn.
+    GameSettingManager::DestroyInstance();
+    GameSettingManager::SetOverride("TimeRewardTurm", "135");
+    GameSettingManager::CreateInstance();
+    ClaimedAgo(std::chrono::minutes(60) + std::chrono::seconds(2));
+    ui->UpdateRemainTime();
+    EXPECT_EQ(reward->label()->text(), "01:15");
     user->SetLastRewardedTime("");
     ui->UpdateRemainTime();
     EXPECT_TRUE(reward->isTouchEffecting);
