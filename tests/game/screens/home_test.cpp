@@ -60,6 +60,14 @@ struct ServerBackend : IBackendClient {
     bool timeFails = false;
     std::map<std::string, nlohmann::json> answers;  // by cloud function
     std::vector<std::string> calls;
+    // When set, cloud functions answer only when the test calls Answer().
+    bool deferred = false;
+    std::vector<std::pair<std::string, CloudScriptCallback>> pending;
+    void AnswerPending() {
+        auto waiting = std::move(pending);
+        pending.clear();
+        for (auto& [name, callback] : waiting) callback(&answers[name], nullptr);
+    }
     bool IsClientLoggedIn() const override { return true; }
     void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
                                   const PlayerInfoRequestParams&, LoginCallback) override {}
@@ -75,6 +83,10 @@ struct ServerBackend : IBackendClient {
     }
     void ExecuteCloudScript(const std::string& name, const nlohmann::json&, CloudScriptCallback callback) override {
         calls.push_back(name);
+        if (deferred) {
+            pending.emplace_back(name, std::move(callback));
+            return;
+        }
         auto it = answers.find(name);
         if (it == answers.end()) {
             BackendError error{"failed", "failed"};
@@ -429,6 +441,24 @@ TEST_F(Home, ARefusedUnlockHidesTheLockAndPutsTheSelectionBackWithoutAMessage) {
     EXPECT_EQ(user->Coin(), 90);
     EXPECT_FALSE(user->IsLockedItem("PROJ_7"));
     EXPECT_EQ(ui->NewItemUI()->ItemId, "PROJ_7");
+}
+
+TEST_F(Home, AnUnlockAnsweredAfterTheBackKeyClosedTheScreenIsKeptButNotRevealed) {
+    ServerBackend* server = SignIn();
+    server->deferred = true;
+    server->answers["unlockProjectileItem_v2"] = {{"result", "SUCCESS"}, {"coin", 100}, {"itemId", "PROJ_9"}};
+    user->SetCoin(600);
+    OpenItems();
+    items->OnClickRandomUnlockBtn();
+    EXPECT_TRUE(LockOpen());
+    platform.QueueBackKey();
+    Frames(1);
+    EXPECT_FALSE(items->isOpened());
+    server->AnswerPending();
+    EXPECT_FALSE(LockOpen());
+    EXPECT_FALSE(user->IsLockedItem("PROJ_9"));
+    EXPECT_EQ(user->Coin(), 100);
+    EXPECT_FALSE(ui->NewItemUI()->isOpened());
 }
 
 TEST_F(Home, EquippingFromTheRevealEquipsItsItemAndReadiesTheHomeCharacter) {
