@@ -511,10 +511,19 @@ TEST_F(Home, TheSoundSwitchesMoveTheirCheckMarksAndTheSceneWiredMusicSwitchToggl
         EXPECT_EQ(Active(settings->SfxOnBtnCheckIcon()), !s.offAfter);
     }
     ASSERT_FALSE(GameSettingManager::IsOffBGM());
+    engine::Label* musicCaption = scene().FindByName("bgmOnOffBtnLabel")->GetComponent<engine::Label>();
+    engine::Image* musicIcon = scene().FindByName("musicIcon")->GetComponent<engine::Image>();
+    EXPECT_EQ(musicCaption->text(), "MUSIC ON");
     engine::UISystem::Click(scene().FindByName("bgmOnOffBtn"));
     EXPECT_TRUE(GameSettingManager::IsOffBGM());
+    Frames(1);
+    EXPECT_EQ(musicCaption->text(), "MUSIC OFF");
+    EXPECT_EQ(musicIcon->sprite(), "Ui_Icon_SoundOff");
     engine::UISystem::Click(scene().FindByName("bgmOnOffBtn"));
     EXPECT_FALSE(GameSettingManager::IsOffBGM());
+    Frames(1);
+    EXPECT_EQ(musicCaption->text(), "MUSIC ON");
+    EXPECT_EQ(musicIcon->sprite(), "Ui_Icon_Music");
     // The back key closes it like any home dialog.
     platform.QueueBackKey();
     Frames(1);
