@@ -46,6 +46,7 @@ class NewLevelEffectUI;
 class NewItemUI;
 class LevelInfoUI;
 class ExpBoosterInfoUI;
+class ChallengeUI;
 
 class UIManager_Game : public UIManagerBase {
 public:
@@ -76,6 +77,7 @@ public:
     engine::Ref<::quorvane::NewLevelEffectUI> newLevelEffectUI;
     engine::Ref<::quorvane::TutorialUI> tutorialUI;
     engine::Ref<::quorvane::ExpBoosterInfoUI> expBoosterInfoUI;
+    engine::Ref<::quorvane::ChallengeUI> challengeUI;
     engine::Ref<engine::RectTransform> effectGroupRtf;
     engine::Ref<::quorvane::IngameStageDirectorUI> ingameStageDirectorUI;
     engine::Ref<::quorvane::IngameStageUI> ingameStageUI;
@@ -100,6 +102,7 @@ public:
     ::quorvane::NewLevelEffectUI* NewLevelEffectUI() const;
     ::quorvane::TutorialUI* TutorialUI() const;
     ::quorvane::ExpBoosterInfoUI* ExpBoosterInfoUI() const;
+    ::quorvane::ChallengeUI* ChallengeUI() const;
     ::quorvane::IngameStageDirectorUI* IngameStageDirectorUI() const;
     ::quorvane::IngameStageUI* IngameStageUI() const;
     ::quorvane::IngameComboUI* IngameComboUI() const;
