@@ -4,7 +4,9 @@
 // - on the home screen it starts a classic game (once);
 // - in play it fires only when the shot forecast says a shot fired now reaches
 //   the boss, the monster or a gold army without touching an army, and never
-//   while a shot is in flight (the ring is not known until it lands);
+//   while a shot is in flight (the ring is not known until it lands); the
+//   forecast also tests the frame either side of each step of the flight, so
+//   that it takes no gap that only a frame-exact shot gets through;
 // - with `maxStage` N, once the stage level passes N it fires into an army
 //   (or, with no army on the ring yet, fires anyway) so that the game ends;
 // - it taps a tutorial window away once it takes taps (after 2 s), confirms
@@ -70,7 +72,7 @@ private:
     void EndStageAtHome();
 
     engine::HeadlessPlatform& m_platform;
-    ShotForecaster m_forecaster;
+    ShotForecaster m_forecaster{.margin = 0.08f, .frameSlack = 1};
     bool m_on = false;
     int m_maxStage = 0;  // 0: never lose on purpose
     bool m_nextSet = false;

@@ -41,6 +41,7 @@ TEST(ChallengeSolvability, TheBuiltInPlayerClearsEverySetOfEveryChallenge) {
         SCOPED_TRACE(id);
         classic_e2e::SimSession sim({"--seed", "1"});
         ASSERT_EQ(sim.Send({{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", 15}}}})["ok"], true);
+        sim.StepSeconds(1);  // start-up: the home screen
         std::vector<std::string> failures;
         size_t seen = 0;  // stages of earlier runs in the player's report
         json state;
