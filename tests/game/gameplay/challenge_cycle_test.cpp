@@ -105,9 +105,13 @@ protected:
         UsageEvents::SetProvider(std::make_unique<RecordedEvents>(&events));
         user = UserInfo::Instance();
         user->SetTutorialFlag(static_cast<ETutorialFlag>(15));
+        // The refusals are told in the log, which the test runner switches off.
+        logWasEnabled = engine::Log::Enabled();
+        engine::Log::SetEnabled(true);
         engine::Log::SetSink([this](engine::LogLevel, const std::string& line) { logLines.push_back(line); });
     }
     void TearDown() override {
+        engine::Log::SetEnabled(logWasEnabled);
         NetworkManager::SetBackendClient(nullptr);
         UsageEvents::SetProvider(nullptr);
         DataManager::DestroyInstance();
@@ -179,6 +183,7 @@ protected:
     bool bannerSeen = false;
     std::vector<std::pair<std::string, std::map<std::string, std::string>>> events;
     std::vector<std::string> logLines;
+    bool logWasEnabled = false;
 };
 
 TEST_F(ChallengeCycle, StartingTheSecondSetPlaysLevelsSixToTenEachBuiltFromItsStageData) {
