@@ -90,7 +90,8 @@ void ChallengeUI::Awake() {
 }
 
 void ChallengeUI::Open() {
-    UIManager_Game::EnqueueOpenedUI(this);
+    // One entry in the queue of open dialogs while it is open, however often it is opened.
+    if (!isOpened()) UIManager_Game::EnqueueOpenedUI(this);
     UIBase::Open();
     UpdateUI();
 }

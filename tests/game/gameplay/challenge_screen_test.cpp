@@ -136,6 +136,7 @@ TEST_F(ChallengeScreen, TheHomeButtonOpensTheScreenFromLevelTwoAndTheBackKeyClos
 
     SetLevel(2);
     ui->OnClickChallengeBtn();
+    ui->OnClickChallengeBtn();  // a second opening refreshes, it queues nothing more
     EXPECT_TRUE(screen->isOpened());
     EXPECT_FALSE(Box()->isOpened());
     ASSERT_EQ(ui->OpenedUIs().size(), 1u);
@@ -143,6 +144,10 @@ TEST_F(ChallengeScreen, TheHomeButtonOpensTheScreenFromLevelTwoAndTheBackKeyClos
     Frames(1);
     EXPECT_FALSE(screen->isOpened());
     EXPECT_TRUE(ui->OpenedUIs().empty());
+    // with no dialog left the back key asks whether to quit
+    platform.QueueBackKey();
+    Frames(1);
+    EXPECT_TRUE(Box()->isOpened());
 }
 
 TEST_F(ChallengeScreen, ClosingTheScreenWhenItIsNotOpenLeavesTheOtherDialogsQueued) {
