@@ -17,7 +17,8 @@ public:
     virtual void Present() {}
     virtual bool QuitRequested() const { return false; }
     virtual void RequestQuit() {}
-    virtual std::string AppVersion() const { return "1.0.0"; }
+    // A decimal number ("1.0"): the login compares it with the lowest version the backend accepts.
+    virtual std::string AppVersion() const { return "1.0"; }
     virtual bool OpenURL(const std::string& /*url*/) { return false; }
     virtual std::string OperatingSystem() const { return "Linux"; }
     virtual std::string DeviceModel() const { return "Desktop"; }
