@@ -159,13 +159,35 @@ void HttpWorker::Run() {
 
 // --- addresses ---------------------------------------------------------------------------
 
+namespace {
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    // 127.0.0.0/8 written as four decimal parts
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 1, digits = 0;
+    for (size_t i = 4; i < host.size(); ++i) {
+        if (host[i] == '.') {
+            if (digits == 0) return false;
+            ++parts;
+            digits = 0;
+        } else if (host[i] >= '0' && host[i] <= '9' && digits < 3) {
+            ++digits;
+        } else {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+}  // namespace
+
 bool IsUsableServerUrl(const std::string& url, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "\"" + url + "\" is not a server address (" + why + "); use http://HOST:PORT or https://HOST:PORT";
         return false;
     };
     std::string rest;
-    if (url.rfind("http://", 0) == 0) rest = url.substr(7);
+    const bool plain = url.rfind("http://", 0) == 0;
+    if (plain) rest = url.substr(7);
     else if (url.rfind("https://", 0) == 0) rest = url.substr(8);
     else return fail("it must begin with http:// or https://");
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
@@ -193,6 +215,10 @@ bool IsUsableServerUrl(const std::string& url, std::string* error) {
         const int p = std::stoi(port);
         if (p < 1 || p > 65535) return fail("the port is outside 1..65535");
     }
+    // The sign-ins carry the device id and the game-services secret: in the clear
+    // they may only travel inside this machine.
+    if (plain && !IsLoopbackHost(host))
+        return fail("plain http is only for this machine (127.0.0.1, localhost, [::1]); another host needs https://");
     return true;
 }
 

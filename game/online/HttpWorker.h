@@ -72,8 +72,9 @@ private:
     std::thread m_thread;
 };
 
-// Whether `url` is an address the worker can use: http:// or https://, a host,
-// an optional port, nothing after it but an optional "/". `error` says why not.
+// Whether `url` is an address the worker can use: https:// (or http:// to this
+// machine only: 127.x.x.x, localhost, [::1]), a host, an optional port, nothing
+// after it but an optional "/". `error` says why not.
 bool IsUsableServerUrl(const std::string& url, std::string* error);
 
 }  // namespace quorvane

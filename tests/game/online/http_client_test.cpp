@@ -65,13 +65,17 @@ bool PumpUntil(F done, std::chrono::milliseconds limit) {
     return false;
 }
 
-TEST(ServerUrl, OnlyAnHttpOrHttpsSchemeWithAHostAndAnOptionalPortIsAccepted) {
+TEST(ServerUrl, HttpsOrHttpToThisMachineWithAHostAndAnOptionalPortIsAccepted) {
     struct Case {
         const char* url;
         bool ok;
     };
     for (const Case& c : {Case{"http://127.0.0.1:8787", true}, Case{"https://games.example", true},
                           Case{"http://localhost:8787/", true}, Case{"http://[::1]:8787", true},
+                          Case{"http://127.1.2.3:80", true}, Case{"https://[2001:db8::1]:443", true},
+                          // the sign-in's secrets never travel in the clear beyond this machine
+                          Case{"http://games.example:8787", false}, Case{"http://192.168.1.5:8787", false},
+                          Case{"http://127.0.0.1.example.com", false}, Case{"http://[::2]:8787", false},
                           Case{"ftp://127.0.0.1", false}, Case{"127.0.0.1:8787", false}, Case{"http://", false},
                           Case{"http://:8787", false}, Case{"http://host:", false}, Case{"http://host:0", false},
                           Case{"http://host:65536", false}, Case{"http://host:80a", false},
@@ -105,6 +109,7 @@ TEST(OnlineSettings, ConfigJsonIsReadAndWhatIsWrongInItIsNamed) {
              Case{"{\"server\":", "", false, nullptr, "is not a JSON object"},
              Case{"[1]", "", false, nullptr, "is not a JSON object"},
              Case{"{\"sever\":\"http://a\"}", "", false, nullptr, "unknown member \"sever\""},
+             Case{"{\"server\":\"http://games.example\"}", "", false, nullptr, "another host needs https://"},
              Case{"{\"server\":8787}", "", false, nullptr, "\"server\" must be a text"},
              Case{"{\"server\":\"127.0.0.1:8787\"}", "", false, nullptr, "\"server\""},
              Case{"{\"titleId\":\"\"}", "", false, nullptr, "\"titleId\""},
