@@ -12,10 +12,19 @@
 //              UnlockProjectileItem {"itemId"}, UnlockProjectileItem1000 {"itemId"},
 //              SetTutorialFlag {"flag"}, SetUserEventFlag {"flag"}, GetTime {},
 //              TakeTimeReward {"takeCoin"} (the claim time is the device's clock now).
+//   wait_online: {"cmd":"wait_online","seconds":S} runs frames, a millisecond of
+//            real time apart, until no request is pending (at least one frame; at
+//            most S real seconds, 10 by default) and answers as `step` does plus
+//            "pending" (0 unless the time ran out). For scripts of `shot`, whose
+//            frames would otherwise outrun the server's answers.
 // Requests run on their own threads while `step` runs frames, so a test waits
 // for completions by stepping until "pending" is 0.
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "engine/Engine.h"
 
 #include "game/online/HttpWorker.h"
 #include "game/online/NetworkManager.h"
@@ -111,8 +120,28 @@ nlohmann::json Network(const nlohmann::json& req) {
     return {{"ok", true}, {"id", id}};
 }
 
-const bool registered =
-    SimHooks::AddStateWriter("online", WriteOnlineState) && SimHooks::AddCommand("network", Network);
+nlohmann::json WaitOnline(const nlohmann::json& req) {
+    double seconds = 10;
+    if (auto it = req.find("seconds"); it != req.end()) {
+        if (!it->is_number() || !(it->get<double>() >= 0) || it->get<double>() > 600)
+            return SimHooks::Error("wait_online: \"seconds\" must be a number from 0 to 600");
+        seconds = it->get<double>();
+    }
+    engine::Engine* engine = engine::Engine::Current();
+    if (!engine) return SimHooks::Error("wait_online: the game is not running");
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    do {
+        engine->RunFrame();
+        if (HttpWorker::Pending() == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (std::chrono::steady_clock::now() < end);
+    nlohmann::json response = SimHooks::Progress();
+    response["pending"] = HttpWorker::Pending();
+    return response;
+}
+
+const bool registered = SimHooks::AddStateWriter("online", WriteOnlineState) &&
+                        SimHooks::AddCommand("network", Network) && SimHooks::AddCommand("wait_online", WaitOnline);
 
 }  // namespace
 
