@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <fstream>
+#include <algorithm>
+#include <mutex>
+#include <vector>
 #include <optional>
 #include <string>
 #include <thread>
@@ -51,6 +54,81 @@ public:
 private:
     int m_fd = -1;
     int m_port = 0;
+};
+
+// A loopback server that answers every request with one fixed HTTP response
+// and closes the connection; it keeps the last request it read.
+class CannedServer {
+public:
+    explicit CannedServer(std::string response) : CannedServer(std::vector<std::string>{std::move(response)}) {}
+    // The responses in turn, one a connection; the last one for every request after.
+    explicit CannedServer(std::vector<std::string> responses) : m_responses(std::move(responses)) {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || listen(m_fd, 8) != 0 ||
+            getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        m_port = ntohs(addr.sin_port);
+        m_thread = std::thread([this] { Serve(); });
+    }
+    ~CannedServer() {
+        shutdown(m_fd, SHUT_RDWR);
+        close(m_fd);
+        m_thread.join();
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port); }
+    std::string LastRequest() {
+        std::lock_guard lock(m_mutex);
+        return m_requests.empty() ? "" : m_requests.back();
+    }
+    std::vector<std::string> Requests() {
+        std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+    static std::string Http(int status, const std::string& body) {
+        return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    }
+
+private:
+    void Serve() {
+        for (;;) {
+            const int c = accept(m_fd, nullptr, nullptr);
+            if (c < 0) return;
+            // Read the head and as much body as Content-Length says.
+            std::string in;
+            char buf[4096];
+            for (;;) {
+                const size_t head = in.find("\r\n\r\n");
+                if (head != std::string::npos) {
+                    const size_t at = in.find("Content-Length: ");
+                    const size_t want = at == std::string::npos ? 0 : std::stoul(in.substr(at + 16));
+                    if (in.size() >= head + 4 + want) break;
+                }
+                const ssize_t n = recv(c, buf, sizeof buf, 0);
+                if (n <= 0) break;
+                in.append(buf, static_cast<size_t>(n));
+            }
+            std::string response;
+            {
+                std::lock_guard lock(m_mutex);
+                m_requests.push_back(in);
+                response = m_responses[std::min(m_requests.size(), m_responses.size()) - 1];
+            }
+            (void)!send(c, response.data(), response.size(), MSG_NOSIGNAL);
+            close(c);
+        }
+    }
+    std::vector<std::string> m_responses;
+    int m_fd = -1;
+    int m_port = 0;
+    std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::thread m_thread;
 };
 
 // Runs the main-thread queue until `done` or `limit` passes; answers whether done.
@@ -208,6 +286,89 @@ TEST(HttpBackendClient, AClientDestroyedWhileARequestIsOnTheWireCallsNothingAndL
     PumpUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(called);
     EXPECT_EQ(HttpWorker::Pending(), 0);
+}
+
+TEST(HttpBackendClient, ASignInAnswerIsReadOrRefusedAsAWhole) {
+    struct Case {
+        std::string response;
+        bool signedIn;
+        const char* message;  // part of the error when not signed in
+    };
+    const std::string ok = R"({"code":200,"status":"OK","data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"t1",)"
+                           R"("NewlyCreated":true,"InfoResultPayload":{"UserVirtualCurrency":{"CO":5}}}})";
+    for (const Case& c : {
+             Case{CannedServer::Http(200, ok), true, nullptr},
+             Case{CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF"}})"), false,
+                  "SessionTicket"},
+             Case{CannedServer::Http(200, R"({"code":200,"data":{"SessionTicket":"t1"}})"), false, "PlayFabId"},
+             Case{CannedServer::Http(200, "<html>gateway</html>"), false, "not a JSON object"},
+             Case{CannedServer::Http(400, R"({"code":400,"error":"InvalidTitleId","errorCode":1004,)"
+                                          R"("errorMessage":"TitleId: not this server's title"})"),
+                  false, "not this server's title"},
+             Case{CannedServer::Http(502, ""), false, "HTTP 502"},
+         }) {
+        CannedServer server(c.response);
+        HttpBackendClient client(server.Url(), "MYTITLE", std::chrono::seconds(5));
+        std::optional<BackendLoginResult> result;
+        std::optional<BackendError> error;
+        client.LoginWithCustomID("someone", NetworkManager::CreateLoginPlayerInfoRequestParams(),
+                                 [&](const BackendLoginResult* r, const BackendError* e) {
+                                     if (r) result = *r;
+                                     if (e) error = *e;
+                                 });
+        ASSERT_TRUE(PumpUntil([&] { return result || error; }, std::chrono::seconds(5))) << c.response;
+        EXPECT_EQ(client.IsClientLoggedIn(), c.signedIn) << c.response;
+        if (c.signedIn) {
+            EXPECT_EQ(result->PlayFabId, "0123456789ABCDEF");
+            EXPECT_TRUE(result->NewlyCreated);
+            ASSERT_TRUE(result->InfoResultPayload);
+            EXPECT_EQ((*result->InfoResultPayload)["UserVirtualCurrency"]["CO"], 5);
+        } else {
+            ASSERT_TRUE(error) << c.response;
+            EXPECT_NE(error->errorMessage.find(c.message), std::string::npos) << error->errorMessage;
+            EXPECT_NE(error->report.find("/Client/LoginWithCustomID"), std::string::npos) << error->report;
+        }
+        // What was sent: the title, the id, and the combined information asked for.
+        const std::string sent = server.LastRequest();
+        const nlohmann::json body = nlohmann::json::parse(sent.substr(sent.find("\r\n\r\n") + 4), nullptr, false);
+        EXPECT_EQ(body.value("TitleId", ""), "MYTITLE");
+        EXPECT_EQ(body.value("CustomId", ""), "someone");
+        EXPECT_EQ(body["InfoRequestParameters"]["TitleDataKeys"], nlohmann::json::array({"min_app_version"}));
+    }
+}
+
+TEST(HttpBackendClient, ACloudFunctionThatReturnedNothingAnswersNullAndTheTicketGoesWithEveryCall) {
+    CannedServer server({CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"ticket-1"}})"),
+                         CannedServer::Http(200, R"({"code":200,"data":{"FunctionName":"AddCoin","Revision":1}})"),
+                         CannedServer::Http(200, R"({"code":200,"data":{"FunctionResult":{"coin":5}}})"),
+                         CannedServer::Http(200, R"({"code":200,"data":{"Time":"2026-12-24T13:00:00.123Z"}})")});
+    HttpBackendClient client(server.Url(), "QUORVANE", std::chrono::seconds(5));
+    bool signedIn = false;
+    client.LoginWithAndroidDeviceID("device-1", "Linux", "Desktop", NetworkManager::CreateLoginPlayerInfoRequestParams(),
+                                    [&](const BackendLoginResult* r, const BackendError*) { signedIn = r != nullptr; });
+    ASSERT_TRUE(PumpUntil([&] { return signedIn; }, std::chrono::seconds(5)));
+    std::vector<nlohmann::json> results;
+    auto onResult = [&](const nlohmann::json* r, const BackendError* e) {
+        EXPECT_EQ(e, nullptr);
+        results.push_back(r ? *r : nlohmann::json("no result pointer"));
+    };
+    client.ExecuteCloudScript("AddCoin", {{"coin", 0}}, onResult);
+    client.ExecuteCloudScript("AddCoin", {{"coin", 5}}, onResult);
+    std::optional<IBackendClient::TimePoint> time;
+    client.GetTime([&](const IBackendClient::TimePoint* t, const BackendError*) {
+        if (t) time = *t;
+    });
+    ASSERT_TRUE(PumpUntil([&] { return time.has_value(); }, std::chrono::seconds(5)));
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_TRUE(results[0].is_null()) << results[0].dump();  // the function returned nothing
+    EXPECT_EQ(results[1], (nlohmann::json{{"coin", 5}}));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(time->time_since_epoch()).count(), 1798117200);
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].find("X-Authorization"), std::string::npos) << "a sign-in carries no ticket";
+    for (size_t i = 1; i < requests.size(); ++i)
+        EXPECT_NE(requests[i].find("X-Authorization: ticket-1"), std::string::npos) << requests[i];
+    EXPECT_NE(requests[1].find("\"FunctionName\":\"AddCoin\""), std::string::npos) << requests[1];
 }
 
 }  // namespace
