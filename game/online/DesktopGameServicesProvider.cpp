@@ -92,8 +92,9 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
     if (!TryParseAccount(account, name, secret)) {
         if (!account.empty()) {
             // A damaged entry is kept for the player to mend, not replaced by a new account.
-            engine::Log::Error("the stored game-services account (\"" + std::string(ACCOUNT_KEY) +
-                               "\" in prefs.json) is not NAME:SECRET; no game-services sign-in");
+            engine::ReportProblem("the stored game-services account (\"" + std::string(ACCOUNT_KEY) +
+                                  "\" in prefs.json) is not NAME:SECRET; it is kept as it is and the game "
+                                  "services are not signed in this run");
             if (callback) callback(false);
             return;
         }
@@ -106,7 +107,7 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
         prefs->SetString(ACCOUNT_KEY, account);
         std::string error;
         if (!prefs->Save(&error)) {
-            engine::Log::Error("the game-services account could not be stored: " + error);
+            engine::ReportProblem("the new game-services account could not be stored, so none is made: " + error);
             if (callback) callback(false);
             return;
         }

@@ -212,6 +212,22 @@ TEST(OnlinePlay, TheFirstStartSignsInThroughGameServicesAndTheAccountCarriesToAN
     }
 }
 
+TEST(OnlinePlay, ADamagedStoredAccountIsKeptAndTheGameSignsInAsAGuest) {
+    Server server;
+    testing_support::TempDir dataDir;
+    std::ofstream(dataDir.path() / "prefs.json") << json{{"GameServicesAccount", "not an account"}}.dump();
+    SimSession sim(Args(server, dataDir.path()));
+    const json s = WaitForSignIn(sim);
+    EXPECT_EQ(s["curStep"], "13Gg_S");
+    EXPECT_EQ(s["prefs"].value("LoginType", ""), "Guest");
+    EXPECT_EQ(s["prefs"].value("GameServicesAccount", ""), "not an account");  // never replaced by a new account
+    EXPECT_EQ(s["online"]["signedIn"], true);
+    EXPECT_EQ(s["online"]["isLinkedSocial"], false);
+    const std::string id = s["online"].value("playFabId", "");
+    EXPECT_EQ(s["online"]["displayName"], "Guest-" + id.substr(0, 6));
+    EXPECT_EQ(s["profile"]["Coin"], kStartingCoins);
+}
+
 TEST(OnlinePlay, TheServerFromConfigJsonIsUsedWithoutTheCommandLineOption) {
     Server server;
     testing_support::TempDir dataDir;
