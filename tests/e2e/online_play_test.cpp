@@ -371,6 +371,16 @@ TEST(OnlinePlay, AnUnlockChargesTheServersPriceAndTheServerRefusesWhatItShouldRe
     const json payload = server.Payload(account);
     EXPECT_EQ(ServerCoins(payload), kStartingCoins - 100);
     EXPECT_EQ(payload["InfoResultPayload"]["UserData"]["user_cur_equip_proj_id"]["Value"], "PROJ_3");
+
+    // Another data directory signed in with the same account gets the same coins and items.
+    testing_support::TempDir otherDir;
+    std::ofstream(otherDir.path() / "config.json") << json{{"gameServicesAccount", account}}.dump();
+    SimSession other(Args(server, otherDir.path()));
+    const json there = WaitForSignIn(other);
+    EXPECT_EQ(there["curStep"], "13G_S");
+    EXPECT_EQ(there["profile"]["Coin"], kStartingCoins - 100);
+    EXPECT_TRUE(there["profile"]["projectileItemInfos"].contains("PROJ_3"));
+    EXPECT_EQ(there["profile"]["CurEquipedProjID"], "PROJ_3");
 }
 
 TEST(OnlinePlay, ATimeRewardClaimedBeforeItsPeriodIsRefusedByTheServer) {
