@@ -57,6 +57,7 @@ void HttpBackendClient::Login(const std::string& path, nlohmann::json body, cons
         }
         // From here on the player is signed in, for the rest of the run.
         m_sessionTicket = ticket->get<std::string>();
+        if (onSessionTicket) onSessionTicket(m_sessionTicket);
         BackendLoginResult result;
         result.PlayFabId = id->get<std::string>();
         const nlohmann::json* created = Member(data, "NewlyCreated");

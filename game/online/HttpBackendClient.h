@@ -7,6 +7,7 @@
 // for the rest of the run, as with the hosted backend's library.
 #pragma once
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "game/online/BackendClient.h"
@@ -23,6 +24,9 @@ public:
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     bool IsClientLoggedIn() const override { return !m_sessionTicket.empty(); }
+    // Called on the main thread with the session ticket of each accepted sign-in
+    // (other clients of the same server, such as an ad network, sign their calls with it).
+    std::function<void(const std::string& sessionTicket)> onSessionTicket;
     const std::string& ServerUrl() const { return m_http.BaseUrl(); }
 
     void LoginWithAndroidDeviceID(const std::string& androidDeviceId, const std::string& os,

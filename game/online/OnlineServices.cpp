@@ -20,6 +20,13 @@ std::string& CurrentUrl() {
     static std::string url;
     return url;
 }
+OnlineServices::SessionListener& Listener() {
+    static OnlineServices::SessionListener listener;
+    return listener;
+}
+void Tell(const std::string& url, const std::string& ticket) {
+    if (Listener()) Listener()(url, ticket);
+}
 }  // namespace
 
 bool OnlineServices::ReadSettings(const std::filesystem::path& dataDir, const std::string& serverOption,
@@ -73,9 +80,12 @@ void OnlineServices::Start(const OnlineSettings& settings) {
     if (settings.server.empty()) return;
     Stop();
     CurrentUrl() = settings.server;
-    NetworkManager::SetBackendClient(std::make_unique<HttpBackendClient>(settings.server, settings.titleId));
+    auto client = std::make_unique<HttpBackendClient>(settings.server, settings.titleId);
+    client->onSessionTicket = [url = settings.server](const std::string& ticket) { Tell(url, ticket); };
+    NetworkManager::SetBackendClient(std::move(client));
     GPGSManager::SetProvider(std::make_unique<DesktopGameServicesProvider>(
         settings.server, [] { LeaderboardUI::Show(); }, settings.gameServicesAccount));
+    Tell(settings.server, "");
 }
 
 void OnlineServices::Stop() {
@@ -83,7 +93,10 @@ void OnlineServices::Stop() {
     NetworkManager::SetBackendClient(nullptr);
     GPGSManager::SetProvider(nullptr);
     CurrentUrl().clear();
+    Tell("", "");
 }
+
+void OnlineServices::SetSessionListener(SessionListener listener) { Listener() = std::move(listener); }
 
 const std::string& OnlineServices::ServerUrl() { return CurrentUrl(); }
 

@@ -12,6 +12,7 @@
 // stored preferences at the first sign-in there).
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
 namespace quorvane {
@@ -37,6 +38,12 @@ public:
     static void Stop();
     // The server address in use ("" offline).
     static const std::string& ServerUrl();
+
+    // Told the server and the session of the run: (url, "") when Start wires a
+    // server, (url, ticket) after each accepted sign-in, ("", "") when Stop unwires
+    // it. For other clients of the same server (the ad network's placements).
+    using SessionListener = std::function<void(const std::string& serverUrl, const std::string& sessionTicket)>;
+    static void SetSessionListener(SessionListener listener);
 };
 
 }  // namespace quorvane

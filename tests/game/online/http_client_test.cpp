@@ -371,4 +371,25 @@ TEST(HttpBackendClient, ACloudFunctionThatReturnedNothingAnswersNullAndTheTicket
     EXPECT_NE(requests[1].find("\"FunctionName\":\"AddCoin\""), std::string::npos) << requests[1];
 }
 
+TEST(OnlineServices, OtherClientsOfTheServerAreToldItsAddressAndEachSignInsTicket) {
+    CannedServer server(
+        CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"ticket-7"}})"));
+    std::vector<std::pair<std::string, std::string>> told;
+    OnlineServices::SetSessionListener([&](const std::string& url, const std::string& ticket) { told.emplace_back(url, ticket); });
+    OnlineSettings settings;
+    settings.server = server.Url();
+    OnlineServices::Start(settings);
+    EXPECT_EQ(OnlineServices::ServerUrl(), server.Url());
+    ASSERT_NE(NetworkManager::BackendClient(), nullptr);
+    std::optional<std::string> result;
+    NetworkManager::LoginWithCustomID("someone", [&](const std::string& r) { result = r; });
+    ASSERT_TRUE(PumpUntil([&] { return result.has_value(); }, std::chrono::seconds(5)));
+    EXPECT_EQ(*result, NetworkManager::RESULT_SUCCESS);
+    OnlineServices::Stop();
+    EXPECT_EQ(NetworkManager::BackendClient(), nullptr);
+    EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{
+                        {server.Url(), ""}, {server.Url(), "ticket-7"}, {"", ""}}));
+    OnlineServices::SetSessionListener(nullptr);
+}
+
 }  // namespace
