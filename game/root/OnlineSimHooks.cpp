@@ -4,6 +4,7 @@
 //            the profile's backend id, display name and Google link, the
 //            requests to the server (backend and game services) whose completion
 //            has not run yet, and the answers of the `network` requests so far.
+//            The stored game-services account shows in "prefs" as "NAME:(secret)".
 //   network: {"cmd":"network","call":NAME, ...arguments} starts one operation of
 //            NetworkManager as the game's screens do and answers {"ok":true,"id":N}
 //            at once; its answer shows later in "results" as {"id","call","result"}
@@ -26,6 +27,7 @@
 
 #include "engine/Engine.h"
 
+#include "game/online/DesktopGameServicesProvider.h"
 #include "game/online/HttpWorker.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
@@ -50,6 +52,15 @@ void WriteOnlineState(nlohmann::json& state) {
                        {"isLinkedSocial", user && user->IsLinkedSocial},
                        {"pending", HttpWorker::Pending()},
                        {"results", Results()}};
+    // The game-services secret stays in prefs.json; the snapshot shows the account's name only.
+    if (auto prefs = state.find("prefs"); prefs != state.end() && prefs->is_object()) {
+        auto account = prefs->find(DesktopGameServicesProvider::ACCOUNT_KEY);
+        if (account != prefs->end() && account->is_string()) {
+            const std::string text = account->get<std::string>();
+            const size_t colon = text.find(':');
+            *account = (colon == std::string::npos ? text : text.substr(0, colon)) + ":(secret)";
+        }
+    }
 }
 
 bool TryGetInt(const nlohmann::json& req, const char* key, int& out, std::string& error) {

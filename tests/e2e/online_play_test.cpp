@@ -145,7 +145,12 @@ std::vector<std::string> Args(const Server& server, const fs::path& dataDir) {
     return {"--server", server.Url(), "--data-dir", dataDir.string(), "--lang", "en"};
 }
 
-std::string Account(const json& state) { return state["prefs"].value("GameServicesAccount", ""); }
+// The game-services account as prefs.json keeps it (the state snapshot hides its secret).
+std::string Account(const fs::path& dataDir) {
+    std::ifstream in(dataDir / "prefs.json");
+    const json prefs = json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    return prefs.is_object() ? prefs.value("GameServicesAccount", "") : "";
+}
 
 int ServerCoins(const json& payload) { return payload["InfoResultPayload"]["UserVirtualCurrency"].value("CO", -1); }
 
@@ -186,10 +191,12 @@ TEST(OnlinePlay, TheFirstStartSignsInThroughGameServicesAndTheAccountCarriesToAN
         EXPECT_EQ(s["profile"]["Coin"], kStartingCoins);
         EXPECT_EQ(s["profile"]["Level"], 1);
         // the account is a random name and a long random secret, kept in the preferences
-        account = Account(s);
+        account = Account(dataDir.path());
         const size_t colon = account.find(':');
         ASSERT_NE(colon, std::string::npos) << account;
         EXPECT_EQ(account.size() - colon - 1, 64u);
+        // the snapshot names the account but not its secret
+        EXPECT_EQ(s["prefs"]["GameServicesAccount"], account.substr(0, colon) + ":(secret)");
         // the server's log never carries the secret or a ticket
         EXPECT_EQ(server.Log().find(account.substr(colon + 1)), std::string::npos);
     }
@@ -199,7 +206,7 @@ TEST(OnlinePlay, TheFirstStartSignsInThroughGameServicesAndTheAccountCarriesToAN
         const json s = WaitForSignIn(sim);
         EXPECT_EQ(s["curStep"], "13G_S");
         EXPECT_EQ(s["online"]["playFabId"], playFabId);
-        EXPECT_EQ(Account(s), account);
+        EXPECT_EQ(Account(dataDir.path()), account);
     }
     // A new data directory with the account brought along in config.json is the same player too.
     std::ofstream(otherDir.path() / "config.json") << json{{"gameServicesAccount", account}}.dump();
@@ -208,7 +215,7 @@ TEST(OnlinePlay, TheFirstStartSignsInThroughGameServicesAndTheAccountCarriesToAN
         const json s = WaitForSignIn(sim);
         EXPECT_EQ(s["curStep"], "13G_S");
         EXPECT_EQ(s["online"]["playFabId"], playFabId);
-        EXPECT_EQ(Account(s), account);  // kept in the new directory's preferences from now on
+        EXPECT_EQ(Account(otherDir.path()), account);  // kept in the new directory's preferences from now on
     }
 }
 
@@ -220,7 +227,7 @@ TEST(OnlinePlay, ADamagedStoredAccountIsKeptAndTheGameSignsInAsAGuest) {
     const json s = WaitForSignIn(sim);
     EXPECT_EQ(s["curStep"], "13Gg_S");
     EXPECT_EQ(s["prefs"].value("LoginType", ""), "Guest");
-    EXPECT_EQ(s["prefs"].value("GameServicesAccount", ""), "not an account");  // never replaced by a new account
+    EXPECT_EQ(Account(dataDir.path()), "not an account");  // never replaced by a new account
     EXPECT_EQ(s["online"]["signedIn"], true);
     EXPECT_EQ(s["online"]["isLinkedSocial"], false);
     const std::string id = s["online"].value("playFabId", "");
@@ -289,7 +296,7 @@ TEST(OnlinePlay, APlayedGamesCoinsAndExperienceComeBackFromTheServerAndTheRankin
     SimSession sim(Args(server, dataDir.path()));
     const json signedIn = WaitForSignIn(sim);
     ASSERT_EQ(signedIn["curStep"], "13G_S");
-    const std::string account = Account(signedIn);
+    const std::string account = Account(dataDir.path());
 
     // Past the first boss (stage 6), so that the game grants experience and may unlock its item.
     const json result = PlayClassicGame(sim, 7);
@@ -342,7 +349,7 @@ TEST(OnlinePlay, AnUnlockChargesTheServersPriceAndTheServerRefusesWhatItShouldRe
     SimSession sim(Args(server, dataDir.path()));
     const json signedIn = WaitForSignIn(sim);
     ASSERT_EQ(signedIn["curStep"], "13G_S");
-    const std::string account = Account(signedIn);
+    const std::string account = Account(dataDir.path());
 
     json r = Call(sim, {{"call", "UnlockProjectileItem"}, {"itemId", "PROJ_3"}});
     EXPECT_EQ(r["result"], "RESULT_SUCCESS");
@@ -417,7 +424,7 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         SimSession sim(Args(server, dataDir.path()));
         const json signedIn = WaitForSignIn(sim);
         ASSERT_EQ(signedIn["curStep"], "13G_S");
-        account = Account(signedIn);
+        account = Account(dataDir.path());
         ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
         WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false); }, "the game to start");
         server.Stop();  // gone while the game runs
