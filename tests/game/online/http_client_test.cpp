@@ -5,12 +5,16 @@
 // meanwhile calls nothing).
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <algorithm>
 #include <mutex>
@@ -390,6 +394,77 @@ TEST(OnlineServices, OtherClientsOfTheServerAreToldItsAddressAndEachSignInsTicke
     EXPECT_EQ(told, (std::vector<std::pair<std::string, std::string>>{
                         {server.Url(), ""}, {server.Url(), "ticket-7"}, {"", ""}}));
     OnlineServices::SetSessionListener(nullptr);
+}
+
+// An HTTPS server whose certificate no authority signed (openssl s_server on a loopback port).
+class SelfSignedTlsServer {
+public:
+    SelfSignedTlsServer() {
+        const std::string d = dir.path().string();
+        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                                 "-addext subjectAltName=IP:127.0.0.1 -keyout '" + d + "/key.pem' -out '" + d +
+                                 "/cert.pem' >/dev/null 2>&1";
+        if (std::system(make.c_str()) != 0) return;
+        // A free port: taken from the system, then let go for the server.
+        const int probe = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        bind(probe, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        getsockname(probe, reinterpret_cast<sockaddr*>(&addr), &len);
+        m_port = ntohs(addr.sin_port);
+        close(probe);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const std::string accept = "127.0.0.1:" + std::to_string(m_port);
+            const std::string cert = d + "/cert.pem", key = d + "/key.pem";
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            execlp("openssl", "openssl", "s_server", "-accept", accept.c_str(), "-cert", cert.c_str(), "-key",
+                   key.c_str(), "-www", "-quiet", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Up once it takes connections.
+        for (int i = 0; i < 200 && !m_ready; ++i) {
+            const int c = socket(AF_INET, SOCK_STREAM, 0);
+            m_ready = connect(c, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+            close(c);
+            if (!m_ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    }
+    ~SelfSignedTlsServer() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool Ready() const { return m_ready; }
+    std::string Url() const { return "https://127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    testing_support::TempDir dir;
+    pid_t m_pid = -1;
+    int m_port = 0;
+    bool m_ready = false;
+};
+
+TEST(HttpBackendClient, AnHttpsServerWhoseCertificateNoAuthoritySignedIsNotTalkedTo) {
+    SelfSignedTlsServer server;
+    if (!server.Ready()) GTEST_SKIP() << "openssl could not run a TLS server here";
+    HttpBackendClient client(server.Url(), "QUORVANE", std::chrono::seconds(5));
+    std::optional<BackendError> error;
+    bool answered = false;
+    client.LoginWithCustomID("someone", NetworkManager::CreateLoginPlayerInfoRequestParams(),
+                             [&](const BackendLoginResult* r, const BackendError* e) {
+                                 answered = true;
+                                 if (e) error = *e;
+                                 EXPECT_EQ(r, nullptr);
+                             });
+    ASSERT_TRUE(PumpUntil([&] { return answered; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->report.find("SSL"), std::string::npos) << error->report;
+    EXPECT_FALSE(client.IsClientLoggedIn());
 }
 
 }  // namespace
