@@ -3,8 +3,8 @@
 // directory instead, printing a line for every stage.
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "app/desktop/Desktop.h"
