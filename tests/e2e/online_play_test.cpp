@@ -388,6 +388,11 @@ TEST(OnlinePlay, AnUnlockChargesTheServersPriceAndTheServerRefusesWhatItShouldRe
     EXPECT_EQ(there["profile"]["Coin"], kStartingCoins - 100);
     EXPECT_TRUE(there["profile"]["projectileItemInfos"].contains("PROJ_3"));
     EXPECT_EQ(there["profile"]["CurEquipedProjID"], "PROJ_3");
+    // and the home character holds that item's projectiles
+    other.Step(120);
+    const json held = other.Send({{"cmd", "find"}, {"name", "PROJ_3"}});
+    EXPECT_EQ(held.value("found", false) && held.value("active", false), true) << held.dump();
+    EXPECT_EQ(other.Send({{"cmd", "find"}, {"name", "PROJ_1"}}).value("found", true), false);
 }
 
 TEST(OnlinePlay, ATimeRewardClaimedBeforeItsPeriodIsRefusedByTheServer) {
