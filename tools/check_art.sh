@@ -26,5 +26,5 @@ for dir in Sprites Ads Templates/Bosses Templates/Monsters Templates/Units Templ
         [ -e "$out/$f" ] || { echo "assets/$f is not written by the generators (stale?)" >&2; status=1; }
     done
 done
-[ $status -eq 0 ] && echo "make_art.py and make_content.py reproduce assets/"
+[ $status -eq 0 ] && echo "make_art.py, make_content.py and make_ad_art.py reproduce assets/"
 exit $status
