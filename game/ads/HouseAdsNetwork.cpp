@@ -1,5 +1,6 @@
 #include "game/ads/HouseAdsNetwork.h"
 
+#include "engine/core/Log.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
@@ -48,7 +49,11 @@ void RewardBasedVideoAd::LoadAd(const AdRequest& /*request*/, const std::string&
         std::string error;
         auto clips = store ? LoadAdClipSet(*store, adUnitId, &error) : std::nullopt;
         if (!store) error = "no asset store is open";
-        if (!clips) return fail("ad unit \"" + adUnitId + "\": " + error);
+        if (!clips) {
+            // A clip set that is named but does not read is the designer's to fix: say where.
+            if (!adUnitId.empty()) engine::ReportProblem("house ads: ad unit \"" + adUnitId + "\": " + error);
+            return fail("ad unit \"" + adUnitId + "\": " + error);
+        }
         ad.m_clip = (*clips)[ad.m_nextClip % clips->size()];
         ++ad.m_nextClip;
         ad.m_loaded = true;

@@ -1,5 +1,6 @@
 #include "game/ads/ServerAdsNetwork.h"
 
+#include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -83,6 +84,7 @@ void ServerAdsNetwork::Fetch(const std::string& placementId) {
             return;
         }
         if (!data) {
+            engine::Log::Warning("server ads: " + placementId + ": " + error);
             if (self->m_listener) self->m_listener->OnNetworkError(placementId + ": " + error);
             return;
         }
