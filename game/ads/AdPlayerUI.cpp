@@ -36,6 +36,7 @@ void AdPlayerUI::VisitFields(engine::Fields& f) {
     f("captionTxt", captionTxt);
     f("ctaBtn", ctaBtn);
     f("countdownTxt", countdownTxt);
+    f("badgeTxt", badgeTxt);
     f("adCloseBtn", adCloseBtn);
     f("progressFill", progressFill);
     f("sparks", sparks);
@@ -85,6 +86,7 @@ bool AdPlayerUI::Play(const AdClip& clip, Listener listener) {
         Show(cta, !m_clip.cta.empty());
         if (engine::Label* label = cta->label(); label && !m_clip.cta.empty()) label->SetText(Text(m_clip.cta));
     }
+    if (engine::Label* badge = badgeTxt.Get()) badge->SetText(engine::Localization::Term("Ads/Badge"));
     Show(adCloseBtn.Get(), m_clip.closeAfter <= 0);
     Draw();
     return true;

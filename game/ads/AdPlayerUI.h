@@ -42,6 +42,7 @@ public:
     engine::Ref<engine::Label> captionTxt;
     engine::Ref<CustomButton> ctaBtn;
     engine::Ref<engine::Label> countdownTxt;
+    engine::Ref<engine::Label> badgeTxt;  // the "Ad" mark, in the player's language
     engine::Ref<CustomButton> adCloseBtn;
     engine::Ref<engine::RectTransform> progressFill;  // its right edge follows the clip
     engine::ObjectRef sparks;  // children drift and twinkle

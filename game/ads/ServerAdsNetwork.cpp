@@ -23,6 +23,7 @@ void ServerAdsNetwork::VisitFields(engine::Fields& f) {
     f("banner", banner);
     f("bannerImg", bannerImg);
     f("bannerCaptionTxt", bannerCaptionTxt);
+    f("bannerBadgeTxt", bannerBadgeTxt);
 }
 
 void ServerAdsNetwork::Awake() { RegisterSingleton(); }
@@ -182,6 +183,7 @@ void ServerAdsNetwork::ShowBanner(const std::string& placementId) {
     if (engine::Image* img = bannerImg.Get()) img->SetSprite(it->second.clip.hero);
     if (engine::Label* txt = bannerCaptionTxt.Get())
         txt->SetText(it->second.clip.captions.empty() ? std::string() : it->second.clip.captions.front().text);
+    if (engine::Label* badge = bannerBadgeTxt.Get()) badge->SetText(engine::Localization::Term("Ads/Badge"));
     strip->SetActive(true);
 }
 

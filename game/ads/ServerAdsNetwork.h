@@ -51,6 +51,7 @@ public:
     engine::ObjectRef banner;
     engine::Ref<engine::Image> bannerImg;
     engine::Ref<engine::Label> bannerCaptionTxt;
+    engine::Ref<engine::Label> bannerBadgeTxt;
 
     // Starts the network for the app `gameId` and these placements; the
     // listener is told of them from then on. A second call changes nothing.
