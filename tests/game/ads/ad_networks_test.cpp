@@ -24,7 +24,10 @@
 #include "game/ads/ServerAdsNetwork.h"
 #include "game/ads/VideoAdsController.h"
 #include "game/hud/IngameResultUI.h"
+#include "game/online/MainThreadDispatcher.h"
+#include "game/online/NetworkManager.h"
 #include "game/online/UrlOpener.h"
+#include "game/ui/UIManager_Overlay.h"
 #include "game/profile/UserInfo.h"
 #include "game/root/GameApp.h"
 #include "game/screens/UIManager_Game.h"
@@ -47,6 +50,7 @@ protected:
         if (app) app->Stop();
         app.reset();
         AdsServerLink::Clear();
+        NetworkManager::SetBackendClient(nullptr);
         UrlOpener::ClearOpenedUrls();
         engine::Log::SetSink(nullptr);
         engine::Log::SetEnabled(false);
@@ -276,6 +280,63 @@ TEST_F(AdGame, TheResultScreensRewardPaysOnceForAWatchedClipAndNothingForAClosed
     Seconds(3);
     EXPECT_EQ(UserInfo::Instance()->Coin(), 140);
 }
+
+// A signed-in backend that answers "AddCoin" with the balance it would keep, or refuses.
+class RewardBackend : public IBackendClient {
+public:
+    std::vector<nlohmann::json> calls;
+    bool refuse = false;
+    bool IsClientLoggedIn() const override { return true; }
+    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
+                                  const PlayerInfoRequestParams&, LoginCallback) override {}
+    void LoginWithCustomID(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
+    void LoginWithGoogleAccount(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
+    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
+    void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
+    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback) override {}
+    void GetTime(TimeCallback) override {}
+    void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
+        calls.push_back({{"name", name}, {"args", args}});
+        const bool no = refuse;
+        MainThreadDispatcher::Post([callback, no] {
+            if (no) {
+                BackendError e{"AddCoin: 40 coins is not an amount the game gives now", ""};
+                callback(nullptr, &e);
+            } else {
+                const nlohmann::json result = {{"coin", 1040}};
+                callback(&result, nullptr);
+            }
+        });
+    }
+};
+
+class SignedInReward : public AdGame, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SignedInReward, AWatchedClipAsksTheServerForTheConfiguredAmountAndShowsItsBalance) {
+    const bool refused = GetParam();
+    Start();
+    UserInfo::Instance()->SetCoin(100);
+    auto backend = std::make_unique<RewardBackend>();
+    RewardBackend* server = backend.get();
+    server->refuse = refused;
+    NetworkManager::SetBackendClient(std::move(backend));
+    IngameResultUI* result = UIManagerBase::GetManager<UIManager_Game>()->IngameResultUI();
+    result->SetData(5, 10);
+    result->Open();
+    Seconds(1);
+    ASSERT_TRUE(engine::UISystem::Click(result->adsRewardBtn->gameObject()));
+    Seconds(panel()->Clip().seconds + 0.1f);
+    ASSERT_EQ(server->calls.size(), 1u);
+    EXPECT_EQ(server->calls[0]["name"], "AddCoin");
+    EXPECT_EQ(server->calls[0]["args"], (nlohmann::json{{"coin", 40}}));
+    EXPECT_EQ(UserInfo::Instance()->Coin(), refused ? 100 : 1040);  // the server's balance, or nothing
+    EXPECT_FALSE(result->adsRewardBtn->gameObject()->activeSelf());
+    Seconds(1);
+    EXPECT_FALSE(UIManagerBase::GetManager<UIManager_Overlay>()->ScreenLockUI()->isOpened());  // released either way
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SignedInReward, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "Refused" : "Paid"); });
 
 // ---- the server's network --------------------------------------------------------------------
 
