@@ -1,11 +1,18 @@
 // Reading the house network's clip sets: what a good clip holds, and each
-// fault named with the file, the clip and the member.
+// fault named with the file, the clip and the member; the house network
+// alone in test mode.
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "engine/resources/ResourceStore.h"
+#include "engine/tween/TweenSystem.h"
+#include "engine/ui/UISystem.h"
 #include "game/ads/AdClip.h"
+#include "game/ads/AdPlayerUI.h"
+#include "game/ads/GoogleAdsController.h"
+#include "game/ads/HouseAdsNetwork.h"
+#include "game/online/MainThreadDispatcher.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;
@@ -83,6 +90,44 @@ TEST_F(AdClipSet, ASetWithoutClipsOrOfAnotherKindIsRefused) {
     EXPECT_NE(error.find("the set has no clip"), std::string::npos) << error;
     EXPECT_FALSE(Load({{"kind", "Template"}}, &error));
     EXPECT_NE(error.find("AdClipSet"), std::string::npos) << error;
+}
+
+}  // namespace
+
+// ---- test mode --------------------------------------------------------------------------------
+
+namespace {
+
+class HouseAdsAlone : public testing_support::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        engine->AddSystem<engine::UISystem>();
+        engine->AddSystem<engine::TweenSystem>();
+        engine->AddSystem<MainThreadDispatcher>();
+        ASSERT_TRUE(LoadTemplate("scenes/AdsUI"));
+        controller = scene().CreateObject("GoogleAdsController")->AddComponent<GoogleAdsController>();
+        controller->rewardedAdsUnitIDSet.androidID = "Ads/HouseClips";
+    }
+    GoogleAdsController* controller = nullptr;
+};
+
+TEST_F(HouseAdsAlone, TestModeLoadsTheTestClipSetInsteadOfTheAdUnit) {
+    controller->Initialize(true);
+    EXPECT_FALSE(controller->isInitialized);  // the network answers from the frame loop
+    Frames(2);
+    EXPECT_TRUE(controller->isInitialized);
+    ASSERT_TRUE(controller->IsReadiedAdsType(EAdsType::RewardedVideo));
+    EXPECT_EQ(HouseAdsNetwork::Instance()->RewardBasedVideo().AdUnitId(), GoogleAdsController::kTestAdUnitID);
+    std::vector<AdShowResult> heard;
+    controller->ShowRewardedVideoAds([&](AdShowResult r) { heard.push_back(r); });
+    ASSERT_TRUE(HouseAdsNetwork::Instance()->Player()->IsPlaying());
+    EXPECT_EQ(HouseAdsNetwork::Instance()->Player()->Clip().id, "test");
+    controller->Initialize(false);  // once initialized, nothing changes
+    EXPECT_TRUE(controller->isTestMode);
+    Frames(1 + 60 * 10);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0], AdShowResult::Finished);
 }
 
 }  // namespace
