@@ -193,6 +193,7 @@ struct FailedLoad {
     bool enabled;
     const char* adUnit;
 };
+void PrintTo(const FailedLoad& c, std::ostream* os) { *os << c.name; }
 
 class AdGameFailedLoad : public AdGame, public ::testing::WithParamInterface<FailedLoad> {};
 
