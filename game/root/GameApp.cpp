@@ -7,6 +7,7 @@
 #include "engine/scene/Template.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/UISystem.h"
+#include "game/ads/AdsServerLink.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/AssetChecker.h"
 #include "game/data/DataManager.h"
@@ -109,6 +110,11 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     // The game server of this run (none: offline), wired before the login sequence starts.
     OnlineSettings online;
     if (!OnlineServices::ReadSettings(m_engine->prefs().DataDir(), options.server, online, error)) return false;
+    // The server's ad network follows the run's server and each sign-in's session.
+    OnlineServices::SetSessionListener([](const std::string& url, const std::string& ticket) {
+        AdsServerLink::SetServerUrl(url);
+        AdsServerLink::SetSessionTicket(ticket);
+    });
     OnlineServices::Start(online);
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
         OnlineServices::Stop();
