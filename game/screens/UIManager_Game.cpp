@@ -184,7 +184,11 @@ void UIManager_Game::OnEnable() {
 
 void UIManager_Game::Update() {
     // 1. The back key, in every mode: the oldest open dialog closes, or the quit prompt.
-    if (engine::Input::BackKeyDown()) {
+    // A message box already showing is answered only by its own buttons: the quit
+    // prompt would take its place, and the question it asked (the next-set offer,
+    // the update box) would be lost with nothing left to move the game on.
+    const MessageBoxUI* shownBox = engine::Input::BackKeyDown() ? UIManager_Overlay::GetMessageBoxUI() : nullptr;
+    if (engine::Input::BackKeyDown() && !(shownBox && shownBox->isOpened())) {
         while (!opendedUIs.empty() && !opendedUIs.front()) opendedUIs.pop_front();  // destroyed dialogs
         if (opendedUIs.empty()) {
             UIManager_Overlay::ShowMessageBoxUI(

@@ -285,7 +285,9 @@ TEST(OnlinePlay, AServerThatAcceptsOnlyNewerAppsShowsTheUpdateBoxThatCannotBeDis
     sim.Send({{"cmd", "key"}, {"key", "back"}});
     sim.Send({{"cmd", "tap"}, {"x", 40}, {"y", 40}});
     sim.Step(30);
-    EXPECT_EQ(sim.State()["overlay"]["messageBox"]["open"], true);
+    const json after = sim.State()["overlay"]["messageBox"];
+    EXPECT_EQ(after["open"], true);
+    EXPECT_EQ(after["message"], box["message"]) << "the back key put another question in the update box's place";
 }
 
 // --- the server confirms every result ------------------------------------------------------
