@@ -281,6 +281,25 @@ TEST_F(TweenTest, CallbacksCanKillRestartAndStartTweens) {
     EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, ACallbackThatClearsOrReplacesItselfKeepsWhatItSet) {
+    // one that runs on, one that clears itself on its second call, one that
+    // hands over to another on its first
+    int kept = 0, cleared = 0, first = 0, second = 0;
+    ToValue(10, 1).OnUpdate([&] { ++kept; });
+    Tween b;
+    b = ToValue(10, 1).OnUpdate([&] { if (++cleared == 2) b.OnUpdate(nullptr); });
+    Tween c;
+    c = ToValue(10, 1).OnUpdate([&] {
+        ++first;
+        c.OnUpdate([&] { ++second; });
+    });
+    Frames(10);
+    EXPECT_EQ(kept, 10);
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 9);
+}
+
 TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
     GameObject* parent = scene().CreateObject("parent");
     GameObject* child = scene().CreateObject("child", parent);
