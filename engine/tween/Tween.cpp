@@ -379,8 +379,11 @@ struct TweenSystem::Impl {
     }
 
     void Advance(TweenRecord& r, double dt) {
-        if (r.dead || r.parent.generation || !r.playing || r.complete) return;
+        if (r.dead || r.parent.generation) return;
+        // A paused tween, or a finished one kept for Restart, dies with its
+        // object too: otherwise it would be kept for as long as the game runs.
         if (LinkGone(r)) { KillRecord(r); return; }
+        if (!r.playing || r.complete) return;
         if (!(dt > 0)) return;  // its clock stands still (game time while paused)
         const double span = r.Span();
         double to = r.elapsed + dt;
