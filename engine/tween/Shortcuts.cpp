@@ -99,7 +99,7 @@ void PunchPoints(PathPoints& points, Vector3 punch, float duration, int vibrato,
 }
 
 // The path a shake or punch walks, drawn when it starts.
-struct PathSpec {
+struct PathPlan {
     enum class Kind { Shake, Punch } kind = Kind::Shake;
     float duration = 0;
     Vector3 amount;    // the shake's strength, or the punch
@@ -121,11 +121,11 @@ class PathTrack final : public Track {
 public:
     using Get = T (*)(Transform&);
     using Set = void (*)(Transform&, T);
-    PathTrack(ObjectRef object, Get get, Set set, PathSpec spec) : m_object(object), m_get(get), m_set(set), m_spec(spec) {}
+    PathTrack(ObjectRef object, Get get, Set set, PathPlan plan) : m_object(object), m_get(get), m_set(set), m_plan(plan) {}
 
     void Capture(bool /*relative*/) override {
         if (Transform* t = TransformOf(m_object)) m_start = m_get(*t);
-        m_spec.Draw(m_points);  // drawn now, when the path starts
+        m_plan.Draw(m_points);  // drawn now, when the path starts
     }
     void Apply(float progress) override {
         Transform* t = TransformOf(m_object);
@@ -147,24 +147,24 @@ private:
     ObjectRef m_object;
     Get m_get;
     Set m_set;
-    PathSpec m_spec;
+    PathPlan m_plan;
     T m_start{};
     PathPoints m_points;
 };
 
 template <class T>
 Tween PathTween(TweenObject target, float duration, typename PathTrack<T>::Get get, typename PathTrack<T>::Set set,
-                const PathSpec& spec) {
+                const PathPlan& plan) {
     if (!target.object) return {};
-    return tween_internal::MakeTween(std::make_unique<PathTrack<T>>(target.object, get, set, spec), duration)
+    return tween_internal::MakeTween(std::make_unique<PathTrack<T>>(target.object, get, set, plan), duration)
         .SetLink(target.object);
 }
 
 // Shakes walk their path at an even pace: every move takes the same time.
 template <class T>
 Tween ShakeTween(TweenObject target, float duration, typename PathTrack<T>::Get get, typename PathTrack<T>::Set set,
-                 const PathSpec& spec) {
-    return PathTween<T>(target, duration, get, set, spec).SetEase(Ease::Linear);
+                 const PathPlan& plan) {
+    return PathTween<T>(target, duration, get, set, plan).SetEase(Ease::Linear);
 }
 
 // Rotation towards an end angle; the way round is settled when it starts.
@@ -264,26 +264,26 @@ Tween DOLocalRotate(TweenObject target, float endDegrees, float duration, Rotate
 
 namespace {
 
-PathSpec Punch(Vector3 punch, float duration, int vibrato, float elasticity) {
-    PathSpec spec;
-    spec.kind = PathSpec::Kind::Punch;
-    spec.duration = duration;
-    spec.amount = punch;
-    spec.vibrato = vibrato;
-    spec.spread = elasticity;
-    return spec;
+PathPlan Punch(Vector3 punch, float duration, int vibrato, float elasticity) {
+    PathPlan plan;
+    plan.kind = PathPlan::Kind::Punch;
+    plan.duration = duration;
+    plan.amount = punch;
+    plan.vibrato = vibrato;
+    plan.spread = elasticity;
+    return plan;
 }
 
-PathSpec Shake(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut, bool alongAxis) {
-    PathSpec spec;
-    spec.kind = PathSpec::Kind::Shake;
-    spec.duration = duration;
-    spec.amount = strength;
-    spec.vibrato = vibrato;
-    spec.spread = randomness;
-    spec.fadeOut = fadeOut;
-    spec.alongAxis = alongAxis;
-    return spec;
+PathPlan Shake(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut, bool alongAxis) {
+    PathPlan plan;
+    plan.kind = PathPlan::Kind::Shake;
+    plan.duration = duration;
+    plan.amount = strength;
+    plan.vibrato = vibrato;
+    plan.spread = randomness;
+    plan.fadeOut = fadeOut;
+    plan.alongAxis = alongAxis;
+    return plan;
 }
 
 float GetLocalRotationZ(Transform& t) { return t.LocalRotationZ(); }
