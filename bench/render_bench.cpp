@@ -87,11 +87,12 @@ void BM_RenderSoftwareFrame(benchmark::State& state) {
 // The same number of sprites (the stage's, plus the frame's UI quads) with plain SDL calls.
 void BM_RenderBareSdlLoop(benchmark::State& state) {
     Surface target;
-    SDL_Surface* picture = IMG_Load((std::string(QV_SOURCE_ASSETS) + "/Sprites/Units/army.png").c_str());
+    const std::string file = std::string(QV_SOURCE_ASSETS) + "/Sprites/Armies/army.png";
+    SDL_Surface* picture = IMG_Load(file.c_str());
     SDL_Texture* texture = picture ? SDL_CreateTextureFromSurface(target.renderer, picture) : nullptr;
     if (picture) SDL_FreeSurface(picture);
     if (!texture) {
-        state.SkipWithError("no picture");
+        state.SkipWithError(("cannot load the picture " + file).c_str());
         return;
     }
     const auto known = g_frameSprites.find(state.range(0));
