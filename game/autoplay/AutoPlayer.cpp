@@ -20,6 +20,8 @@ namespace {
 // buttons work from 1 s on. A little more, at 60 frames per second.
 constexpr int kTutorialFrames = 130;
 constexpr int kContinueFrames = 70;
+// Frames to wait after a shot has ended before the next forecast.
+constexpr int kSettleFrames = 3;
 
 bool ShotInFlight(const Character_v2& character) {
     engine::Scene* scene = engine::Scene::Current();
@@ -156,7 +158,18 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
     m_startedGame = true;
     const Character_v2* character = gm->Character.Get();
-    if (!character || ShotInFlight(*character)) return;
+    if (!character) return;
+    if (ShotInFlight(*character)) {
+        m_settleFrames = kSettleFrames;
+        return;
+    }
+    // A shot that just ended changes the ring in ways that show a frame or two
+    // later (a gold army struck gives way to a normal one): look again once it
+    // has settled.
+    if (m_settleFrames > 0) {
+        --m_settleFrames;
+        return;
+    }
     const ShotForecast forecast = m_forecaster.Forecast();
     if (forecast.outcome == ShotForecast::Outcome::None) return;
     const bool loseOnPurpose = m_maxStage > 0 && gm->StageLevel > m_maxStage;

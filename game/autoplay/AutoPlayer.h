@@ -81,6 +81,7 @@ private:
     int m_shots = 0;
     int m_tutorialFrames = 0;   // frames the tutorial window has been open
     int m_continueFrames = 0;   // frames the continue screen has been open
+    int m_settleFrames = 0;     // frames still to wait after the last shot ended
     std::vector<StageResult> m_stages;
     StageResult m_current;
     double m_stageStart = 0;

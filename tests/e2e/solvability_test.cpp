@@ -13,9 +13,11 @@ namespace {
 
 using nlohmann::json;
 
-TEST(Solvability, TheBuiltInPlayerClearsEveryDesignedClassicStage) {
+// The player clears stages 1 to 60 from the given profile (a set_profile value)
+// and loses on purpose on stage 61.
+void ExpectEveryDesignedStageCleared(const std::string& profile) {
     constexpr int kLastDesigned = 60;
-    std::string input = R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})" "\n"
+    std::string input = R"({"cmd":"set_profile","profile":)" + profile + "}\n" +
                         R"({"cmd":"autoplay","on":true,"maxStage":60})" "\n";
     // Far more game time than 60 stages take (about 4 minutes of play).
     for (int i = 0; i < 60; ++i) input += R"({"cmd":"step","seconds":30})" "\n";
@@ -35,6 +37,17 @@ TEST(Solvability, TheBuiltInPlayerClearsEveryDesignedClassicStage) {
     }
     EXPECT_EQ(state["game"]["gameOverCount"], 1) << "lost more than once";
     EXPECT_EQ(state["game"]["StageLevel"], kLastDesigned + 1);
+}
+
+TEST(Solvability, TheBuiltInPlayerClearsEveryDesignedClassicStage) {
+    ExpectEveryDesignedStageCleared(R"({"TutorialFlag":15})");
+}
+
+// At level 10 every level effect is on: gold armies appear, shots fly faster,
+// a lost shot may be forgiven. A gold army struck gives way to a normal army,
+// which the player must wait for before it fires again.
+TEST(Solvability, WithEveryLevelEffectOnThePlayerStillClearsEveryDesignedStage) {
+    ExpectEveryDesignedStageCleared(R"({"TutorialFlag":15,"Level":10})");
 }
 
 constexpr int kLastDesignedStage = 60;
