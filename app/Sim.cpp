@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
+#include "app/SimRequestParse.h"
 #include "app/SimRequests.h"
 #include "game/root/SimHooks.h"
 
@@ -20,9 +21,6 @@ using nlohmann::json;
 using quorvane::SimHooks;
 
 namespace {
-
-// The most frames one request may run (a day of play at 60 frames per second).
-constexpr long long kMaxFramesPerStep = 60LL * 60 * 60 * 24;
 
 json Progress() { return SimHooks::Progress(); }
 
@@ -41,37 +39,12 @@ void CatchStopSignals() {
     sigaction(SIGINT, &action, nullptr);
 }
 
-// The frame times a step may ask for: 240 to 10 frames per second.
-constexpr double kMinFrameSeconds = 1.0 / 240.0;
-constexpr double kMaxFrameSeconds = 1.0 / 10.0;
-
 json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json& req) {
-    double dt = 1.0 / 60.0;
-    const bool otherDt = req.contains("dt");
-    if (otherDt) {
-        const json& d = req["dt"];
-        if (!d.is_number() || !(d.get<double>() >= kMinFrameSeconds - 1e-12) || !(d.get<double>() <= kMaxFrameSeconds + 1e-12))
-            return SimHooks::Error("\"dt\" must be the seconds of one frame, from 1/240 to 1/10");
-        dt = d.get<double>();
-    }
-    long long frames = 0;
-    if (req.contains("frames")) {
-        const json& f = req["frames"];
-        if (!f.is_number_integer() || f.get<long long>() < 0) return SimHooks::Error("\"frames\" must be a whole number of 0 or more");
-        frames = f.get<long long>();
-    } else if (req.contains("seconds")) {
-        const json& s = req["seconds"];
-        if (!s.is_number() || !(s.get<double>() >= 0)) return SimHooks::Error("\"seconds\" must be a number of 0 or more");
-        // A hair of slack, so that a frame time written with few digits (0.0333333) counts evenly.
-        const double wanted = std::ceil(s.get<double>() / dt - 1e-6);
-        if (wanted > static_cast<double>(kMaxFramesPerStep))
-            return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
-        frames = static_cast<long long>(wanted);
-    } else {
-        frames = 1;
-    }
-    if (frames > kMaxFramesPerStep) return SimHooks::Error("one step runs at most " + std::to_string(kMaxFramesPerStep) + " frames");
-    if (!otherDt) {
+    sim_request::StepArgs args;
+    std::string error;
+    if (!sim_request::ParseStep(req, args, error)) return SimHooks::Error(error);
+    const long long frames = args.frames;
+    if (!args.otherDt) {
         for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
         return Progress();
     }
@@ -81,7 +54,7 @@ json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json
         float previous;
         ~FrameTime() { platform.SetFrameSeconds(previous); }
     } restore{platform, platform.FrameSeconds()};
-    const float frameSeconds = static_cast<float>(dt);
+    const float frameSeconds = static_cast<float>(args.frameSeconds);
     platform.SetFrameSeconds(frameSeconds);
     for (long long i = 0; i < frames; ++i) app.engine().RunFrame();
     return Progress();
@@ -89,8 +62,8 @@ json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json
 
 // The back key is pressed in the next frame, which then runs.
 json Key(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json& req) {
-    if (!req.contains("key") || !req["key"].is_string()) return SimHooks::Error("\"key\" must name a key (\"back\")");
-    if (req["key"] != "back") return SimHooks::Error("unknown key \"" + req["key"].get<std::string>() + "\"; the one key is \"back\"");
+    std::string error;
+    if (!sim_request::ParseKey(req, error)) return SimHooks::Error(error);
     platform.QueueBackKey();
     app.engine().RunFrame();
     return Progress();
@@ -112,14 +85,10 @@ json State(quorvane::GameApp& app) {
 json HandleSimRequest(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const std::string& line,
                       std::string* cmdOut) {
     json response;
-    const json req = json::parse(line, nullptr, false);
-    std::string cmd;
-    if (req.is_discarded()) response = SimHooks::Error("not a JSON line: " + line.substr(0, 200));
-    else if (!req.is_object() || !req.contains("cmd") || !req["cmd"].is_string())
-        response = SimHooks::Error("a request is an object with a string \"cmd\"");
-    else if (req["cmd"].get_ref<const std::string&>().empty())
-        response = SimHooks::Error("\"cmd\" must name a request, not be empty");
-    else cmd = req["cmd"].get<std::string>();
+    const sim_request::Request request = sim_request::Parse(line);
+    const json& req = request.body;
+    const std::string& cmd = request.cmd;
+    if (!request.ok()) response = SimHooks::Error(request.error);
 
     if (!cmd.empty()) {
         try {

@@ -131,9 +131,11 @@ bool SetUpBossStage(benchmark::State& state, RunningGame& game, int coins) {
     if (gm->IngameCharacterPos) character->SetOriginPos(gm->IngameCharacterPos->transform().Position());
     gm->isLocked = false;
     gm->SetBulletCount(20);
-    // Long enough for the ring to fill and the armies to settle.
+    // Long enough for the ring to fill, the armies to settle and the readied
+    // projectiles to go once round their 2.4 s idle animation, so that every
+    // pool the stage uses has grown to what it needs.
     engine::Engine& eng = game.app.engine();
-    eng.RunFrames(120);
+    eng.RunFrames(300);
     // A stream lets out one coin each 0.05 s and a coin flies about 2 s, so one
     // stream has some 45 in the air at once: eleven streams of 500 coins,
     // started a few frames apart, keep about 500 in flight together.
@@ -142,7 +144,8 @@ bool SetUpBossStage(benchmark::State& state, RunningGame& game, int coins) {
         ui->ShowTakeGoldParticle(engine::Vector3(0, 4, 0), 500);
         eng.RunFrames(3);
     }
-    if (streams > 0) eng.RunFrames(150);
+    // The sound players and effects pools grow while the first coins land.
+    if (streams > 0) eng.RunFrames(300);
     state.counters["coin streams"] = streams;
     return true;
 }
@@ -167,7 +170,7 @@ void BM_GameFrame_BossStage(benchmark::State& state) {
     state.counters["armies"] = static_cast<double>(armies);
     state.counters["live particles"] = LiveParticles(game.app.engine().scene());
 }
-// 600 frames (10 s of play): the stream is still flowing at the end.
+// 600 frames (10 s of play, after the warm-up): the stream is still flowing at the end.
 BENCHMARK(BM_GameFrame_BossStage)->Arg(0)->Arg(500)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 void BM_GameFrame_Idle(benchmark::State& state) {

@@ -88,7 +88,14 @@ RoutineScheduler::~RoutineScheduler() { Clear(); }
 RoutineHandle RoutineScheduler::Start(const Component* owner, Routine routine) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    auto state = std::make_unique<State>();
+    std::unique_ptr<State> state;
+    if (!m_spare.empty()) {
+        state = std::move(m_spare.back());
+        m_spare.pop_back();
+        *state = State{};
+    } else {
+        state = std::make_unique<State>();
+    }
     state->id = ++m_lastId;
     state->handle = h;
     state->owner.Bind(owner);
@@ -96,7 +103,7 @@ RoutineHandle RoutineScheduler::Start(const Component* owner, Routine routine) {
     h.promise().scheduler = this;
     h.promise().owner = state->owner;
     State& s = *state;
-    m_byId[s.id] = &s;
+    ++m_live;
     m_states.push_back(std::move(state));
     const RoutineHandle handle{s.id};
     Resume(s);
@@ -133,16 +140,24 @@ void RoutineScheduler::Resume(State& s) {
 void RoutineScheduler::Finish(State& s) {
     if (s.dead) return;
     s.dead = true;
-    m_byId.erase(s.id);
+    --m_live;
     s.handle.destroy();
     s.handle = {};
     if (m_ticking == 0) Compact();
 }
 
+RoutineScheduler::State* RoutineScheduler::Find(uint64_t id) const {
+    if (id == 0) return nullptr;
+    auto it = std::lower_bound(m_states.begin(), m_states.end(), id,
+                               [](const std::unique_ptr<State>& s, uint64_t wanted) { return s->id < wanted; });
+    if (it == m_states.end() || (*it)->id != id || (*it)->dead) return nullptr;
+    return it->get();
+}
+
 void RoutineScheduler::Stop(RoutineHandle handle) {
-    auto it = m_byId.find(handle.id);
-    if (it == m_byId.end()) return;
-    State& s = *it->second;
+    State* found = Find(handle.id);
+    if (!found) return;
+    State& s = *found;
     // A Routine that stops itself runs on to its next wait, then ends there.
     if (s.running) s.stopRequested = true;
     else Finish(s);
@@ -161,8 +176,8 @@ void RoutineScheduler::StopAll(const Component* owner) {
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
-    auto it = m_byId.find(handle.id);
-    return it != m_byId.end() && !it->second->stopRequested;
+    const State* s = Find(handle.id);
+    return s && !s->stopRequested;
 }
 
 bool RoutineScheduler::IsReady(State& s, float dt, float udt) {
@@ -206,7 +221,13 @@ void RoutineScheduler::Tick(uint64_t frame, float dt, float udt) {
 
 void RoutineScheduler::Compact() {
     if (m_ticking != 0) return;
-    std::erase_if(m_states, [](const std::unique_ptr<State>& s) { return s->dead; });
+    // Ended Routines' records move to the spares, the rest keep their order.
+    auto kept = m_states.begin();
+    for (auto& s : m_states) {
+        if (s->dead) m_spare.push_back(std::move(s));
+        else *kept++ = std::move(s);
+    }
+    m_states.erase(kept, m_states.end());
 }
 
 void RoutineScheduler::Clear() {
@@ -215,7 +236,8 @@ void RoutineScheduler::Clear() {
         if (!s->dead) Finish(*s);
     --m_ticking;
     m_states.clear();
-    m_byId.clear();
+    m_spare.clear();
+    m_live = 0;
 }
 
 }  // namespace engine

@@ -14,13 +14,14 @@
 // StopAllRoutines), or when its owner is deactivated, disabled or destroyed.
 #pragma once
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/BlockPool.h"
 #include "engine/scene/Handle.h"
 
 namespace engine {
@@ -69,6 +70,11 @@ public:
         RoutineScheduler* scheduler = nullptr;
         ComponentRefBase owner;
 
+        // Routine frames come from the block pool: starting one during play
+        // takes nothing from the heap once the pool has warmed up.
+        static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
+        static void operator delete(void* frame, std::size_t size) noexcept { BlockPool::Free(frame, size); }
+
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -108,7 +114,7 @@ public:
     void Stop(RoutineHandle handle);
     void StopAll(const Component* owner);
     bool IsRunning(RoutineHandle handle) const;
-    size_t Count() const { return m_byId.size(); }
+    size_t Count() const { return m_live; }
 
     // The frame being run, from its very start: a wait begun anywhere in it
     // (a per-frame or fixed step, a contact, an input handler, Awake) is
@@ -127,9 +133,13 @@ private:
     void Finish(State& state);
     bool IsReady(State& state, float deltaTime, float unscaledDeltaTime);
     void Compact();
+    // The live Routine of that id, or nullptr: m_states is in start order, so
+    // in order of id, and a binary search finds it.
+    State* Find(uint64_t id) const;
 
     std::vector<std::unique_ptr<State>> m_states;
-    std::unordered_map<uint64_t, State*> m_byId;
+    std::vector<std::unique_ptr<State>> m_spare;  // records of ended Routines, for the next ones
+    size_t m_live = 0;
     uint64_t m_lastId = 0;
     uint64_t m_frame = 0;
     int m_ticking = 0;

@@ -105,12 +105,18 @@ void Scene::DisableComponent(Component* c) {
 void Scene::PropagateActive(GameObject* object, bool active) {
     object->m_activeInHierarchy = active;
     const SlotId self = object->m_id;
-    // Steps may add components or change activity; walk a copy of the ids.
-    std::vector<SlotId> ids;
-    ids.reserve(object->m_components.size());
-    for (auto& c : object->m_components) ids.push_back(c->m_id);
-    for (SlotId id : ids) {
-        Component* c = ResolveComponent(id);
+    // Steps may add components or change activity; walk a copy of the ids
+    // (by index: a nested call may grow the stack).
+    const size_t idsFrom = m_activeIds.size();
+    for (auto& c : object->m_components) m_activeIds.push_back(c->m_id);
+    const size_t idsTo = m_activeIds.size();
+    struct Pop {
+        std::vector<SlotId>& ids;
+        size_t to;
+        ~Pop() { ids.resize(to); }
+    } popIds{m_activeIds, idsFrom};
+    for (size_t i = idsFrom; i < idsTo; ++i) {
+        Component* c = ResolveComponent(m_activeIds[i]);
         if (!c || !ResolveObject(self)) continue;
         if (active) {
             if (!object->m_activeInHierarchy) break;
@@ -120,9 +126,16 @@ void Scene::PropagateActive(GameObject* object, bool active) {
         }
     }
     if (!ResolveObject(self)) return;
-    std::vector<ObjectRef> children(object->m_children.begin(), object->m_children.end());
-    for (ObjectRef ref : children) {
-        GameObject* child = ref.Get();
+    const size_t childrenFrom = m_activeChildren.size();
+    m_activeChildren.insert(m_activeChildren.end(), object->m_children.begin(), object->m_children.end());
+    const size_t childrenTo = m_activeChildren.size();
+    struct PopChildren {
+        std::vector<ObjectRef>& refs;
+        size_t to;
+        ~PopChildren() { refs.resize(to); }
+    } popChildren{m_activeChildren, childrenFrom};
+    for (size_t i = childrenFrom; i < childrenTo; ++i) {
+        GameObject* child = m_activeChildren[i].Get();
         if (!child || child->m_parent != object) continue;
         const bool target = child->m_activeSelf && object->m_activeInHierarchy;
         if (child->m_activeInHierarchy != target) PropagateActive(child, target);

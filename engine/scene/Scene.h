@@ -103,6 +103,11 @@ private:
     std::vector<SlotId> m_updateOrder;  // components in creation order
     std::vector<GameObject*> m_roots;
     std::vector<ObjectRef> m_pendingDestroy;
+    // Working stacks of PropagateActive (it recurses and its steps may call it
+    // again): each call pushes the ids it walks on top and takes them off when
+    // it returns, so switching objects on and off takes nothing from the heap.
+    std::vector<SlotId> m_activeIds;
+    std::vector<ObjectRef> m_activeChildren;
     RoutineScheduler m_routines;
     size_t m_liveObjects = 0;
     bool m_clearing = false;

@@ -1,7 +1,9 @@
 #include "engine/tween/Shortcuts.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Random.h"
@@ -30,30 +32,100 @@ template <class T, class Get, class Set>
 Tween TransformTween(TweenObject target, T endValue, float duration, Get get, Set set) {
     const ObjectRef object = target.object;
     if (!object) return {};
-    return Tween::To(
-               std::function<T()>([object, get] {
+    return tween_internal::MakeValueTween<T>(
+               [object, get] {
                    Transform* t = TransformOf(object);
                    return t ? get(*t) : T{};
-               }),
-               std::function<void(T)>([object, set](T v) {
+               },
+               [object, set](T v) {
                    if (Transform* t = TransformOf(object)) set(*t, v);
-               }),
+               },
                endValue, duration)
         .SetLink(object);
 }
 
+int Moves(float duration, int vibrato) {
+    return std::max(2, static_cast<int>(std::lround(static_cast<double>(vibrato) * duration)));
+}
+
+// The points of a path: in the track itself up to kInline of them (every
+// shake and punch of the game), so that starting one takes nothing from the heap.
+class PathPoints {
+public:
+    static constexpr size_t kInline = 32;
+    // n points, all zero.
+    void Reset(size_t n) {
+        m_count = n;
+        if (n > kInline) m_heap.assign(n, Vector3::Zero());
+        else std::fill_n(m_inline.begin(), n, Vector3::Zero());
+    }
+    size_t size() const { return m_count; }
+    Vector3& operator[](size_t i) { return m_count > kInline ? m_heap[i] : m_inline[i]; }
+    const Vector3& operator[](size_t i) const { return m_count > kInline ? m_heap[i] : m_inline[i]; }
+
+private:
+    std::array<Vector3, kInline> m_inline{};
+    std::vector<Vector3> m_heap;
+    size_t m_count = 0;
+};
+
+// Shake offsets: a walk in the plane that turns 180 degrees, give or take
+// `randomness`, at each move. A one-axis shake takes its x, its first move
+// straight along the axis, so that it reaches the full strength.
+void ShakePoints(PathPoints& points, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut,
+                 bool alongAxis) {
+    const int moves = Moves(duration, vibrato);
+    points.Reset(static_cast<size_t>(moves) + 1);
+    float angle = alongAxis ? (Random::Value() < 0.5f ? 0.f : 180.f) : Random::Range(0.f, 360.f);
+    for (int i = 1; i < moves; ++i) {
+        // The first move goes straight out (along the axis for a one-axis shake).
+        if (i > 1) angle += 180 + Random::Range(-randomness, randomness);
+        // The first move reaches the full strength; with fadeOut later ones shrink evenly.
+        const float size = fadeOut ? 1 - static_cast<float>(i - 1) / static_cast<float>(moves - 1) : 1.f;
+        const float rad = angle * kDeg2Rad;
+        points[static_cast<size_t>(i)] = {std::cos(rad) * strength.x * size, std::sin(rad) * strength.y * size, 0};
+    }
+}
+
+// Punch offsets: out to the punch, back past the start by elasticity, smaller each swing.
+void PunchPoints(PathPoints& points, Vector3 punch, float duration, int vibrato, float elasticity) {
+    const int moves = Moves(duration, vibrato);
+    const float back = std::clamp(elasticity, 0.f, 1.f);
+    points.Reset(static_cast<size_t>(moves) + 1);
+    for (int i = 1; i < moves; ++i) {
+        const float size = static_cast<float>(moves - i) / static_cast<float>(moves - 1);
+        points[static_cast<size_t>(i)] = (i % 2 == 1) ? punch * size : punch * (-back * size);
+    }
+}
+
+// The path a shake or punch walks, drawn when it starts.
+struct PathSpec {
+    enum class Kind { Shake, Punch } kind = Kind::Shake;
+    float duration = 0;
+    Vector3 amount;    // the shake's strength, or the punch
+    int vibrato = 10;
+    float spread = 0;  // the shake's randomness, or the punch's elasticity
+    bool fadeOut = true;
+    bool alongAxis = false;
+
+    void Draw(PathPoints& points) const {
+        if (kind == Kind::Shake) ShakePoints(points, duration, amount, vibrato, spread, fadeOut, alongAxis);
+        else PunchPoints(points, amount, duration, vibrato, spread);
+    }
+};
+
 // Walks through offsets from the start value: the first and last are zero, so
-// the value ends exactly where it started.
+// the value ends exactly where it started. A float path walks the x of the points.
 template <class T>
 class PathTrack final : public Track {
 public:
-    using Builder = std::function<std::vector<T>()>;
-    PathTrack(ObjectRef object, std::function<T(Transform&)> get, std::function<void(Transform&, T)> set, Builder build)
-        : m_object(object), m_get(std::move(get)), m_set(std::move(set)), m_build(std::move(build)) {}
+    using Get = T (*)(Transform&);
+    using Set = void (*)(Transform&, T);
+    PathTrack(ObjectRef object, Get get, Set set, PathSpec spec) : m_object(object), m_get(get), m_set(set), m_spec(spec) {}
 
     void Capture(bool /*relative*/) override {
         if (Transform* t = TransformOf(m_object)) m_start = m_get(*t);
-        m_points = m_build();  // drawn now, when the shake starts
+        m_spec.Draw(m_points);  // drawn now, when the path starts
     }
     void Apply(float progress) override {
         Transform* t = TransformOf(m_object);
@@ -64,67 +136,35 @@ public:
         const float x = p * static_cast<float>(n - 1);
         const size_t i = std::min(n - 2, static_cast<size_t>(x));
         const float u = x - static_cast<float>(i);
-        m_set(*t, m_start + (m_points[i] + (m_points[i + 1] - m_points[i]) * u));
+        m_set(*t, m_start + Pick(m_points[i] + (m_points[i + 1] - m_points[i]) * u));
     }
 
 private:
+    static T Pick(Vector3 v) {
+        if constexpr (std::is_same_v<T, float>) return v.x;
+        else return v;
+    }
     ObjectRef m_object;
-    std::function<T(Transform&)> m_get;
-    std::function<void(Transform&, T)> m_set;
-    Builder m_build;
+    Get m_get;
+    Set m_set;
+    PathSpec m_spec;
     T m_start{};
-    std::vector<T> m_points;
+    PathPoints m_points;
 };
 
 template <class T>
-Tween PathTween(TweenObject target, float duration, std::function<T(Transform&)> get,
-                std::function<void(Transform&, T)> set, typename PathTrack<T>::Builder build) {
+Tween PathTween(TweenObject target, float duration, typename PathTrack<T>::Get get, typename PathTrack<T>::Set set,
+                const PathSpec& spec) {
     if (!target.object) return {};
-    return tween_internal::MakeTween(
-               std::make_unique<PathTrack<T>>(target.object, std::move(get), std::move(set), std::move(build)), duration)
+    return tween_internal::MakeTween(std::make_unique<PathTrack<T>>(target.object, get, set, spec), duration)
         .SetLink(target.object);
 }
 
 // Shakes walk their path at an even pace: every move takes the same time.
 template <class T>
-Tween ShakeTween(TweenObject target, float duration, std::function<T(Transform&)> get,
-                 std::function<void(Transform&, T)> set, typename PathTrack<T>::Builder build) {
-    return PathTween<T>(target, duration, std::move(get), std::move(set), std::move(build)).SetEase(Ease::Linear);
-}
-
-int Moves(float duration, int vibrato) {
-    return std::max(2, static_cast<int>(std::lround(static_cast<double>(vibrato) * duration)));
-}
-
-// Shake offsets: a walk in the plane that turns 180 degrees, give or take
-// `randomness`, at each move. A one-axis shake takes its x, its first move
-// straight along the axis, so that it reaches the full strength.
-std::vector<Vector3> ShakePoints(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut,
-                                 bool alongAxis) {
-    const int moves = Moves(duration, vibrato);
-    std::vector<Vector3> points(static_cast<size_t>(moves) + 1, Vector3::Zero());
-    float angle = alongAxis ? (Random::Value() < 0.5f ? 0.f : 180.f) : Random::Range(0.f, 360.f);
-    for (int i = 1; i < moves; ++i) {
-        // The first move goes straight out (along the axis for a one-axis shake).
-        if (i > 1) angle += 180 + Random::Range(-randomness, randomness);
-        // The first move reaches the full strength; with fadeOut later ones shrink evenly.
-        const float size = fadeOut ? 1 - static_cast<float>(i - 1) / static_cast<float>(moves - 1) : 1.f;
-        const float rad = angle * kDeg2Rad;
-        points[static_cast<size_t>(i)] = {std::cos(rad) * strength.x * size, std::sin(rad) * strength.y * size, 0};
-    }
-    return points;
-}
-
-// Punch offsets: out to the punch, back past the start by elasticity, smaller each swing.
-std::vector<Vector3> PunchPoints(Vector3 punch, float duration, int vibrato, float elasticity) {
-    const int moves = Moves(duration, vibrato);
-    const float back = std::clamp(elasticity, 0.f, 1.f);
-    std::vector<Vector3> points(static_cast<size_t>(moves) + 1, Vector3::Zero());
-    for (int i = 1; i < moves; ++i) {
-        const float size = static_cast<float>(moves - i) / static_cast<float>(moves - 1);
-        points[static_cast<size_t>(i)] = (i % 2 == 1) ? punch * size : punch * (-back * size);
-    }
-    return points;
+Tween ShakeTween(TweenObject target, float duration, typename PathTrack<T>::Get get, typename PathTrack<T>::Set set,
+                 const PathSpec& spec) {
+    return PathTween<T>(target, duration, get, set, spec).SetEase(Ease::Linear);
 }
 
 // Rotation towards an end angle; the way round is settled when it starts.
@@ -180,10 +220,8 @@ Tween RendererTween(SpriteRenderer& renderer, T endValue, float duration, Get ge
     const Ref<SpriteRenderer> ref(&renderer);
     GameObject* owner = renderer.gameObject();
     if (!ref || !owner) return {};
-    return Tween::To(
-               std::function<T()>([ref, get] { return ref ? get(*ref.Get()) : T{}; }),
-               std::function<void(T)>([ref, set](T v) { if (ref) set(*ref.Get(), v); }),
-               endValue, duration)
+    return tween_internal::MakeValueTween<T>([ref, get] { return ref ? get(*ref.Get()) : T{}; },
+                                             [ref, set](T v) { if (ref) set(*ref.Get(), v); }, endValue, duration)
         .SetLink(owner->Handle());
 }
 
@@ -224,31 +262,52 @@ Tween DOLocalRotate(TweenObject target, float endDegrees, float duration, Rotate
     return Rotate(target, true, endDegrees, duration, mode);
 }
 
+namespace {
+
+PathSpec Punch(Vector3 punch, float duration, int vibrato, float elasticity) {
+    PathSpec spec;
+    spec.kind = PathSpec::Kind::Punch;
+    spec.duration = duration;
+    spec.amount = punch;
+    spec.vibrato = vibrato;
+    spec.spread = elasticity;
+    return spec;
+}
+
+PathSpec Shake(float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut, bool alongAxis) {
+    PathSpec spec;
+    spec.kind = PathSpec::Kind::Shake;
+    spec.duration = duration;
+    spec.amount = strength;
+    spec.vibrato = vibrato;
+    spec.spread = randomness;
+    spec.fadeOut = fadeOut;
+    spec.alongAxis = alongAxis;
+    return spec;
+}
+
+float GetLocalRotationZ(Transform& t) { return t.LocalRotationZ(); }
+void SetLocalRotationZ(Transform& t, float z) { t.SetLocalRotationZ(z); }
+
+}  // namespace
+
 Tween DOPunchPosition(TweenObject target, Vector3 punch, float duration, int vibrato, float elasticity) {
     return PathTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
-                              [=] { return PunchPoints(punch, duration, vibrato, elasticity); });
+                              Punch(punch, duration, vibrato, elasticity));
 }
 Tween DOPunchScale(TweenObject target, Vector3 punch, float duration, int vibrato, float elasticity) {
-    return PathTween<Vector3>(target, duration, GetLocalScale, SetLocalScale,
-                              [=] { return PunchPoints(punch, duration, vibrato, elasticity); });
+    return PathTween<Vector3>(target, duration, GetLocalScale, SetLocalScale, Punch(punch, duration, vibrato, elasticity));
 }
 Tween DOShakePosition(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     return DOShakePosition(target, duration, Vector3{strength, strength, 0}, vibrato, randomness, fadeOut);
 }
 Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
     return ShakeTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
-                               [=] { return ShakePoints(duration, strength, vibrato, randomness, fadeOut, false); });
+                               Shake(duration, strength, vibrato, randomness, fadeOut, false));
 }
 Tween DOShakeRotation(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
-    return ShakeTween<float>(
-        target, duration, [](Transform& t) { return t.LocalRotationZ(); },
-        [](Transform& t, float z) { t.SetLocalRotationZ(z); },
-        [=] {
-            const auto walk = ShakePoints(duration, Vector3{strength, 0, 0}, vibrato, randomness, fadeOut, true);
-            std::vector<float> points;
-            for (const Vector3& p : walk) points.push_back(p.x);
-            return points;
-        });
+    return ShakeTween<float>(target, duration, GetLocalRotationZ, SetLocalRotationZ,
+                             Shake(duration, Vector3{strength, 0, 0}, vibrato, randomness, fadeOut, true));
 }
 
 Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration) {

@@ -24,39 +24,6 @@ constexpr double kEndless = std::numeric_limits<double>::infinity();
 
 TweenSystem* g_current = nullptr;
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
-Vector2 Lerp(Vector2 a, Vector2 b, float t) { return a + (b - a) * t; }
-Vector3 Lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
-Color Lerp(Color a, Color b, float t) { return mathf::LerpUnclamped(a, b, t); }
-float Add(float a, float b) { return a + b; }
-Vector2 Add(Vector2 a, Vector2 b) { return a + b; }
-Vector3 Add(Vector3 a, Vector3 b) { return a + b; }
-Color Add(Color a, Color b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
-
-// From the value the getter reads at the start to the end value.
-template <class T>
-class ValueTrack final : public Track {
-public:
-    ValueTrack(std::function<T()> getter, std::function<void(T)> setter, T endValue)
-        : m_getter(std::move(getter)), m_setter(std::move(setter)), m_target(endValue) {}
-    void Capture(bool relative) override {
-        m_start = m_getter ? m_getter() : T{};
-        m_end = relative ? Add(m_start, m_target) : m_target;
-    }
-    void Apply(float p) override {
-        if (!m_setter) return;
-        // The end points are set exactly, not as the sum a lerp would give.
-        m_setter(p == 0 ? m_start : (p == 1 ? m_end : Lerp(m_start, m_end, p)));
-    }
-
-private:
-    std::function<T()> m_getter;
-    std::function<void(T)> m_setter;
-    T m_target;
-    T m_start{};
-    T m_end{};
-};
-
 double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float NonNegative(float v) { return v > 0 ? v : 0; }  // also turns NaN into 0
 
@@ -68,10 +35,31 @@ bool Crosses(double e, double from, double to, bool inclusive) {
     return inclusive ? from <= e + kSlack : from + kSlack < e;
 }
 
-void Call(const std::function<void()>& callback) {
-    if (!callback) return;
-    auto copy = callback;  // the callback may replace itself on its tween
-    copy();
+}  // namespace
+
+// A callback slot of a tween. It is moved out while it runs, not copied (a
+// copy of a callback with a large capture would take memory from the heap on
+// every call), and put back unless the callback set the slot anew meanwhile.
+struct TweenCallback {
+    std::function<void()> fn;
+    uint32_t sets = 0;  // how often the slot was set
+
+    void Set(std::function<void()> callback) {
+        fn = std::move(callback);
+        ++sets;
+    }
+    explicit operator bool() const { return static_cast<bool>(fn); }
+};
+
+namespace {
+
+void Call(TweenCallback& callback) {
+    if (!callback.fn) return;
+    const uint32_t sets = callback.sets;
+    std::function<void()> running = std::move(callback.fn);
+    callback.fn = nullptr;
+    running();
+    if (callback.sets == sets && !callback.fn) callback.fn = std::move(running);
 }
 
 }  // namespace
@@ -82,14 +70,14 @@ struct SequenceItem {
     double start = 0;
     double span = 0;
     TweenId child;                   // none for a callback
-    std::function<void()> callback;
+    TweenCallback callback;
 };
 
 struct TweenRecord {
     TweenId id;
     TweenKind kind = TweenKind::Tweener;
     std::unique_ptr<Track> track;
-    std::function<void()> call;  // a delayed call's callback
+    TweenCallback call;  // a delayed call's callback
 
     Ease ease = Ease::OutQuad;
     float overshoot = kDefaultOvershoot;
@@ -104,7 +92,7 @@ struct TweenRecord {
     bool autoKill = true;
     bool hasLink = false;
     ObjectRef link;
-    std::function<void()> onStart, onUpdate, onComplete, onKill;
+    TweenCallback onStart, onUpdate, onComplete, onKill;
 
     double elapsed = 0;    // on its own timeline, the delay included
     bool fresh = true;     // the next move begins a pass
@@ -165,7 +153,9 @@ struct TweenSystem::Impl {
             slots.emplace_back();
         }
         Slot& slot = slots[index];
-        slot.record = std::make_unique<TweenRecord>();
+        // A slot keeps its record's memory for the next tween made in it.
+        if (slot.record) *slot.record = TweenRecord{};
+        else slot.record = std::make_unique<TweenRecord>();
         TweenRecord& r = *slot.record;
         r.id = {index, slot.generation};
         r.kind = kind;
@@ -179,7 +169,16 @@ struct TweenSystem::Impl {
             Slot& slot = slots[id.index];
             if (slot.generation != id.generation || !slot.record) return true;
             if (!slot.record->dead) return false;
-            slot.record.reset();
+            // What the dead tween holds (its track, its callbacks' captures) goes
+            // now; the record itself stays for the slot's next tween.
+            slot.record->track.reset();
+            slot.record->onStart = {};
+            slot.record->onUpdate = {};
+            slot.record->onComplete = {};
+            slot.record->onKill = {};
+            slot.record->call = {};
+            slot.record->customEase = nullptr;
+            slot.record->items.clear();
             if (++slot.generation == 0) slot.generation = 1;
             freeSlots.push_back(id.index);
             return true;
@@ -207,8 +206,8 @@ struct TweenSystem::Impl {
         r.playing = false;
         for (auto& item : r.items)
             if (TweenRecord* child = Find(item.child)) KillRecord(*child);
-        auto onKill = std::move(r.onKill);
-        r.onKill = nullptr;
+        TweenCallback onKill = std::move(r.onKill);
+        r.onKill = {};
         Call(onKill);
     }
 
@@ -330,7 +329,7 @@ struct TweenSystem::Impl {
         const bool forward = to >= from;
         const size_t count = seq.items.size();
         for (size_t k = 0; k < count && !seq.dead; ++k) {
-            const SequenceItem& item = seq.items[forward ? k : count - 1 - k];
+            SequenceItem& item = seq.items[forward ? k : count - 1 - k];
             const double s = item.start, e = item.start + item.span;
             if (!item.child.generation) {
                 if (forward && inner && Crosses(s, from, to, inclusive)) Call(item.callback);
@@ -380,8 +379,11 @@ struct TweenSystem::Impl {
     }
 
     void Advance(TweenRecord& r, double dt) {
-        if (r.dead || r.parent.generation || !r.playing || r.complete) return;
+        if (r.dead || r.parent.generation) return;
+        // A paused tween, or a finished one kept for Restart, dies with its
+        // object too: otherwise it would be kept for as long as the game runs.
         if (LinkGone(r)) { KillRecord(r); return; }
+        if (!r.playing || r.complete) return;
         if (!(dt > 0)) return;  // its clock stands still (game time while paused)
         const double span = r.Span();
         double to = r.elapsed + dt;
@@ -472,7 +474,7 @@ struct TweenSystem::Impl {
             item.span = child->Span();
             item.child = childId;
         } else {
-            item.callback = std::move(callback);
+            item.callback.Set(std::move(callback));
         }
         seq.lastStart = at;
         seq.duration = std::max(seq.duration, at + item.span);
@@ -543,10 +545,8 @@ namespace {
 
 template <class T>
 Tween MakeValueTween(std::function<T()> getter, std::function<void(T)> setter, T endValue, float duration) {
-    return tween_internal::MakeTween(
-        std::make_unique<ValueTrack<T>>(std::move(getter), std::move(setter), endValue), duration);
+    return tween_internal::MakeValueTween<T>(std::move(getter), std::move(setter), endValue, duration);
 }
-
 
 // The record behind a handle and its system; nullptr for none or dead.
 struct Target {
@@ -610,7 +610,7 @@ Tween Tween::DelayedCall(float seconds, std::function<void()> callback, bool rea
     if (!system) return {};
     TweenRecord& r = system->impl().Make(TweenKind::Call);
     r.duration = NonNegative(seconds);
-    r.call = std::move(callback);
+    r.call.Set(std::move(callback));
     r.realTime = realTime;
     r.ease = Ease::Linear;
     return Tween(r.id);
@@ -674,19 +674,19 @@ Tween Tween::SetAutoKill(bool autoKill) const {
 }
 
 Tween Tween::OnStart(std::function<void()> callback) const {
-    if (Target t = Resolve(m_id)) t.record->onStart = std::move(callback);
+    if (Target t = Resolve(m_id)) t.record->onStart.Set(std::move(callback));
     return *this;
 }
 Tween Tween::OnUpdate(std::function<void()> callback) const {
-    if (Target t = Resolve(m_id)) t.record->onUpdate = std::move(callback);
+    if (Target t = Resolve(m_id)) t.record->onUpdate.Set(std::move(callback));
     return *this;
 }
 Tween Tween::OnComplete(std::function<void()> callback) const {
-    if (Target t = Resolve(m_id)) t.record->onComplete = std::move(callback);
+    if (Target t = Resolve(m_id)) t.record->onComplete.Set(std::move(callback));
     return *this;
 }
 Tween Tween::OnKill(std::function<void()> callback) const {
-    if (Target t = Resolve(m_id)) t.record->onKill = std::move(callback);
+    if (Target t = Resolve(m_id)) t.record->onKill.Set(std::move(callback));
     return *this;
 }
 

@@ -20,7 +20,7 @@ void ObjectPool::Regist(const std::string& key, int size, const engine::Vector3*
         engine::Log::Error("ObjectPool.Regist : no template for the key (" + key + ")");
         return;
     }
-    std::deque<engine::ObjectRef> queue;
+    engine::RingQueue<engine::ObjectRef> queue;
     for (int i = 0; i < size; ++i) {
         engine::GameObject* copy = pos ? engine::Instantiate(*tmpl, *pos, rot) : engine::Instantiate(*tmpl);
         if (!copy) break;  // no scene to make copies in
@@ -45,7 +45,7 @@ engine::GameObject* ObjectPool::Instantiate(const std::string& key, engine::Vect
     auto it = pool.find(key);
     if (it == pool.end()) return nullptr;
     // 2. the oldest idle copy; copies destroyed while idle (with a parent, say) are passed over
-    std::deque<engine::ObjectRef>& queue = it->second;
+    engine::RingQueue<engine::ObjectRef>& queue = it->second;
     while (!queue.empty()) {
         engine::GameObject* obj = queue.front().Get();
         queue.pop_front();

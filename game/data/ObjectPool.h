@@ -3,10 +3,10 @@
 // Queues grow without limit. A reused copy keeps whatever state it had when it
 // was handed back, apart from its position, rotation and being switched on.
 #pragma once
-#include <deque>
 #include <map>
 #include <string>
 
+#include "engine/core/RingQueue.h"
 #include "engine/scene/Handle.h"
 #include "engine/scene/Template.h"
 #include "game/data/IObjectSpawner.h"
@@ -20,7 +20,7 @@ public:
     // Templates are looked up in `catalogue` (the ResourceManager instance when nullptr).
     explicit ObjectPool(const ResourceManager* catalogue = nullptr) : m_catalogue(catalogue) {}
 
-    std::map<std::string, std::deque<engine::ObjectRef>> pool;
+    std::map<std::string, engine::RingQueue<engine::ObjectRef>> pool;
     std::map<std::string, const engine::Template*> templates;
 
     // Registers the key's template with a new queue of `size` idle copies (made

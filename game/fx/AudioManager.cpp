@@ -89,9 +89,19 @@ void AudioManager::SetMixerParameter(const std::string& name, float value) {
 }
 
 void AudioManager::NoteStarted(const SfxPlayer& player) {
-    if (m_played.size() >= kRecentKept) m_played.erase(m_played.begin());
     const engine::AudioSource* source = player.audioSource();
-    m_played.push_back({player.sfxKey, source ? source->pitch : 1.f, player.delay});
+    const float pitch = source ? source->pitch : 1.f;
+    if (m_played.size() < kRecentKept) {
+        m_played.push_back({player.sfxKey, pitch, player.delay});
+        return;
+    }
+    // Full: the oldest entry goes round to the end and takes the new one, in
+    // the room its key already has (no allocation per sound once warmed up).
+    std::rotate(m_played.begin(), m_played.begin() + 1, m_played.end());
+    PlayedSfx& newest = m_played.back();
+    newest.key.assign(player.sfxKey);
+    newest.pitch = pitch;
+    newest.delay = player.delay;
 }
 
 void AudioManager::PlaySfx(const std::string& sfxKey, float delay) {

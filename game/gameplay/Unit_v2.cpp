@@ -6,6 +6,7 @@
 #include "engine/scene/Template.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/data/ResourceManager.h"
+#include "game/data/SpawnMaster.h"
 #include "game/fx/Fx_Base.h"
 
 namespace quorvane {
@@ -59,7 +60,13 @@ bool Unit_v2::PlayOneTimeFx(const std::string& templateKey, engine::Vector3 pos)
     ResourceManager* catalogue = ResourceManager::Instance();
     const engine::Template* tmpl = nullptr;
     if (!catalogue || !catalogue->TryGetTemplate(templateKey, tmpl)) return false;
-    engine::GameObject* copy = engine::Instantiate(*tmpl, pos, 0.f);
+    // Every effect hands itself back to the pool when it ends, so a copy an
+    // earlier play handed back is taken again; new copies alone would pile up
+    // idle in the pool, one per effect played, for as long as the game runs.
+    engine::GameObject* copy = nullptr;
+    if (SpawnMaster* master = SpawnMaster::Instance(); master && master->objectPool)
+        copy = master->objectPool->Instantiate(templateKey, pos, 0.f);
+    if (!copy) copy = engine::Instantiate(*tmpl, pos, 0.f);
     if (!copy) return false;
     if (Fx_Base* fx = copy->GetComponent<Fx_Base>()) {
         fx->Play();

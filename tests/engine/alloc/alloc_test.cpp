@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RingQueue.h"
 #include "engine/render/Camera.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Shortcuts.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Mask.h"
 #include "tests/engine/ui/UiTestScene.h"
 #include "tests/support/CountingAllocator.h"
@@ -108,6 +112,97 @@ TEST_F(AllocTest, TheMainCameraIsTheFirstActiveOneInHierarchyOrderFoundWithoutAl
     EXPECT_EQ(used, 0);
     mainObject->SetActive(false);
     EXPECT_EQ(Camera::Main()->name(), "later");
+}
+
+// A component that starts Routines on demand: one frame's wait, then game seconds.
+class Starter : public Component {
+public:
+    int ended = 0;
+    void Start(float seconds) { StartRoutine(Run(seconds)); }
+
+private:
+    Routine Run(float seconds) {
+        co_await NextFrame{};
+        co_await WaitSeconds{seconds};
+        ++ended;
+    }
+};
+
+TEST_F(AllocTest, TweenStartsAllocateNothingOnceWarmedUp) {
+    GameObject* target = scene().CreateObject("target");
+    float value = 0;
+    int done = 0;
+    // What play starts over and over: moves, scales, shakes, punches, a value
+    // tween, a delayed call, with completion callbacks.
+    auto round = [&] {
+        DOScale(target->transform(), Vector3{1.1f, 1.1f, 1}, 0.2f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+        DOShakePosition(target->transform(), 0.3f, 0.2f);
+        DOPunchScale(target->transform(), Vector3{0.2f, 0.2f, 0}, 0.25f);
+        DOLocalRotate(target->transform(), 90, 0.2f);
+        Tween::To([&] { return value; }, [&](float v) { value = v; }, value + 1, 0.1f);
+        Tween::DelayedCall(0.1f, [&] { ++done; });
+        Frames(30);
+    };
+    for (int i = 0; i < 3; ++i) round();  // warm up
+    const long before = g_allocations;
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(done, 2 * 13);
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
+TEST_F(AllocTest, RoutineStartsAllocateNothingOnceWarmedUp) {
+    Starter* starter = scene().CreateObject("starter")->AddComponent<Starter>();
+    auto round = [&] {
+        for (int i = 0; i < 8; ++i) starter->Start(0.05f * static_cast<float>(i));
+        Frames(40);
+    };
+    for (int i = 0; i < 2; ++i) round();  // warm up
+    const long before = g_allocations;
+    for (int i = 0; i < 10; ++i) round();
+    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(starter->ended, 8 * 12);
+}
+
+TEST_F(AllocTest, SwitchingObjectsOnAndOffAllocatesNothing) {
+    BuildScreen();
+    GameObject* panel = scene().FindByName("panel1");
+    ASSERT_NE(panel, nullptr);
+    panel->SetActive(false);
+    panel->SetActive(true);
+    const long before = g_allocations;
+    for (int i = 0; i < 50; ++i) {
+        panel->SetActive(false);
+        panel->SetActive(true);
+    }
+    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_TRUE(panel->FindDeep("caption")->activeInHierarchy());
+}
+
+TEST(RingQueueTest, FirstInFirstOutAcrossTheRingsEndAndGrowth) {
+    RingQueue<int> q;
+    int next = 0, expected = 0;
+    // Pushes run ahead of pops, so the queue wraps and grows several times.
+    for (int step = 0; step < 200; ++step) {
+        q.push_back(next++);
+        if (step % 3 != 0) {
+            ASSERT_EQ(q.front(), expected++);
+            q.pop_front();
+        }
+        ASSERT_EQ(q.back(), next - 1);
+        ASSERT_EQ(q.size(), static_cast<size_t>(next - expected));
+    }
+    int walked = expected;
+    for (int v : q) EXPECT_EQ(v, walked++);
+    EXPECT_EQ(walked, next);
+    // Steady pushing and popping at its size takes nothing more.
+    const long before = g_allocations;
+    for (int i = 0; i < 1000; ++i) {
+        q.push_back(next++);
+        q.pop_front();
+    }
+    EXPECT_EQ(g_allocations - before, 0);
+    EXPECT_EQ(q.front(), next - static_cast<int>(q.size()));
 }
 
 }  // namespace

@@ -281,6 +281,45 @@ TEST_F(TweenTest, CallbacksCanKillRestartAndStartTweens) {
     EXPECT_EQ(Tween::ActiveCount(), 0);
 }
 
+TEST_F(TweenTest, ACallbackThatClearsOrReplacesItselfKeepsWhatItSet) {
+    // one that runs on, one that clears itself on its second call, one that
+    // hands over to another on its first
+    int kept = 0, cleared = 0, first = 0, second = 0;
+    ToValue(10, 1).OnUpdate([&] { ++kept; });
+    Tween b;
+    b = ToValue(10, 1).OnUpdate([&] { if (++cleared == 2) b.OnUpdate(nullptr); });
+    Tween c;
+    c = ToValue(10, 1).OnUpdate([&] {
+        ++first;
+        c.OnUpdate([&] { ++second; });
+    });
+    Frames(10);
+    EXPECT_EQ(kept, 10);
+    EXPECT_EQ(cleared, 2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 9);
+}
+
+TEST_F(TweenTest, APausedOrKeptTweenDiesWithItsLinkedObjectToo) {
+    // A paused tween and a finished one kept for Restart are not advanced, yet
+    // must not outlive their object (one per unit would pile up in a long game).
+    GameObject* unit = scene().CreateObject("unit");
+    int kills = 0;
+    Tween paused = ToValue(10, 1).SetLink(unit).OnKill([&] { ++kills; });
+    paused.Pause();
+    Tween kept = ToValue(10, 0.1f).SetLink(unit).SetAutoKill(false).OnKill([&] { ++kills; });
+    Frames(30);
+    ASSERT_TRUE(paused.IsActive());
+    ASSERT_TRUE(kept.IsComplete());
+    EXPECT_EQ(Tween::ActiveCount(), 2);
+    scene().Destroy(unit);
+    Frames(2);
+    EXPECT_FALSE(paused.IsActive());
+    EXPECT_FALSE(kept.IsActive());
+    EXPECT_EQ(kills, 2);
+    EXPECT_EQ(Tween::ActiveCount(), 0);
+}
+
 TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
     GameObject* parent = scene().CreateObject("parent");
     GameObject* child = scene().CreateObject("child", parent);

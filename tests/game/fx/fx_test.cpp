@@ -14,6 +14,7 @@
 #include "game/fx/Fx_OneTime.h"
 #include "game/fx/Fx_ParticleTarget.h"
 #include "game/fx/SfxPlayer.h"
+#include "game/gameplay/Unit_v2.h"
 #include "game/screens/UserGoldUI.h"
 #include "tests/game/gameplay/support/GameplayFixture.h"
 
@@ -207,6 +208,27 @@ TEST_F(FxTest, AOneTimeEffectStartsItsParticlesOneFrameAfterPlay) {
     EXPECT_NEAR(fx->MainPs()->WorldPosition(fx->MainPs()->LiveParticles()[0]).x, 2, 0.5f);
     Seconds(fx->duration + 0.05f);
     EXPECT_FALSE(fx->gameObject()->activeSelf());  // back in the pool
+}
+
+TEST_F(FxTest, AOneTimeEffectPlayedAgainTakesTheCopyTheLastOneHandedBack) {
+    // A boss dies at every stage: each death effect must not leave one more idle copy behind.
+    ASSERT_TRUE(quorvane::Unit_v2::PlayOneTimeFx("Fx_Die", {1, 2, 0}));
+    Fx_OneTime* first = scene().FindComponent<Fx_OneTime>();
+    ASSERT_TRUE(first);
+    const size_t objects = scene().ObjectCount();
+    Seconds(first->startDelay + first->duration + first->destroyDelay + 0.2f);
+    ASSERT_FALSE(first->gameObject()->activeSelf());  // handed back
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(quorvane::Unit_v2::PlayOneTimeFx("Fx_Die", {3, 4, 0}));
+        EXPECT_TRUE(first->gameObject()->activeSelf());
+        EXPECT_NEAR(first->transform().Position().x, 3, 1e-5f);
+        Frames(1);
+        EXPECT_TRUE(first->MainPs()->IsEmitting());  // it plays again
+        Seconds(first->startDelay + first->duration + first->destroyDelay + 0.2f);
+        EXPECT_FALSE(first->gameObject()->activeSelf());
+    }
+    EXPECT_EQ(scene().ObjectCount(), objects);
+    EXPECT_EQ(SpawnMaster::Instance()->objectPool->pool["Fx_Die"].size(), 1u);
 }
 
 TEST_F(FxTest, ASkipConditionEndsAOneTimeEffectsWaitsAtOnce) {
