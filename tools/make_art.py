@@ -1393,8 +1393,34 @@ def draw_ui(root):
     # title
     cv = Canvas(640, 240)
     cr = cv.cr
-    glow(cr, HUES["purple"], 320, 120, 300, 0.5)
-    text(cr, "QUORVANE", 320, 108, 104, hexrgb("#fff3b0"), INK, 22)
+    # a soft oval of light that fades out well inside the picture
+    cr.save()
+    cr.translate(320, 120)
+    cr.scale(1, 0.36)
+    glow(cr, HUES["purple"], 0, 0, 318, 0.55)
+    cr.restore()
+    # the name: a drop shadow, a dark outline and a warm gradient from top to bottom
+    cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
+    cr.set_font_size(92)  # with its outline the name stays well inside the picture
+    ext = cr.text_extents("QUORVANE")
+    tx, ty = 320 - ext.width / 2 - ext.x_bearing, 108 - ext.height / 2 - ext.y_bearing
+    cr.move_to(tx, ty + 9)
+    cr.text_path("QUORVANE")
+    rgba(cr, INK, 0.55)
+    cr.set_line_width(22)
+    cr.stroke_preserve()
+    cr.fill()
+    cr.move_to(tx, ty)
+    cr.text_path("QUORVANE")
+    rgba(cr, INK)
+    cr.set_line_width(22)
+    cr.stroke_preserve()
+    g = cairo.LinearGradient(0, ty + ext.y_bearing, 0, ty)
+    g.add_color_stop_rgb(0, *hexrgb("#fff7c8"))
+    g.add_color_stop_rgb(0.55, *hexrgb("#ffd766"))
+    g.add_color_stop_rgb(1, *hexrgb("#ff9f43"))
+    cr.set_source(g)
+    cr.fill()
     cr.select_font_face("DejaVu Sans", cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD)
     text(cr, "one tap, one shot", 320, 190, 34, hexrgb("#c9a7ff"), INK, 8)
     for x, y, s in ((60, 50, 18), (590, 70, 14), (560, 190, 10), (90, 190, 12)):

@@ -494,9 +494,11 @@ def projectile_template(item_id):
 
 
 def hp_ui_template():
+    # The count floats just above a monster's head, outlined so it reads over the field.
     hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, 0],
-             "MonsterOffset": [0, 0], "BossFontSize": 150, "MonsterFontSize": 100}
-    label = {"type": "Label", "text": "", "fontSize": 100, "color": "#FFFFFFFF", "raycastTarget": False}
+             "MonsterOffset": [0, 120], "BossFontSize": 150, "MonsterFontSize": 90}
+    label = {"type": "Label", "text": "", "fontSize": 90, "color": "#FFFFFFFF", "material": "BMJUA_ttf Material - S1",
+             "raycastTarget": False}
     return template("HpUI", [{"type": "RectTransform", "sizeDelta": [200, 200]}, renderer("HpUI", 40), hp_ui],
                     [node("hpTxt", [{"type": "RectTransform", "sizeDelta": [200, 160]}, label])])
 
@@ -542,7 +544,7 @@ def army_keys():
 # The pictures of the particle effects, by sprite key (Sprites/Fx/<name>.png).
 FX_SPRITES = ["Fx_Spark", "Fx_Glow", "Fx_Star", "Fx_Ring", "Fx_Coin", "Fx_Shard", "Fx_Smoke", "Fx_Point"]
 # Their size in pixels; each is one unit across (pixels per unit = size), as the effects expect.
-FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 64, "Fx_Coin": 64, "Fx_Shard": 64,
+FX_PX = {"Fx_Spark": 64, "Fx_Glow": 128, "Fx_Star": 64, "Fx_Ring": 128, "Fx_Coin": 64, "Fx_Shard": 64,
          "Fx_Smoke": 128, "Fx_Point": 64}
 
 
@@ -567,6 +569,24 @@ UI_SPRITES = [
     ("HpUI", "Sprites/Ui/hp_bar"),
 ] + [("LV_EF_%d" % n, "Sprites/Ui/lv_ef_%d" % n) for n in range(1, 8)] \
   + [("Ui_Icon_" + n, "Sprites/Ui/icon_" + n.lower()) for n in UI_ICONS]
+
+# The slicing borders (left, bottom, right, top pixels) of the UI pictures that
+# sliced images stretch: rounded corners and rims stay, the middle grows.
+UI_BORDERS = {
+    "Ui_Panel": [56, 56, 56, 56], "Ui_Panel_Dark": [48, 48, 48, 48],
+    "Ui_Frame": [40, 40, 40, 40], "Ui_Frame_Selected": [40, 40, 40, 40], "Ui_Frame_Normal": [40, 40, 40, 40],
+    "Ui_Frame_Rare": [40, 40, 40, 40], "Ui_Frame_Legend": [40, 40, 40, 40],
+    "Ui_Btn_Primary": [48, 48, 48, 44], "Ui_Btn_Secondary": [48, 48, 48, 44], "Ui_Btn_Gray": [48, 48, 48, 44],
+    "Ui_Row_Unlocked": [40, 40, 40, 40], "Ui_Row_Locked": [40, 40, 40, 40],
+    "Ui_Bar_Bg": [20, 0, 20, 0], "Ui_Bar_Fill": [20, 0, 20, 0], "Ui_Banner": [90, 0, 90, 0],
+}
+
+
+def ui_sprite(key, image):
+    s = sprite(image, 100)
+    if key in UI_BORDERS:
+        s["border"] = UI_BORDERS[key]
+    return s
 
 
 # ---------------------------------------------------------------------------
@@ -616,7 +636,7 @@ def write_all(w):
     w.json("Collections/SpriteCollection_Fx", collection("SpriteCollection", "sprite",
                                                          [(k, sprite(fx_image(k), FX_PX[k])) for k in FX_SPRITES]))
     w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
-                                                         [(k, sprite(p, 100)) for k, p in UI_SPRITES]))
+                                                         [(k, ui_sprite(k, p)) for k, p in UI_SPRITES]))
 
     for name, sequence in SHARED_PATTERNS.items():
         w.json(name, {"kind": "PatternSequenceDefinition", "sequence": sequence})

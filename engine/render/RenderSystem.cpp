@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/SortingOverride.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/Scene.h"
@@ -24,18 +26,21 @@ Color LerpColor(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// The material's look for a batch: its shader and properties, the
-// renderer's own values on top.
-void ApplyMaterial(RenderBatch& batch, const Material* material, const std::map<std::string, float>& floats,
-                   const std::map<std::string, Color>& colors, RenderSystem& system) {
+// The material's look for a batch: its shader and properties, with the values
+// of the one drawing it on top (a renderer's, or a UI graphic's own and those
+// its masks set), looked up by `floatOf` and `colorOf` (answering none when
+// the drawer has no value of its own).
+template <class FloatOf, class ColorOf>
+void ApplyMaterial(RenderBatch& batch, const Material* material, FloatOf floatOf, ColorOf colorOf,
+                   RenderSystem& system) {
     if (!material) return;
     auto f = [&](const std::string& name, float fallback) {
-        auto it = floats.find(name);
-        return it != floats.end() ? it->second : material->GetFloat(name, fallback);
+        const std::optional<float> v = floatOf(name);
+        return v ? *v : material->GetFloat(name, fallback);
     };
     auto c = [&](const std::string& name, Color fallback) {
-        auto it = colors.find(name);
-        return it != colors.end() ? it->second : material->GetColor(name, fallback);
+        const std::optional<Color> v = colorOf(name);
+        return v ? *v : material->GetColor(name, fallback);
     };
     const std::string& shader = material->shader;
     if (shader == "Sprites/GrayScale") {
@@ -53,12 +58,21 @@ void ApplyMaterial(RenderBatch& batch, const Material* material, const std::map<
         sub.a *= mathf::Clamp01(f("_SubTexMaskAmount", 0));
         batch.subTint = sub;
         const float offset = f("_SubTexScrollOffset", 0);
-        batch.subScroll = offset - static_cast<float>(static_cast<int>(offset));
+        batch.subScroll = offset - std::floor(offset);
         if (const Sprite* s = system.FindSprite(material->GetTexture("_SubTex"))) {
             batch.subImage = s->image;
             batch.subTileSize = {static_cast<float>(s->width), static_cast<float>(s->height)};
         }
     }
+}
+
+template <class Map>
+auto Lookup(const Map& values) {
+    return [&values](const std::string& name) -> std::optional<typename Map::mapped_type> {
+        auto it = values.find(name);
+        if (it == values.end()) return std::nullopt;
+        return it->second;
+    };
 }
 
 // A root canvas or a sprite renderer in the main camera's drawing order.
@@ -67,8 +81,15 @@ struct Layer {
     bool isCanvas = false;
     size_t index = 0;
     SpriteRenderer* sprite = nullptr;
-    Canvas* canvas = nullptr;
+    const void* ui = nullptr;  // a root canvas or a SortingOverride: a group of UI commands
     ParticleSystem* particles = nullptr;
+};
+
+// A group of UI commands drawn together at one sorting order: a root canvas,
+// or the part of one under a SortingOverride.
+struct UiLayer {
+    const void* key = nullptr;
+    int order = 0;
 };
 
 struct MaskShape {
@@ -121,8 +142,8 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     auto toScreen = [sh](Vector2 bottomLeftOrigin) { return Vector2{bottomLeftOrigin.x, sh - bottomLeftOrigin.y}; };
 
     // The UI, gathered once: what each canvas draws, masks applied.
-    std::map<const Canvas*, std::vector<RenderCommand>> canvasCommands;
-    std::vector<Canvas*> rootCanvases;
+    std::map<const void*, std::vector<RenderCommand>> canvasCommands;
+    std::vector<UiLayer> uiLayers;
     if (UISystem* ui = UISystem::Current()) {
         std::vector<MaskShape> masks;  // masks of the current canvas, by object
         for (auto& item : ui->BuildDrawList()) {
@@ -136,8 +157,15 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
                 GameObject* parent = up->gameObject()->Parent();
                 up = parent ? parent->GetComponentInParent<Canvas>() : nullptr;
             }
-            if (canvasCommands.find(root) == canvasCommands.end()) rootCanvases.push_back(root);
-            auto& out = canvasCommands[root];
+            // Its group: the nearest SortingOverride at or above it inside the canvas, else the root canvas.
+            UiLayer group{root, root->sortingOrder};
+            for (GameObject* o = g->gameObject(); o && o != root->gameObject(); o = o->Parent())
+                if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled()) {
+                    group = {so, so->sortingOrder};
+                    break;
+                }
+            if (canvasCommands.find(group.key) == canvasCommands.end()) uiLayers.push_back(group);
+            auto& out = canvasCommands[group.key];
             const float scale = root->ScaleFactor();
             auto canvasToScreen = [&](Vector2 c) { return toScreen(c * scale); };
 
@@ -188,9 +216,27 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
             RenderCommand cmd;
             cmd.type = RenderCommand::Type::Triangles;
             RenderBatch& batch = cmd.batch;
-            if (const Sprite* s = FindSprite(item.sprite)) batch.image = s->image;
-            ApplyMaterial(batch, FindMaterial(item.material.key), item.material.floats, {}, *this);
+            const Sprite* sprite = FindSprite(item.sprite);
+            if (sprite) batch.image = sprite->image;
+            // A graphic's own material values come first, then those of the draw (masks).
+            const auto ownFloat = Lookup(g->materialFloats());
+            const auto drawFloat = Lookup(item.material.floats);
+            ApplyMaterial(
+                batch, FindMaterial(item.material.key),
+                [&](const std::string& name) {
+                    const std::optional<float> v = ownFloat(name);
+                    return v ? v : drawFloat(name);
+                },
+                Lookup(g->materialColors()), *this);
             if (batch.shader == RenderShader::ScrollingBackground) batch.subTileSize = batch.subTileSize * scale;
+            // A sliced image is drawn in nine pieces from its sprite's border.
+            if (const auto* image = dynamic_cast<const Image*>(g);
+                image && sprite && image->type == Image::Type::Sliced && sprite->HasBorder()) {
+                image->BuildSlicedMesh(item.mesh, {static_cast<float>(sprite->width), static_cast<float>(sprite->height)},
+                                       sprite->borderLeft, sprite->borderBottom, sprite->borderRight, sprite->borderTop);
+                const Transform& t = g->transform();
+                for (auto& v : item.mesh.vertices) v.position = t.TransformPoint(v.position).xy();
+            }
             const auto& mesh = item.mesh;
             for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
                 Polygon tri;
@@ -233,7 +279,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         cmd.clipped = true;
         RenderBatch& batch = cmd.batch;
         batch.image = s->image;
-        ApplyMaterial(batch, FindMaterial(r.material), r.floatProperties, r.colorProperties, *this);
+        ApplyMaterial(batch, FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties), *this);
         const Vector2 size = s->WorldSize();
         const float x0 = -s->pivot.x * size.x, x1 = x0 + size.x;
         const float y0 = -s->pivot.y * size.y, y1 = y0 + size.y;
@@ -280,7 +326,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     std::vector<ParticleSystem*> particleSystems;
     for (ParticleSystem* ps : scene->FindComponents<ParticleSystem>())
         if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) particleSystems.push_back(ps);
-    auto drawCanvas = [&](const Canvas* c) {
+    auto drawCanvas = [&](const void* c) {
         auto it = canvasCommands.find(c);
         if (it == canvasCommands.end()) return;
         for (auto& cmd : it->second) list.commands.push_back(std::move(cmd));
@@ -302,8 +348,7 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
         }
         std::vector<Layer> layers;
         for (size_t i = 0; i < sprites.size(); ++i) layers.push_back({sprites[i]->sortingOrder, false, i, sprites[i], nullptr});
-        for (size_t i = 0; i < rootCanvases.size(); ++i)
-            layers.push_back({rootCanvases[i]->sortingOrder, true, i, nullptr, rootCanvases[i]});
+        for (size_t i = 0; i < uiLayers.size(); ++i) layers.push_back({uiLayers[i].order, true, i, nullptr, uiLayers[i].key});
         for (size_t i = 0; i < particleSystems.size(); ++i) {
             Layer layer{particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
             layer.particles = particleSystems[i];
@@ -318,14 +363,14 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
                 if (camera->cullingMask != 0) drawParticles(*layer.particles, *camera);
                 continue;
             }
-            if (layer.isCanvas) drawCanvas(layer.canvas);
+            if (layer.isCanvas) drawCanvas(layer.ui);
             else if (camera->cullingMask != 0) drawSprite(*layer.sprite, *camera);
         }
     }
     if (!main) {  // no game camera: the UI alone, over whatever was cleared
-        std::stable_sort(rootCanvases.begin(), rootCanvases.end(),
-                         [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
-        for (Canvas* c : rootCanvases) drawCanvas(c);
+        std::stable_sort(uiLayers.begin(), uiLayers.end(),
+                         [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
+        for (const UiLayer& l : uiLayers) drawCanvas(l.key);
     }
     return list;
 }

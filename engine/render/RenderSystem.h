@@ -5,7 +5,8 @@
 // camera draws the scene's sprite renderers and the UI canvases merged by
 // sorting order (a canvas after the sprites of its own order, so a canvas of
 // order -10 holds the background behind the field and one of order 0 or more
-// sits over it); inside a canvas, hierarchy order. UI masks are applied here,
+// sits over it); inside a canvas, hierarchy order, except that the part of a
+// canvas under a SortingOverride draws at that component's order. UI masks are applied here,
 // by cutting triangles: a graphic under masks keeps what lies inside all of
 // them, an inverted one (stencil NotEqual) what lies outside.
 //

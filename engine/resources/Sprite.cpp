@@ -75,6 +75,15 @@ std::shared_ptr<const Sprite> Sprite::FromJson(ResourceStore& store, const nlohm
             if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>()))
                 return fail("pixelsPerUnit", "expected a number above 0");
             s->pixelsPerUnit = v.get<float>();
+        } else if (key == "border") {
+            bool ok = v.is_array() && v.size() == 4;
+            for (size_t i = 0; ok && i < 4; ++i)
+                ok = v[i].is_number() && std::isfinite(v[i].get<double>()) && v[i].get<double>() >= 0;
+            if (!ok) return fail("border", "expected [left, bottom, right, top] in pixels, none below 0");
+            s->borderLeft = v[0].get<float>();
+            s->borderBottom = v[1].get<float>();
+            s->borderRight = v[2].get<float>();
+            s->borderTop = v[3].get<float>();
         } else {
             return fail(key, "no such field");
         }
@@ -85,6 +94,10 @@ std::shared_ptr<const Sprite> Sprite::FromJson(ResourceStore& store, const nlohm
     std::string pngError;
     if (!store.PngSize(*png, s->width, s->height, &pngError))
         return fail("image", "assets/" + png->RelativePath() + " is " + pngError);
+    if (s->borderLeft + s->borderRight > static_cast<float>(s->width) ||
+        s->borderBottom + s->borderTop > static_cast<float>(s->height))
+        return fail("border", "wider or taller than the " + std::to_string(s->width) + "x" + std::to_string(s->height) +
+                                  " picture");
     return s;
 }
 

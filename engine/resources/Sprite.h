@@ -6,6 +6,8 @@
 // unit) or a JSON sidecar naming one:
 //   {"kind": "Sprite", "image": "Sprites/Items/item_rare", "pivot": [0.5, 0.0], "pixelsPerUnit": 64}
 // ("image" defaults to the sidecar's own name), so several sprites may share one picture.
+// "border": [left, bottom, right, top] in pixels marks the edges a sliced UI
+// image keeps at their size while the middle stretches (frames, buttons).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -27,6 +29,9 @@ struct Sprite {
     int height = 0;
     Vector2 pivot{0.5f, 0.5f};
     float pixelsPerUnit = 100;
+    // Slicing border in pixels: left, bottom, right, top; all 0 when the picture is not sliced.
+    float borderLeft = 0, borderBottom = 0, borderRight = 0, borderTop = 0;
+    bool HasBorder() const { return borderLeft > 0 || borderBottom > 0 || borderRight > 0 || borderTop > 0; }
 
     // Size in world units.
     Vector2 WorldSize() const { return {width / pixelsPerUnit, height / pixelsPerUnit}; }

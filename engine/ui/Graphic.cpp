@@ -38,6 +38,40 @@ void Graphic::SetMaterial(std::string key) {
     SetMaterialDirty();
 }
 
+namespace {
+template <class T>
+void SetValue(std::map<std::string, T, std::less<>>& values, std::string_view property, T value) {
+    if (auto it = values.find(property); it != values.end()) it->second = value;
+    else values.emplace(std::string(property), value);
+}
+}  // namespace
+
+void Graphic::SetMaterialFloat(std::string_view property, float value) {
+    SetValue(m_materialFloats, property, value);
+    SetMaterialDirty();
+}
+
+void Graphic::SetMaterialColor(std::string_view property, Color value) {
+    SetValue(m_materialColors, property, value);
+    SetMaterialDirty();
+}
+
+float Graphic::GetMaterialFloat(std::string_view property, float fallback) const {
+    auto it = m_materialFloats.find(property);
+    return it == m_materialFloats.end() ? fallback : it->second;
+}
+
+Color Graphic::GetMaterialColor(std::string_view property, Color fallback) const {
+    auto it = m_materialColors.find(property);
+    return it == m_materialColors.end() ? fallback : it->second;
+}
+
+void Graphic::ClearMaterialValues() {
+    m_materialFloats.clear();
+    m_materialColors.clear();
+    SetMaterialDirty();
+}
+
 RectTransform* Graphic::rectTransform() const { return gameObject()->GetComponent<RectTransform>(); }
 
 int Graphic::MaskDepth() const {

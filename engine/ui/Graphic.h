@@ -12,6 +12,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -93,6 +94,19 @@ public:
 
     RectTransform* rectTransform() const;
 
+    // Values of this graphic's material for this graphic alone, over the
+    // material's own (the "_OverlayAmount" of a flashing button, the scroll
+    // offset of the background, "_EffectAmount" of a grey one): the renderer
+    // draws with them. Setting a value already there allocates nothing.
+    void SetMaterialFloat(std::string_view property, float value);
+    void SetMaterialColor(std::string_view property, Color value);
+    // The value set on this graphic, else `fallback`.
+    float GetMaterialFloat(std::string_view property, float fallback = 0) const;
+    Color GetMaterialColor(std::string_view property, Color fallback = Color::White()) const;
+    void ClearMaterialValues();
+    const std::map<std::string, float, std::less<>>& materialFloats() const { return m_materialFloats; }
+    const std::map<std::string, Color, std::less<>>& materialColors() const { return m_materialColors; }
+
     // The material to draw with: the designer material plus the stencil
     // settings of the masks above (Equal to their depth when clipped by any).
     virtual UIMaterial GetMaterialForRendering() const;
@@ -114,6 +128,8 @@ protected:
 
     Color m_color{1, 1, 1, 1};
     std::string m_material;
+    std::map<std::string, float, std::less<>> m_materialFloats;
+    std::map<std::string, Color, std::less<>> m_materialColors;
     bool m_verticesDirty = true;
     bool m_materialDirty = true;
 };

@@ -14,12 +14,45 @@ ENGINE_REGISTER_COMPONENT(Image);
 void Image::VisitFields(Fields& f) {
     Graphic::VisitFields(f);
     f("sprite", m_sprite);
-    f("type", type);
+    // "type" names the component itself in a template, so the image's own type is "imageType".
+    f("imageType", type);
     f("fillMethod", fillMethod);
     f("fillOrigin", fillOrigin);
     f("fillClockwise", fillClockwise);
     f("fillAmount", m_fillAmount);
+    f("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
     m_fillAmount = mathf::Clamp01(m_fillAmount);
+    if (!(pixelsPerUnitMultiplier > 0)) pixelsPerUnitMultiplier = 1;
+}
+
+void Image::BuildSlicedMesh(UIMesh& mesh, Vector2 pictureSize, float left, float bottom, float right,
+                            float top) const {
+    mesh.Clear();
+    const RectTransform* rt = rectTransform();
+    if (!rt || pictureSize.x <= 0 || pictureSize.y <= 0) return;
+    const Rect r = rt->rect();
+    // The border on screen, in canvas pixels; when the two sides of an axis do
+    // not fit, both shrink by the same factor.
+    float l = left * pixelsPerUnitMultiplier, rr = right * pixelsPerUnitMultiplier;
+    float b = bottom * pixelsPerUnitMultiplier, t = top * pixelsPerUnitMultiplier;
+    const float w = std::fabs(r.width), h = std::fabs(r.height);
+    if (l + rr > w && l + rr > 0) {
+        const float k = w / (l + rr);
+        l *= k, rr *= k;
+    }
+    if (b + t > h && b + t > 0) {
+        const float k = h / (b + t);
+        b *= k, t *= k;
+    }
+    const float xs[4] = {r.x, r.x + l, r.x + r.width - rr, r.x + r.width};
+    const float ys[4] = {r.y, r.y + b, r.y + r.height - t, r.y + r.height};
+    const float us[4] = {0, left / pictureSize.x, 1 - right / pictureSize.x, 1};
+    const float vs[4] = {0, bottom / pictureSize.y, 1 - top / pictureSize.y, 1};
+    for (int iy = 0; iy < 3; ++iy)
+        for (int ix = 0; ix < 3; ++ix) {
+            if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy]) continue;  // an empty piece
+            mesh.AddQuad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, m_color, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]});
+        }
 }
 
 void Image::SetSprite(std::string key) {

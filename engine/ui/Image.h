@@ -1,7 +1,10 @@
 // A picture: a sprite (by its key in the resource catalogue) tinted by the
 // graphic's colour, drawn with its material. A Filled image shows only part of
 // itself: fillAmount (0..1) of it, horizontally, vertically or round the
-// centre (Radial360), from fillOrigin.
+// centre (Radial360), from fillOrigin. A Sliced image keeps the border of its
+// sprite (the corners and edges of a frame or a button) at its size and
+// stretches only the middle; the renderer, which knows the sprite, asks for
+// those nine pieces with BuildSlicedMesh.
 #pragma once
 #include <string>
 
@@ -18,6 +21,8 @@ public:
     bool fillClockwise = true;
     Type type = Type::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
+    // Sliced: canvas pixels per pixel of the sprite's border (2 draws the corners twice as large).
+    float pixelsPerUnitMultiplier = 1;
 
     void VisitFields(Fields& f) override;
 
@@ -25,6 +30,12 @@ public:
     void SetSprite(std::string key);
     float fillAmount() const { return m_fillAmount; }
     void SetFillAmount(float amount);  // clamped to [0, 1]
+
+    // The nine pieces of a Sliced image, in the element's own space, for a
+    // picture of `pictureSize` pixels whose border is left, bottom, right, top
+    // pixels. Corners too large for the rectangle shrink together so that they
+    // meet; a Filled image is not sliced.
+    void BuildSlicedMesh(UIMesh& mesh, Vector2 pictureSize, float left, float bottom, float right, float top) const;
 
 protected:
     void OnPopulateMesh(UIMesh& mesh) override;

@@ -41,7 +41,13 @@ engine::Routine RewardBtn::FlashCycle() {
         flashDone = false;
         engine::Ref<RewardBtn> self(this);
         flashTween = engine::Tween::To([self] { return self ? self->overlayAmount : 0.f; },
-                                       [self](float v) { if (self) self->overlayAmount = v; }, 0.2f, 0.6f)
+                                       [self](float v) {
+                                           if (!self) return;
+                                           self->overlayAmount = v;
+                                           // The button's picture draws its flash with this amount.
+                                           if (engine::Image* img = self->image()) img->SetMaterialFloat("_OverlayAmount", v);
+                                       },
+                                       0.2f, 0.6f)
                          .SetEase(engine::Ease::InFlash, 4)
                          .SetLink(gameObject())
                          .OnKill([self] { if (self) self->flashDone = true; });

@@ -192,6 +192,11 @@ void UIManager_Game::Update() {
     if (BackgroundMaterialOffset >= 1) BackgroundMaterialOffset = 0;
     static const std::string kScrollOffsetKey = "_SubTexScrollOffset";  // made once: a key this long does not fit in place
     backgroundValues.floats[kScrollOffsetKey] = BackgroundMaterialOffset;
+    // The background image draws with these values (the material asset itself is shared and stays as designed).
+    if (engine::Image* bg = backgroundImage.Get()) {
+        for (const auto& [name, value] : backgroundValues.floats) bg->SetMaterialFloat(name, value);
+        for (const auto& [name, value] : backgroundValues.colors) bg->SetMaterialColor(name, value);
+    }
     // 3. The reward countdown, once a second outside play. The application is up
     // once its root has made the profile.
     if (UserInfo::Instance() && GameUIMode != EGameUIMode::Ingame) {

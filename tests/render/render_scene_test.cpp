@@ -11,6 +11,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/SortingOverride.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -146,6 +147,67 @@ TEST_F(RenderScene, MaterialsShadeSpritesFromTheirPreparedCopies) {
     EXPECT_NEAR(half.b, 200 / 2, 6);
 }
 
+// A UI image's own material values are what it draws with, over the shared
+// material's: one material, three images, three looks.
+TEST_F(RenderScene, UiImagesDrawWithTheirOwnMaterialValues) {
+    GameObject* canvas = Canvas_(0);
+    // The shared overlay material is red at amount 1.
+    auto* asMaterial = UiImage("asMaterial", canvas, {-360, 0}, {300, 300}, Color::White(), "boss");
+    auto* off = UiImage("off", canvas, {0, 0}, {300, 300}, Color::White(), "boss");
+    auto* half = UiImage("half", canvas, {360, 0}, {300, 300}, Color::White(), "boss");
+    for (Image* i : {asMaterial, off, half}) i->SetMaterial("Materials/Overlay");
+    off->SetMaterialFloat("_OverlayAmount", 0);
+    half->SetMaterialFloat("_OverlayAmount", 0.5f);
+    Picture p = Draw();
+    const int y = kHeight / 2;
+    EXPECT_TRUE(Near(p.At(kWidth / 2 - 90, y), {255, 0, 0, 255}, 4));
+    EXPECT_TRUE(Near(p.At(kWidth / 2, y), {150, 64, 200, 255}, 6));
+    EXPECT_NEAR(p.At(kWidth / 2 + 90, y).r, (150 + 255) / 2, 6);
+    EXPECT_NEAR(p.At(kWidth / 2 + 90, y).b, 200 / 2, 6);
+    EXPECT_EQ(Mat("Materials/Overlay").GetFloat("_OverlayAmount", 1), 1.f);  // the shared one is untouched
+
+    // A grey image shows its colours again at "_EffectAmount" 0; its own colour
+    // value changes the overlay's colour.
+    off->SetMaterial("Materials/Gray");
+    off->SetMaterialFloat("_EffectAmount", 0);
+    asMaterial->SetMaterialColor("_OverlayColor", {0, 1, 0, 1});
+    p = Draw();
+    EXPECT_TRUE(Near(p.At(kWidth / 2, y), {150, 64, 200, 255}, 6));
+    EXPECT_TRUE(Near(p.At(kWidth / 2 - 90, y), {0, 255, 0, 255}, 4));
+    off->ClearMaterialValues();
+    p = Draw();
+    EXPECT_NEAR(p.At(kWidth / 2, y).r, p.At(kWidth / 2, y).b, 1);  // grey at the material's own amount
+}
+
+// A sliced image keeps its sprite's border at its size, however large the
+// image; the same picture stretched whole (Simple) widens the border with it.
+TEST_F(RenderScene, SlicedImagesKeepTheirBorderAndStretchTheMiddle) {
+    GameObject* canvas = Canvas_(0);
+    // 480 canvas pixels are 120 on this screen; each border pixel becomes 8 canvas pixels, 2 on screen.
+    auto* sliced = UiImage("sliced", canvas, {-270, 0}, {480, 480}, Color::White(), "frame9_sliced");
+    sliced->type = Image::Type::Sliced;
+    sliced->pixelsPerUnitMultiplier = 8;
+    auto* simple = UiImage("simple", canvas, {270, 0}, {480, 480}, Color::White(), "frame9_sliced");
+    simple->pixelsPerUnitMultiplier = 8;
+    const Picture p = Draw();
+    const int y = kHeight / 2;
+    const int slicedLeft = kWidth / 2 - 67 - 60, simpleLeft = kWidth / 2 + 67 - 60;
+    const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+    EXPECT_TRUE(Near(p.At(slicedLeft + 8, y), red, 8));     // inside the 16-pixel border
+    EXPECT_TRUE(Near(p.At(slicedLeft + 22, y), blue, 8));   // past it: the middle
+    EXPECT_TRUE(Near(p.At(slicedLeft + 8, y - 52), red, 8));  // a corner
+    EXPECT_TRUE(Near(p.At(simpleLeft + 22, y), red, 8));    // stretched whole: still the border (30 pixels)
+    EXPECT_TRUE(Near(p.At(simpleLeft + 60, y), blue, 8));
+
+    // Too small for its border: both sides shrink together and the middle vanishes.
+    sliced->rectTransform()->sizeDelta = {80, 80};  // 20 on screen, a border of 32 asked for
+    const Picture small = Draw();
+    const int sx = kWidth / 2 - 67;
+    EXPECT_TRUE(Near(small.At(sx - 5, y), red, 8));
+    EXPECT_TRUE(Near(small.At(sx + 4, y), red, 8));
+    EXPECT_LT(small.At(sx - 14, y).r, 60);  // outside the image: nothing drawn
+}
+
 TEST_F(RenderScene, CamerasClearByDepthAndSpritesStayInTheirViewport) {
     Camera* main = MainCamera({0, 0, 1, 1});
     main->rect = {0, 0.1f, 1, 0.8f};  // letterboxed: bars above and below
@@ -175,6 +237,29 @@ TEST_F(RenderScene, CanvasesBelowZeroDrawBehindTheFieldAndTheOthersOverIt) {
     UiImage("veil", front, {0, 0}, {1080, 1920}, {1, 0, 0, 1});
     p = Draw();
     EXPECT_TRUE(Near(p.At(kWidth / 2, kHeight / 2), {255, 0, 0, 255}));  // the front canvas over the sprite
+}
+
+// A dialog in the background canvas covers the field's sprites when it sits
+// under a SortingOverride above their order; the rest of the canvas stays behind.
+TEST_F(RenderScene, ASortingOverrideLiftsItsPartOfACanvasOverTheSprites) {
+    MainCamera();
+    Sprite("character", {0, 0, 0}, 0, 2)->sortingOrder = 20;
+    GameObject* back = Canvas_(-10);
+    UiImage("backdrop", back, {0, 0}, {1080, 1920}, {0, 1, 0, 1});
+    GameObject* dialog = Element("dialog", back, {0, 0}, {1080, 1920});
+    auto* veil = UiImage("veil", dialog, {-270, 0}, {540, 1920}, {1, 0, 0, 1});  // over the left half
+    Picture p = Draw();
+    EXPECT_GT(Luma(p.At(kWidth / 2 - 3, kHeight / 2)), 200);  // the sprite over the veil
+    auto* lift = dialog->AddComponent<SortingOverride>();
+    lift->sortingOrder = 50;
+    p = Draw();
+    EXPECT_TRUE(Near(p.At(kWidth / 2 - 3, kHeight / 2), {255, 0, 0, 255}));  // the veil over the sprite now
+    EXPECT_GT(Luma(p.At(kWidth / 2 + 3, kHeight / 2)), 200);                // the sprite still over the backdrop
+    EXPECT_TRUE(Near(p.At(kWidth - 5, 10), {0, 255, 0, 255}));
+    // An order below the sprite's keeps the veil under it.
+    lift->sortingOrder = 15;
+    EXPECT_GT(Luma(Draw().At(kWidth / 2 - 3, kHeight / 2)), 200);
+    (void)veil;
 }
 
 TEST_F(RenderScene, TutorialWindowDarkensEverythingButTheUnit) {

@@ -53,6 +53,37 @@ TEST(Shot, DrawsTheStartSceneWithoutADisplay) {
     render_test::ExpectMatchesReference(picture, "start_scene");
 }
 
+// The home screen once its buttons are in, a home dialog over the field, and
+// the overlay's message box over everything, as a player sees them.
+TEST(Shot, HomeDialogAndMessageBoxMatchTheirReferences) {
+    struct Case {
+        const char* name;
+        const char* script;
+    };
+    const Case cases[] = {
+        {"home_screen", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})" "\n"
+                        R"({"cmd":"step","frames":180})" "\n"},
+        {"level_info", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})" "\n"
+                       R"({"cmd":"step","frames":150})" "\n" R"({"cmd":"click","name":"levelInfoBtn"})" "\n"
+                       R"({"cmd":"step","frames":60})" "\n"},
+        {"quit_prompt", R"({"cmd":"step","frames":150})" "\n" R"({"cmd":"key","key":"back"})" "\n"
+                        R"({"cmd":"step","frames":30})" "\n"},
+    };
+    for (const Case& c : cases) {
+        testing_support::TempDir dir;
+        const fs::path script = dir.path() / "script.jsonl";
+        std::ofstream(script) << c.script;
+        const fs::path out = dir.path() / "shot.png";
+        const ShotRun run = Shot(dir.path(), {"--out", out.string(), "--script", script.string(), "--size", "270x480",
+                                              "--seconds", "0"});
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.stderrText;
+        EXPECT_EQ(run.stderrText.find("shot:"), std::string::npos) << c.name << ": " << run.stderrText;
+        render_test::Picture picture;
+        ASSERT_TRUE(render_test::Picture::Load(out, picture)) << c.name;
+        render_test::ExpectMatchesReference(picture, c.name);
+    }
+}
+
 TEST(Shot, RunsTheScriptFirstAndNamesTheLinesThatFail) {
     testing_support::TempDir dir;
     const fs::path script = dir.path() / "script.jsonl";

@@ -100,10 +100,79 @@ void SdlRenderer::DrawTriangles(SDL_Texture* texture, const std::vector<RenderVe
                              {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b),
                               Byte(v.color.a * tint.a)},
                              {v.uv.x, v.uv.y}});
+    // SDL's software renderer draws an axis-aligned picture that spans most of
+    // the screen wrongly (a full-screen background lost half of its quad), so
+    // such a rectangle (two triangles, as the UI makes them) is drawn as a grid
+    // of cells no larger than kMaxCell pixels. Positions, texture coordinates
+    // and colours are affine over the rectangle, so the cells show the same picture.
+    constexpr float kMaxCell = 256;
+    m_scratchIndices.clear();
+    const int count = static_cast<int>(m_scratch.size());
+    auto valid = [&](int k) { return k >= 0 && k < count; };
+    auto at = [&](int k) -> const SDL_Vertex& { return m_scratch[static_cast<size_t>(k)]; };
+    auto same = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
+    size_t i = 0;
+    while (i + 2 < indices.size()) {
+        if (i + 5 < indices.size()) {
+            const int a = indices[i], b = indices[i + 1], c = indices[i + 2];
+            const int c2 = indices[i + 3], d = indices[i + 4], a2 = indices[i + 5];
+            auto sameVertex = [&](int p, int q) {
+                const SDL_Vertex &vp = at(p), &vq = at(q);
+                return same(vp.position.x, vq.position.x) && same(vp.position.y, vq.position.y) &&
+                       same(vp.tex_coord.x, vq.tex_coord.x) && same(vp.tex_coord.y, vq.tex_coord.y);
+            };
+            if (valid(a) && valid(b) && valid(c) && valid(c2) && valid(d) && valid(a2) && sameVertex(c, c2) &&
+                sameVertex(a, a2)) {
+                const SDL_Vertex va = at(a), vb = at(b), vc = at(c), vd = at(d);  // copies: the cells grow m_scratch
+                const bool rectangle = same(va.position.x, vb.position.x) && same(vb.position.y, vc.position.y) &&
+                                       same(vc.position.x, vd.position.x) && same(vd.position.y, va.position.y);
+                const float w = std::fabs(vc.position.x - va.position.x), h = std::fabs(vc.position.y - va.position.y);
+                if (rectangle && (w > kMaxCell || h > kMaxCell)) {
+                    const int nx = static_cast<int>(std::ceil(w / kMaxCell)), ny = static_cast<int>(std::ceil(h / kMaxCell));
+                    // Corner a at (0, 0), b at (0, 1), c at (1, 1), d at (1, 0) of the cell grid.
+                    auto lerp = [](float p, float q, float t) { return p + (q - p) * t; };
+                    auto lerp8 = [](Uint8 p, Uint8 q, float t) {
+                        return static_cast<Uint8>(std::lround(static_cast<float>(p) + (static_cast<float>(q) - p) * t));
+                    };
+                    // Each cell has its own four corners, as every rectangle the UI sends has.
+                    auto corner = [&](int gx, int gy) {
+                            const float u = static_cast<float>(gx) / static_cast<float>(nx);
+                            const float v = static_cast<float>(gy) / static_cast<float>(ny);
+                            auto mixf = [&](float pa, float pb, float pc, float pd) {
+                                return lerp(lerp(pa, pd, u), lerp(pb, pc, u), v);
+                            };
+                            auto mix8 = [&](Uint8 pa, Uint8 pb, Uint8 pc, Uint8 pd) {
+                                return lerp8(lerp8(pa, pd, u), lerp8(pb, pc, u), v);
+                            };
+                            m_scratch.push_back(
+                                {{mixf(va.position.x, vb.position.x, vc.position.x, vd.position.x),
+                                  mixf(va.position.y, vb.position.y, vc.position.y, vd.position.y)},
+                                 {mix8(va.color.r, vb.color.r, vc.color.r, vd.color.r),
+                                  mix8(va.color.g, vb.color.g, vc.color.g, vd.color.g),
+                                  mix8(va.color.b, vb.color.b, vc.color.b, vd.color.b),
+                                  mix8(va.color.a, vb.color.a, vc.color.a, vd.color.a)},
+                                 {mixf(va.tex_coord.x, vb.tex_coord.x, vc.tex_coord.x, vd.tex_coord.x),
+                                  mixf(va.tex_coord.y, vb.tex_coord.y, vc.tex_coord.y, vd.tex_coord.y)}});
+                            return static_cast<int>(m_scratch.size()) - 1;
+                    };
+                    for (int gy = 0; gy < ny; ++gy)
+                        for (int gx = 0; gx < nx; ++gx) {
+                            const int p00 = corner(gx, gy), p01 = corner(gx, gy + 1), p11 = corner(gx + 1, gy + 1);
+                            const int q11 = corner(gx + 1, gy + 1), p10 = corner(gx + 1, gy), q00 = corner(gx, gy);
+                            for (int k : {p00, p01, p11, q11, p10, q00}) m_scratchIndices.push_back(k);
+                        }
+                    i += 6;
+                    continue;
+                }
+            }
+        }
+        for (size_t k = 0; k < 3; ++k) m_scratchIndices.push_back(indices[i + k]);
+        i += 3;
+    }
     if (texture) SDL_SetTextureBlendMode(texture, blend);
     else SDL_SetRenderDrawBlendMode(m_renderer, blend);
-    SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), static_cast<int>(m_scratch.size()), indices.data(),
-                       static_cast<int>(indices.size()));
+    SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), static_cast<int>(m_scratch.size()),
+                       m_scratchIndices.data(), static_cast<int>(m_scratchIndices.size()));
     if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
 }
 

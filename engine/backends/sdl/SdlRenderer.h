@@ -67,6 +67,7 @@ private:
     SDL_Rect m_area{0, 0, 0, 0};
     bool m_hasArea = false;
     std::vector<SDL_Vertex> m_scratch;
+    std::vector<int> m_scratchIndices;
 };
 
 }  // namespace engine
