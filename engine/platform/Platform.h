@@ -17,7 +17,8 @@ public:
     virtual void Present() {}
     virtual bool QuitRequested() const { return false; }
     virtual void RequestQuit() {}
-    virtual std::string AppVersion() const { return "1.0.0"; }
+    // The build's version (the project version set in CMake), unless a backend knows better.
+    virtual std::string AppVersion() const;
     virtual bool OpenURL(const std::string& /*url*/) { return false; }
     virtual std::string OperatingSystem() const { return "Linux"; }
     virtual std::string DeviceModel() const { return "Desktop"; }

@@ -12,7 +12,15 @@ void RewardBtn::ShowTouchEffect() {
     isCooltiming = false;
     isTouchEffecting = true;
     if (engine::Image* img = image()) img->SetMaterial(kOverlayMaterial);
-    StartRoutine(FlashCycle());
+    StartFlashCycle();
+}
+
+// A cycle left waiting by a cooldown that came and went within its wait would
+// wake to the ready look again: it is stopped, so only the new one runs.
+void RewardBtn::StartFlashCycle() {
+    StopRoutine(flashCycle);
+    flashTween.Kill();
+    flashCycle = StartRoutine(FlashCycle());
 }
 
 void RewardBtn::ShowCooltimeEffect() {
@@ -25,7 +33,7 @@ void RewardBtn::ShowCooltimeEffect() {
 
 void RewardBtn::OnEnable() {
     CustomButton::OnEnable();
-    if (isTouchEffecting) StartRoutine(FlashCycle());
+    if (isTouchEffecting) StartFlashCycle();
 }
 
 void RewardBtn::OnDisable() {
@@ -49,6 +57,7 @@ engine::Routine RewardBtn::FlashCycle() {
                                        },
                                        0.2f, 0.6f)
                          .SetEase(engine::Ease::InFlash, 4)
+                         .SetUpdate(true)
                          .SetLink(gameObject())
                          .OnKill([self] { if (self) self->flashDone = true; });
         while (!flashDone) co_await engine::NextFrame{};

@@ -1,6 +1,7 @@
 // The look of the home screen's time-reward button: a ready look (an
-// overlay material that flashes every second) and a cooldown look (grey,
-// presses ignored by its owner).
+// overlay material that flashes once a second, on real time) and a cooldown
+// look (grey, presses ignored by its owner). However often the ready look is
+// asked for, one flash cycle runs.
 #pragma once
 #include "engine/routine/Routine.h"
 #include "engine/tween/Tween.h"
@@ -30,7 +31,9 @@ protected:
     void OnDisable() override;
 
 private:
+    void StartFlashCycle();
     engine::Routine FlashCycle();
+    engine::RoutineHandle flashCycle;
     float overlayAmount = 0;
     bool flashDone = false;
     engine::Tween flashTween;

@@ -1,6 +1,9 @@
 // The UI's part of the automation protocol:
 //   {"cmd":"tap"} / {"cmd":"tap","x":X,"y":Y}  a finger tap at canvas pixels (origin lower left,
 //                                              default the canvas centre); one frame runs
+//   {"cmd":"drag","from":[x,y],"to":[x,y],"frames":N}
+//                                              a finger goes down, moves over N frames (default 10)
+//                                              and goes up; N + 1 frames run
 //   {"cmd":"click","name":NAME}                pointer down, up and click on the first active
 //                                              button of that name; one frame runs
 //   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it
@@ -114,15 +117,48 @@ bool ReadName(const json& req, std::string& name, json& error) {
     return true;
 }
 
+// The canvas's size in canvas pixels and the factor from canvas to screen pixels.
+bool CanvasFrame(engine::HeadlessPlatform& platform, engine::Vector2& size, float& scale) {
+    const engine::Canvas* canvas = engine::Canvas::Main();
+    const engine::Vector2 screenSize{static_cast<float>(platform.ScreenWidth()),
+                                     static_cast<float>(platform.ScreenHeight())};
+    scale = canvas ? canvas->ScaleFactor() : engine::Canvas::ScaleFactorFor(screenSize, {1080, 1920}, 0.5f);
+    size = screenSize / scale;
+    return scale > 0;
+}
+
+std::string OutsideCanvas(engine::Vector2 point, engine::Vector2 size) {
+    return "(" + std::to_string(point.x) + ", " + std::to_string(point.y) + ") is outside the canvas (0..." +
+           std::to_string(size.x) + ", 0..." + std::to_string(size.y) + ")";
+}
+
+// A point [x, y] in canvas pixels inside the canvas.
+bool ReadCanvasPoint(const json& req, const char* key, engine::Vector2 size, engine::Vector2& point, json& error) {
+    const json* v = req.contains(key) ? &req[key] : nullptr;
+    if (!v || !v->is_array() || v->size() != 2 || !(*v)[0].is_number() || !(*v)[1].is_number() ||
+        !std::isfinite((*v)[0].get<double>()) || !std::isfinite((*v)[1].get<double>())) {
+        error = SimHooks::Error(std::string("\"") + key + "\" must be [x, y] in canvas pixels");
+        return false;
+    }
+    point = {(*v)[0].get<float>(), (*v)[1].get<float>()};
+    if (point.x < 0 || point.y < 0 || point.x > size.x || point.y > size.y) {
+        error = SimHooks::Error(std::string("\"") + key + "\": " + OutsideCanvas(point, size));
+        return false;
+    }
+    return true;
+}
+
+engine::HeadlessPlatform* Headless(engine::Engine* engine) {
+    return engine ? dynamic_cast<engine::HeadlessPlatform*>(&engine->platform()) : nullptr;
+}
+
 json Tap(const json& req) {
     engine::Engine* engine = engine::Engine::Current();
-    auto* platform = engine ? dynamic_cast<engine::HeadlessPlatform*>(&engine->platform()) : nullptr;
+    engine::HeadlessPlatform* platform = Headless(engine);
     if (!platform) return SimHooks::Error("tap needs the headless game");
-    const engine::Canvas* canvas = engine::Canvas::Main();
-    const engine::Vector2 screenSize{static_cast<float>(platform->ScreenWidth()),
-                                     static_cast<float>(platform->ScreenHeight())};
-    const float scale = canvas ? canvas->ScaleFactor() : engine::Canvas::ScaleFactorFor(screenSize, {1080, 1920}, 0.5f);
-    const engine::Vector2 size = screenSize / scale;
+    engine::Vector2 size;
+    float scale = 1;
+    CanvasFrame(*platform, size, scale);
     engine::Vector2 point = size / 2;
     const bool hasX = req.contains("x"), hasY = req.contains("y");
     if (hasX != hasY) return SimHooks::Error("give both \"x\" and \"y\", or neither");
@@ -133,15 +169,53 @@ json Tap(const json& req) {
             return SimHooks::Error("\"x\" and \"y\" must be numbers (canvas pixels)");
         point = {x.get<float>(), y.get<float>()};
         if (point.x < 0 || point.y < 0 || point.x > size.x || point.y > size.y)
-            return SimHooks::Error("(" + std::to_string(point.x) + ", " + std::to_string(point.y) +
-                                   ") is outside the canvas (0..." + std::to_string(size.x) + ", 0..." +
-                                   std::to_string(size.y) + ")");
+            return SimHooks::Error(OutsideCanvas(point, size));
     }
     const engine::Vector2 screen = point * scale;
     const engine::UISystem* ui = engine::UISystem::Current();
     const engine::Graphic* hit = ui ? ui->Raycast(screen) : nullptr;
     platform->QueueTap(screen);
     engine->RunFrame();
+    json response = Progress();
+    response["hit"] = hit ? json(hit->name()) : json(nullptr);
+    return response;
+}
+
+// The most frames one drag may move over (ten seconds at 60 frames per second).
+constexpr long long kMaxDragFrames = 600;
+
+// A finger drag: the primary pointer goes down at "from" in one frame, then
+// moves in a straight line, one even step per frame, over "frames" frames and
+// goes up at "to" in the last of them (frames + 1 frames run). The pointer takes
+// the same path through the UI and the game's input as a finger's.
+json Drag(const json& req) {
+    engine::Engine* engine = engine::Engine::Current();
+    engine::HeadlessPlatform* platform = Headless(engine);
+    if (!platform) return SimHooks::Error("drag needs the headless game");
+    engine::Vector2 size;
+    float scale = 1;
+    CanvasFrame(*platform, size, scale);
+    engine::Vector2 from, to;
+    json error;
+    if (!ReadCanvasPoint(req, "from", size, from, error) || !ReadCanvasPoint(req, "to", size, to, error)) return error;
+    long long frames = 10;
+    if (req.contains("frames")) {
+        const json& f = req["frames"];
+        if (!f.is_number_integer() || f.get<long long>() < 1 || f.get<long long>() > kMaxDragFrames)
+            return SimHooks::Error("\"frames\" must be a whole number from 1 to " + std::to_string(kMaxDragFrames));
+        frames = f.get<long long>();
+    }
+    const engine::UISystem* ui = engine::UISystem::Current();
+    const engine::Graphic* hit = ui ? ui->Raycast(from * scale) : nullptr;
+    platform->QueuePointerDown(from * scale);
+    engine->RunFrame();
+    for (long long i = 1; i <= frames; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(frames);
+        const engine::Vector2 at = i == frames ? to : from + (to - from) * t;
+        platform->QueuePointerMove(at * scale);
+        if (i == frames) platform->QueuePointerUp(at * scale);
+        engine->RunFrame();
+    }
     json response = Progress();
     response["hit"] = hit ? json(hit->name()) : json(nullptr);
     return response;
@@ -267,7 +341,8 @@ void WriteCurStep(json& state) {
     state["curStep"] = app ? json(app->CurStep()) : json(nullptr);
 }
 
-const bool registered = SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("click", Click) &&
+const bool registered = SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("drag", Drag) &&
+                        SimHooks::AddCommand("click", Click) &&
                         SimHooks::AddCommand("find", Find) && SimHooks::AddStateWriter("overlay", WriteOverlay) &&
                         SimHooks::AddStateWriter("openPanels", WriteOpenPanels) &&
                         SimHooks::AddStateWriter("uiMode", WriteUiMode) && SimHooks::AddStateWriter("curStep", WriteCurStep);

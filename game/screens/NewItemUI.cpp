@@ -1,6 +1,7 @@
 #include "game/screens/NewItemUI.h"
 
 #include "engine/localization/Localization.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/tween/Shortcuts.h"
@@ -26,6 +27,7 @@ void NewItemUI::VisitFields(engine::Fields& f) {
     f("itemImg", itemImg);
     f("equipBtn", equipBtn);
     f("skipBtn", skipBtn);
+    f("lightingPs", lightingPs);
 }
 
 void NewItemUI::Awake() {
@@ -77,6 +79,7 @@ void NewItemUI::Open() {
         }
     });
     at(0.3f, [](NewItemUI& ui) {
+        if (engine::ParticleSystem* light = ui.lightingPs.Get()) light->Play();
         if (engine::Image* img = ui.itemImg.Get())
             ui.tweens.push_back(engine::DOScale(img->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutExpo).SetUpdate(true));
     });

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Image;
+class ParticleSystem;
 class Label;
 class RectTransform;
 }  // namespace engine
@@ -29,6 +30,8 @@ public:
     engine::Ref<engine::Image> itemImg;
     engine::Ref<CustomButton> equipBtn;
     engine::Ref<CustomButton> skipBtn;
+    // The burst of light behind the item (optional).
+    engine::Ref<engine::ParticleSystem> lightingPs;
 
     std::string ItemId;
 

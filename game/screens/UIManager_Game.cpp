@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <ratio>
 
 #include "engine/input/Input.h"
 #include "engine/localization/Localization.h"
@@ -28,13 +30,16 @@
 #include "game/hud/IngameStageDirectorUI.h"
 #include "game/hud/IngameStageUI.h"
 #include "game/online/GPGSManager.h"
+#include "game/online/NetworkManager.h"
 #include "game/profile/DateTimeText.h"
 #include "game/profile/UserInfo.h"
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/ExpBoosterInfoUI.h"
+#include "game/screens/ItemsUI.h"
 #include "game/screens/LevelInfoUI.h"
 #include "game/screens/NewItemUI.h"
 #include "game/screens/NewLevelEffectUI.h"
+#include "game/screens/SettingUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UserGoldUI.h"
 #include "engine/ui/Image.h"
@@ -97,7 +102,9 @@ void UIManager_Game::VisitFields(engine::Fields& f) {
     f("gameStartBtn", gameStartBtn);
     f("challengeBtn", challengeBtn);
     f("challengeBtnIcon", challengeBtnIcon);
+    f("settingUI", settingUI);
     f("levelInfoUI", levelInfoUI);
+    f("itemsUI", itemsUI);
     f("effectChanceUI", effectChanceUI);
     f("newItemUI", newItemUI);
     f("newLevelEffectUI", newLevelEffectUI);
@@ -120,7 +127,9 @@ engine::Label* UIManager_Game::IngameCurScoreTxt() const { return ingameCurScore
 CustomButton* UIManager_Game::SettingBtn() const { return settingBtn.Get(); }
 engine::RectTransform* UIManager_Game::SettingBtnRtf() const { return RectOf(settingBtn.Get()); }
 ::quorvane::RewardBtn* UIManager_Game::RewardBtn() const { return rewardBtn.Get(); }
+::quorvane::SettingUI* UIManager_Game::SettingUI() const { return settingUI.Get(); }
 ::quorvane::LevelInfoUI* UIManager_Game::LevelInfoUI() const { return levelInfoUI.Get(); }
+::quorvane::ItemsUI* UIManager_Game::ItemsUI() const { return itemsUI.Get(); }
 ::quorvane::EffectChanceUI* UIManager_Game::EffectChanceUI() const { return effectChanceUI.Get(); }
 ::quorvane::NewItemUI* UIManager_Game::NewItemUI() const { return newItemUI.Get(); }
 ::quorvane::NewLevelEffectUI* UIManager_Game::NewLevelEffectUI() const { return newLevelEffectUI.Get(); }
@@ -144,12 +153,14 @@ void UIManager_Game::Awake() {
                                         : nullptr)
         backgroundValues = *m;
     backgroundValues.name = backgroundMaterial;
-    // 1. The home buttons' listeners. The settings, items, challenge-screen and
-    // time-reward actions come with their screens.
+    // 1. The home buttons' listeners. The challenge button's comes with the challenge screen.
     engine::Ref<UIManager_Game> self(this);
     if (CustomButton* b = gameStartBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickGameStartBtn(); });
+    if (CustomButton* b = settingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSettingBtn(); });
     if (CustomButton* b = levelInfoBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickLevelInfoBtn(); });
+    if (CustomButton* b = itemsBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickItemsBtn(); });
     if (CustomButton* b = rankingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRankingBtn(); });
+    if (::quorvane::RewardBtn* b = rewardBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRewardBtn(); });
     // 2. The designed places.
     GameTitleOriginPos = Anchored(gameTitleRtf.Get());
     UserGoldUIOriginPos = Anchored(RectOf(userGoldUI.Get()));
@@ -542,12 +553,37 @@ void UIManager_Game::OnClickChallengeBtn() {
         });
 }
 
+void UIManager_Game::OnClickSettingBtn() {
+    if (::quorvane::SettingUI* settings = settingUI.Get()) settings->Open();
+}
+
 void UIManager_Game::OnClickLevelInfoBtn() {
     if (::quorvane::LevelInfoUI* info = levelInfoUI.Get()) info->Open();
 }
 
+void UIManager_Game::OnClickItemsBtn() {
+    ::quorvane::ItemsUI* items = itemsUI.Get();
+    if (!items) return;
+    items->SetData();
+    items->Open();
+    items->UpdateUI();
+}
+
 void UIManager_Game::OnClickRankingBtn() {
+    // Without game services there is no leaderboard to show: say so instead of doing nothing.
+    if (!GPGSManager::Provider()) {
+        UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term(kRankingSignInMessage), Term("Common/확인"), [] {
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+        });
+        return;
+    }
     if (GPGSManager* gpgs = GPGSManager::Instance()) gpgs->ShowLeaderboardUI();
+}
+
+std::string UIManager_Game::FormatRemainTime(long long minutes) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld", minutes / 60, minutes % 60);
+    return text;
 }
 
 void UIManager_Game::UpdateRemainTime() {
@@ -561,11 +597,11 @@ void UIManager_Game::UpdateRemainTime() {
     DateTimeText::TimePoint last;
     if (DateTimeText::TryParse(user->LastRewardedTime(), last)) {
         const long long elapsedMinutes = std::chrono::duration_cast<std::chrono::minutes>(now - last).count();
-        const long long remaining = std::max(0LL, GameSettingManager::TimeRewardTurm() - elapsedMinutes);
+        // A claim stamped later than this device's clock (a clock set back) still waits one turn at most.
+        const long long turm = GameSettingManager::TimeRewardTurm();
+        const long long remaining = std::clamp(turm - elapsedMinutes, 0LL, turm);
         if (remaining > 0) {
-            char text[32];
-            std::snprintf(text, sizeof text, "%02lld:%02lld", remaining / 60, remaining % 60);
-            if (label) label->SetText(text);
+            if (label) label->SetText(FormatRemainTime(remaining));
             button->ShowCooltimeEffect();
             return;
         }
@@ -573,6 +609,67 @@ void UIManager_Game::UpdateRemainTime() {
     // 3. Never claimed, unreadable, or due.
     if (label) label->SetText("");
     button->ShowTouchEffect();
+}
+
+void UIManager_Game::OnClickRewardBtn() {
+    // 1. Presses during the cooldown do nothing at all.
+    const ::quorvane::RewardBtn* button = rewardBtn.Get();
+    if (button && button->isCooltiming) return;
+    // 2. The server's clock decides.
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    engine::Ref<UIManager_Game> self(this);
+    NetworkManager::GetTime(NetworkManager::TimeResultCallback([self](const std::string& result,
+                                                                      NetworkManager::TimePoint serverTime) {
+        // 3. No server time (an error, or nobody signed in): no reward.
+        if (result != NetworkManager::RESULT_SUCCESS) {
+            UIManager_Overlay::HideScreenLockUI();
+            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term("Message/14"), Term("Common/확인"), [] {
+                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            });
+            return;
+        }
+        const UserInfo* user = UserInfo::Instance();
+        const int turm = GameSettingManager::TimeRewardTurm();
+        const int amount = GameSettingManager::TimeRewardAmount();
+        DateTimeText::TimePoint last;
+        if (user && DateTimeText::TryParse(user->LastRewardedTime(), last)) {
+            // 4. A later claim: granted once the turn has passed by the server's clock.
+            const auto elapsed = serverTime - last;
+            const double elapsedMinutes = std::chrono::duration<double, std::ratio<60>>(elapsed).count();
+            if (elapsedMinutes >= turm) {
+                NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
+                    if (self) self->OnTakeTimeReward(r, true);
+                });
+                return;
+            }
+            UIManager_Overlay::HideScreenLockUI();
+            const long long wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
+            const long long remaining = std::clamp(static_cast<long long>(turm) - wholeMinutes, 0LL, static_cast<long long>(turm));
+            std::string message = Term("Message/15");
+            if (const size_t at = message.find("{0}"); at != std::string::npos)
+                message.replace(at, 3, FormatRemainTime(remaining));
+            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), message, Term("Common/확인"), [] {
+                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            });
+            return;
+        }
+        // 5. The first claim ever needs no waiting.
+        UIManager_Overlay::HideScreenLockUI();
+        UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+        NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
+            if (self) self->OnTakeTimeReward(r, false);
+        });
+    }));
+}
+
+// 7. Both claim handlers: the coins fly to the counter when granted; the lock
+// goes and the profile is kept whatever the result.
+void UIManager_Game::OnTakeTimeReward(const std::string& result, bool laterClaim) {
+    if (result == NetworkManager::RESULT_SUCCESS || result == NetworkManager::RESULT_LOCAL_PROC)
+        ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(gameObject()), GameSettingManager::TimeRewardAmount() / 5);
+    UIManager_Overlay::HideScreenLockUI();
+    if (UserInfo* user = UserInfo::Instance()) user->SaveToLocal();
+    if (laterClaim) UpdateRemainTime();
 }
 
 // ---- gold and score particles -----------------------------------------------------------------

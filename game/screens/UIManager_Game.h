@@ -46,6 +46,8 @@ class NewLevelEffectUI;
 class NewItemUI;
 class LevelInfoUI;
 class ExpBoosterInfoUI;
+class ItemsUI;
+class SettingUI;
 
 class UIManager_Game : public UIManagerBase {
 public:
@@ -70,7 +72,9 @@ public:
     engine::Ref<CustomButton> gameStartBtn;
     engine::Ref<CustomButton> challengeBtn;
     engine::Ref<engine::Image> challengeBtnIcon;
+    engine::Ref<::quorvane::SettingUI> settingUI;
     engine::Ref<::quorvane::LevelInfoUI> levelInfoUI;
+    engine::Ref<::quorvane::ItemsUI> itemsUI;
     engine::Ref<::quorvane::EffectChanceUI> effectChanceUI;
     engine::Ref<::quorvane::NewItemUI> newItemUI;
     engine::Ref<::quorvane::NewLevelEffectUI> newLevelEffectUI;
@@ -94,7 +98,9 @@ public:
     CustomButton* SettingBtn() const;
     engine::RectTransform* SettingBtnRtf() const;
     ::quorvane::RewardBtn* RewardBtn() const;
+    ::quorvane::SettingUI* SettingUI() const;
     ::quorvane::LevelInfoUI* LevelInfoUI() const;
+    ::quorvane::ItemsUI* ItemsUI() const;
     ::quorvane::EffectChanceUI* EffectChanceUI() const;
     ::quorvane::NewItemUI* NewItemUI() const;
     ::quorvane::NewLevelEffectUI* NewLevelEffectUI() const;
@@ -134,10 +140,18 @@ public:
     // --- home actions ------------------------------------------------------------------
     void OnClickGameStartBtn();
     void OnClickChallengeBtn();
+    void OnClickSettingBtn();
     void OnClickLevelInfoBtn();
+    void OnClickItemsBtn();
+    // The leaderboards; with no game-services provider a box says they need a sign-in.
     void OnClickRankingBtn();
+    // Claims the time reward, judged by the server's clock; nothing during the cooldown.
+    void OnClickRewardBtn();
     // Refreshes the reward button's countdown (once a second outside play).
     void UpdateRemainTime();
+    // Minutes as "hours:minutes", two digits each ("01:15" for 75).
+    static std::string FormatRemainTime(long long minutes);
+    static constexpr const char* kRankingSignInMessage = "Message/RankingSignIn";
 
     // ---- gold and score particles (audio/effects block) ----------------------------
     // Gold and score particles: amount particles fly from worldPos to the gold
@@ -161,6 +175,7 @@ protected:
 
 private:
     void ShowTakeGold(engine::Vector3 worldPos, int amount, int worth);
+    void OnTakeTimeReward(const std::string& result, bool laterClaim);
     void ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos, int amount,
                           std::function<void(engine::Vector3)> onArrive);
     engine::Routine OpeningHomeUI();

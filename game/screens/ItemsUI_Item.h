@@ -1,0 +1,55 @@
+// One cell of the items screen: the item's sprite and its class caption. A
+// locked item is a dark silhouette with "?"; an unlocked one shows its class
+// ("Normal", "Rare", "Legend") in the class colour. Tapping the cell selects
+// the item on the owning screen (equipping happens when the screen closes).
+#pragma once
+#include <string>
+
+#include "engine/scene/Handle.h"
+#include "game/core/GameTypes.h"
+#include "game/ui/UIBase.h"
+
+namespace engine {
+class Image;
+class Label;
+}  // namespace engine
+
+namespace quorvane {
+
+class CustomButton;
+class ItemsUI;
+
+class ItemsUI_Item : public UIBase {
+public:
+    // Designer-set.
+    engine::Ref<engine::Image> itemImg;
+    engine::Ref<engine::Label> itemClassTxt;
+    engine::Ref<CustomButton> btn;
+
+    ::quorvane::ItemsUI* ItemsUI() const;
+    int Idx() const { return idx; }
+    const std::string& ProjectileID() const { return projectileID; }
+    bool IsLocked() const { return isLocked; }
+    EClass ItemClass() const { return itemClass; }
+
+    // Stores the four values and looks the class up in the item table
+    // (Normal for an id the table lacks).
+    void SetData(::quorvane::ItemsUI* itemsUI, int idx, const std::string& projectileID, bool isLocked = true);
+    void UpdateUI();
+    // The owner's selection := the item of this cell; the owner redraws.
+    void OnClick();
+
+    void VisitFields(engine::Fields& f) override;
+
+protected:
+    void Awake() override;
+
+private:
+    engine::ComponentRefBase itemsUI;
+    int idx = 0;
+    std::string projectileID;
+    bool isLocked = true;
+    EClass itemClass = EClass::Normal;
+};
+
+}  // namespace quorvane
