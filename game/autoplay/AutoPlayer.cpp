@@ -10,6 +10,7 @@
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"
+#include "game/profile/UserInfo.h"
 
 namespace quorvane {
 
@@ -38,9 +39,10 @@ bool AnyArmy(const Boss_v2* boss) {
 
 }  // namespace
 
-void AutoPlayer::SetOn(bool on, int maxStage) {
+void AutoPlayer::SetOn(bool on, int maxStage, bool nextSet) {
     m_on = on;
     m_maxStage = maxStage;
+    m_nextSet = nextSet;
     if (on) {
         m_finished = false;
         m_startedGame = false;
@@ -85,6 +87,17 @@ void AutoPlayer::TrackStage() {
     }
 }
 
+void AutoPlayer::EndStageAtHome() {
+    GameManager* gm = GameManager::Instance();
+    const UserInfo* user = UserInfo::Instance();
+    m_current.cleared = gm && user && gm->CurGameMode == EGameMode::Challenge &&
+                        user->GetClearedStageLevel(gm->CurChallengeId) >= m_current.stage;
+    m_current.seconds = engine::Time::time() - m_stageStart;
+    m_stages.push_back(m_current);
+    if (onStageEnd) onStageEnd(m_current);
+    m_inStage = false;
+}
+
 void AutoPlayer::OnLateFrame(float, float) {
     if (!m_on || m_finished) return;
     GameManager* gm = GameManager::Instance();
@@ -103,6 +116,9 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
     if (engine::GameObject* box = Active("MessageBoxUI")) {
         (void)box;
+        // In a challenge game the one question is the offer of the next set.
+        const bool acceptNextSet = m_nextSet && gm && gm->IsPlaying && gm->CurGameMode == EGameMode::Challenge;
+        if (acceptNextSet && ClickIn("MessageBoxUI", "yesBtn")) return;
         if (ClickIn("MessageBoxUI", "noBtn") || ClickIn("MessageBoxUI", "closeBtn") || ClickIn("MessageBoxUI", "yesBtn"))
             return;
     }
@@ -127,6 +143,12 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
 
     if (!gm) return;
+    if (!gm->IsPlaying && m_startedGame) {
+        // Back home without a result screen: the run is over.
+        if (m_inStage) EndStageAtHome();
+        m_finished = true;
+        return;
+    }
     if (!gm->IsPlaying) {
         // Home: start one classic game.
         if (!m_startedGame && Active("gameStartBtn") && engine::UISystem::Click(Active("gameStartBtn"))) m_startedGame = true;

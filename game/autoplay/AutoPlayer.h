@@ -4,13 +4,19 @@
 // - on the home screen it starts a classic game (once);
 // - in play it fires only when the shot forecast says a shot fired now reaches
 //   the boss, the monster or a gold army without touching an army, and never
-//   while a shot is in flight (the ring is not known until it lands);
+//   while a shot is in flight (the ring is not known until it lands); the
+//   forecast also tests the frame either side of each step of the flight, so
+//   that it takes no gap that only a frame-exact shot gets through;
 // - with `maxStage` N, once the stage level passes N it fires into an army
 //   (or, with no army on the ring yet, fires anyway) so that the game ends;
 // - it taps a tutorial window away once it takes taps (after 2 s), confirms
 //   the new-level panel and the item reveals, answers a message box with "no",
 //   skips the continue screen once its buttons work, and stops at the result
-//   screen.
+//   screen;
+// - with `nextSet`, it accepts the offer of the next challenge set after a
+//   cleared one ("yes" instead of "no"), so that it plays on through the sets;
+// - a game that goes back home without a result screen (a challenge whose
+//   last set was cleared, or a refused offer) also finishes its run.
 // It never draws from the game's random source, so it does not change a
 // seeded game; its taps go through the same input path as a finger.
 #pragma once
@@ -42,9 +48,10 @@ public:
 
     explicit AutoPlayer(engine::HeadlessPlatform& platform) : m_platform(platform) {}
 
-    void SetOn(bool on, int maxStage);
+    void SetOn(bool on, int maxStage, bool nextSet = false);
     bool IsOn() const { return m_on; }
     int MaxStage() const { return m_maxStage; }
+    bool NextSet() const { return m_nextSet; }
     // The game it played reached the result screen.
     bool Finished() const { return m_finished; }
     int Shots() const { return m_shots; }
@@ -60,11 +67,15 @@ private:
     bool ClickIn(const char* panel, const char* button);
     engine::GameObject* Active(const char* name);
     void TrackStage();
+    // The stage in play ended with the game back home: it counts as cleared
+    // when the challenge progress reached it.
+    void EndStageAtHome();
 
     engine::HeadlessPlatform& m_platform;
-    ShotForecaster m_forecaster;
+    ShotForecaster m_forecaster{.margin = 0.08f, .frameSlack = 1};
     bool m_on = false;
     int m_maxStage = 0;  // 0: never lose on purpose
+    bool m_nextSet = false;
     bool m_startedGame = false;
     bool m_finished = false;
     int m_shots = 0;

@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/Label.h"
+#include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
@@ -32,6 +33,7 @@
 #include "game/online/UsageEvents.h"
 #include "game/profile/UserInfo.h"
 #include "game/screens/EffectChanceUI.h"
+#include "game/screens/NewItemUI.h"
 #include "game/screens/NewLevelEffectUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UIManager_Game.h"
@@ -198,6 +200,18 @@ std::string GameManager::StageDirectorText(EStageType stageType, int stageLevel)
     return line;
 }
 
+std::string GameManager::ChallengeDirectorText(EStageType stageType, int setNumber) {
+    const std::string line = "<color=white>Challenge " + std::to_string(setNumber) + "</color>";
+    if (stageType == EStageType::Boss)
+        return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=red>BOSS</color>";
+    return line;
+}
+
+std::string GameManager::NextChallengeSetMessage(int nextSetNumber) {
+    return engine::Localization::Format(
+        Term("Message/11"), {"<b><color=yellow>Challenge " + std::to_string(nextSetNumber) + "</color></b>"});
+}
+
 std::string GameManager::ClassicGameOverEventName(int stageLevel) {
     if (stageLevel > 60) return "classic_game_over_61_90";
     if (stageLevel > 30) return "classic_game_over_31_60";
@@ -212,20 +226,60 @@ void GameManager::StartClassicGame() {
     StartRoutine(GameCycle_Normal(false));
 }
 
+bool GameManager::StartChallengeGame(const std::string& challengeDataId, int startChallengeSetIdx) {
+    // 1.
+    CurChallengeSetIdx = startChallengeSetIdx;
+    // 2.
+    DataManager* data = DataManager::Instance();
+    const ChallengeDefinition* challenge = data ? data->challengeDatas().Find(challengeDataId) : nullptr;
+    if (!challenge) {
+        engine::Log::Error("ChallengeData not found.");
+        return false;
+    }
+    curChallengeData = *challenge;
+    // 3.
+    const int setCount = static_cast<int>(curChallengeData.StageSetDatas().size());
+    if (CurChallengeSetIdx >= 0 && CurChallengeSetIdx < setCount) {
+        CurGameMode = EGameMode::Challenge;
+        CurChallengeId = challengeDataId;
+        IsPlaying = true;
+        // One cycle at a time, as with a classic start.
+        StopAllRoutines();
+        StartRoutine(GameCycle_Challenge(false));
+        return true;
+    }
+    // 4. (a negative index is as much out of the sets as one past the last)
+    engine::Log::Error("CurChallengeSetIdx(" + std::to_string(CurChallengeSetIdx) + "/" + std::to_string(setCount) +
+                       ") is out of length");
+    return false;
+}
+
 void GameManager::ContinueGame() {
     IsPlaying = true;
     StopAllRoutines();
-    StartRoutine(GameCycle_Normal(true));
+    if (CurGameMode == EGameMode::Challenge)
+        StartRoutine(GameCycle_Challenge(true));
+    else
+        StartRoutine(GameCycle_Normal(true));
 }
 
 void GameManager::RetryGame() {
+    if (CurGameMode == EGameMode::Challenge) {
+        StartChallengeGame(CurChallengeData().Id(), CurChallengeSetIdx);
+        return;
+    }
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
     StopAllRoutines();
     StartRoutine(GameCycle_Normal(false));
 }
 
-void GameManager::EndGameProc() { EndGame_Classic(); }
+void GameManager::EndGameProc() {
+    if (CurGameMode == EGameMode::Challenge)
+        EndGame_Challenge();
+    else
+        EndGame_Classic();
+}
 
 void GameManager::FinishGame() {
     // 1.
@@ -339,7 +393,8 @@ bool GameManager::BuildClassicStage(std::string& problem) {
 
 void GameManager::AbortCycle(const std::string& logLine, const std::string& problem) {
     engine::Log::Error(logLine);
-    engine::ReportProblem("the classic game stopped: " + problem);
+    engine::ReportProblem((CurGameMode == EGameMode::Challenge ? "the challenge game stopped: " : "the classic game stopped: ") +
+                          problem);
     engine::Time::SetTimeScale(1);
     if (Character_v2* character = Character.Get()) character->IsLocked = false;
     if (Boss_v2* boss = CurBoss()) boss->DestroySelf();
@@ -553,6 +608,246 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
     }
 }
 
+// --- the challenge cycle ----------------------------------------------------------------
+
+bool GameManager::BuildChallengeStage(const ChallengeStageData& stage, std::string& problem) {
+    const int L = StageLevel;
+    const engine::Vector3 bossSpawnPos = BossSpawnPos ? BossSpawnPos->transform().Position() : engine::Vector3{0, 0, 0};
+    const engine::Vector3 characterPos =
+        IngameCharacterPos ? IngameCharacterPos->transform().Position() : engine::Vector3{0, 0, 0};
+    const bool isBoss = stage.stageType == EStageType::Boss;
+
+    // The look and the definition come with the stage; a challenge stage is never
+    // a gold stage and takes no extra hit point, whatever its type.
+    CurBossTemplateKey = stage.bossTemplateKey;
+    if (CurBossTemplateKey.empty()) {
+        problem = "challenge \"" + CurChallengeId + "\" stage " + std::to_string(L) + ": no boss template";
+        return false;
+    }
+    const engine::Vector3 spawnPos = isBoss ? bossSpawnPos + engine::Vector3{0, 1, 0} : bossSpawnPos;
+    SetCurBossData(std::make_shared<quorvane::BossData>(spawnPos, stage.bossData, false, 0));
+
+    // The monster of a Boss stage: its own look, the definition's first monster
+    // entry, a little below halfway between the character and the boss. As in
+    // classic play, a monster without hit points is not placed.
+    SetCurMonsterData(nullptr);
+    CurMonsterTemplateKey.clear();
+    if (isBoss) {
+        BossMonsterEntry entry = stage.bossData.GetMonsterData(0);
+        if (entry.hp > 0) {
+            CurMonsterTemplateKey = stage.monsterTemplateKey;
+            const engine::Vector3 monsterPos{bossSpawnPos.x,
+                                             (bossSpawnPos.y - characterPos.y) * 0.5f + characterPos.y - 0.4f,
+                                             bossSpawnPos.z};
+            SetCurMonsterData(std::make_shared<MonsterData>(monsterPos, std::move(entry)));
+        }
+    }
+
+    // The projectiles of the stage.
+    MaxBulletCount = curBossData->maxHp() + (curMonsterData ? curMonsterData->maxHp() : 0);
+    return true;
+}
+
+engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
+    // --- Start ---
+    // 1.
+    UIManager_Game* ui = GameUI();
+    if (ui) ui->OpenIngameUI();
+    // 2. A new game counts one stage set: score, coins and rescues start afresh.
+    if (isContinue) {
+        StageLevel = lastStageLevel;
+    } else {
+        StageLevel = CurChallengeSetIdx * GLOBAL::ChallengeNomberOfStagesPerSet;
+        usedSecondChance = usedSecondLife = usedLastLife = false;
+        if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
+        InitCurScore();
+        CurTakeGold = 0;
+        ClearedBossIds.clear();
+    }
+    // 3.
+    ResetCombo();
+    if (Character_v2* character = Character.Get()) {
+        character->isDie = false;
+        if (IngameCharacterPos) character->SetOriginPos(IngameCharacterPos->transform().Position());
+        character->ReadyProjectiles(CurBulletCount);
+    }
+
+    // 4. stage after stage, until a Boss stage is won or GameOver stops the Routine
+    for (;;) {
+        // --- Next stage ---
+        // 1.
+        isLocked = true;
+        // 2. the level before this stage; a continue replays the lost one
+        const bool replay = isContinue;
+        int L = 0;
+        if (isContinue) {
+            L = lastStageLevel;
+            isContinue = false;
+        } else {
+            L = StageLevel;
+            lastStageLevel = L;
+        }
+        StageLevel = L + 1;
+        // 3. past the last set the game is lost
+        const int setIdx = L / GLOBAL::ChallengeNomberOfStagesPerSet;
+        const ChallengeStageData* stage = nullptr;
+        if (!curChallengeData.TryGetStageData(setIdx, L % GLOBAL::ChallengeNomberOfStagesPerSet, stage)) {
+            if (setIdx >= 0 && setIdx < static_cast<int>(curChallengeData.StageSetDatas().size())) {
+                // A set shorter than five stages is a data error, not the end of the challenge.
+                const std::string problem = "challenge \"" + CurChallengeId + "\" set " + std::to_string(setIdx) +
+                                            " has no stage " + std::to_string(L % GLOBAL::ChallengeNomberOfStagesPerSet);
+                AbortCycle("Stage(" + std::to_string(StageLevel) + ") can't be built: " + problem, problem);
+                co_return;
+            }
+            GameOver();
+            co_return;
+        }
+        // 4.
+        CurChallengeSetIdx = setIdx;
+        CurStageType = stage->stageType;
+        // 5. a continue keeps the lost stage's units and data as they were
+        if (!replay) {
+            std::string problem;
+            if (!BuildChallengeStage(*stage, problem)) {
+                AbortCycle("Stage(" + std::to_string(StageLevel) + ") can't be built: " + problem, problem);
+                co_return;
+            }
+        }
+        // 6. the announcement
+        ui = GameUI();
+        IngameStageDirectorUI* director = ui ? ui->IngameStageDirectorUI() : nullptr;
+        IngameStageUI* banner = ui ? ui->IngameStageUI() : nullptr;
+        if (director) director->SetData(ChallengeDirectorText(CurStageType, CurChallengeSetIdx + 1));
+        if (CurStageType == EStageType::Boss && banner) {
+            banner->SetData("<color=#f65b5bff>BOSS</color>\n\rSTAGE", 1.4f, true);
+            banner->Open();
+            co_await banner->WaitClose();
+        } else if (CurStageType != EStageType::Boss) {
+            co_await engine::WaitSeconds{0.3f};
+        }
+
+        // --- Spawn ---
+        // 1.
+        ui = GameUI();
+        if (IngameStageUI* b = ui ? ui->IngameStageUI() : nullptr) b->Close();
+        ResetCombo();
+        const engine::Vector3 bossSpawnPos =
+            BossSpawnPos ? BossSpawnPos->transform().Position() : engine::Vector3{0, 0, 0};
+        Unit_v2::PlayOneTimeFx("Fx_SpawnBoss", bossSpawnPos);
+        // 2. the boss, and on a Boss stage its monster
+        if (ui && CurStageType == EStageType::Boss) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Boss, 0.5f);
+        Boss_v2* boss = nullptr;
+        if (!curBossData || !SpawnMaster::TrySpawnComponent(CurBossTemplateKey, curBossData->SpawnPos, 0.f, boss) ||
+            !boss->SetData(curBossData)) {
+            if (boss) boss->DestroySelf();
+            AbortCycle("Boss(" + CurBossTemplateKey + ") can't spawn",
+                       "the boss template \"" + CurBossTemplateKey + "\" cannot be spawned");
+            co_return;
+        }
+        boss->Ready();
+        if (CurStageType == EStageType::Boss && curMonsterData) {
+            Monster_v2* monster = nullptr;
+            if (!SpawnMaster::TrySpawnComponent(CurMonsterTemplateKey, curMonsterData->SpawnPos, 0.f, monster) ||
+                !monster->SetData(curMonsterData)) {
+                if (monster) monster->DestroySelf();
+                AbortCycle("Monster(" + CurMonsterTemplateKey + ") can't spawn",
+                           "the monster template \"" + CurMonsterTemplateKey + "\" cannot be spawned");
+                co_return;
+            }
+            monster->SetMonsterData(boss);
+            monster->Ready();
+        }
+        // 3. from here the player can fire
+        SetBulletCount(MaxBulletCount);
+        UpdateBulletUI();
+        isLocked = false;
+        // 4. (no stage tutorials in a challenge; the armies show their own)
+        co_await engine::WaitSeconds{0.5f};
+        // 5. the gold-army draw
+        UserInfo* user = UserInfo::Instance();
+        if (user && user->CheckActivatedEffect(EEffectType::GoldArmyTransformation)) {
+            const int r = engine::Random::Range(0, 100);
+            if (user->EF_GoldArmyTransformationRatio100() > static_cast<float>(r))
+                if (Boss_v2* b = CurBoss()) b->RandomTransformArmyToGoldArmy();
+        }
+        // 6.
+        co_await engine::NextFrame{};
+
+        // --- Play, once per frame ---
+        for (;;) {
+            UpdateComboTimer(engine::Time::deltaTime());
+            Boss_v2* b = CurBoss();
+            if (!b || b->hitCount == MaxBossHp()) break;
+            co_await engine::NextFrame{};
+        }
+
+        // --- Clear ---
+        // 1.
+        isLocked = true;
+        if (Boss_v2* b = CurBoss()) b->DestroySelf();
+        if (Monster_v2* m = CurMonster()) m->DestroySelf();
+        // 2. the full combo
+        ui = GameUI();
+        if (MaxBossHp() == CurCombo) {
+            if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
+            if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
+                fullCombo->SetData(CurCombo, CurCombo);
+                fullCombo->Open();
+                fullCombo->UpdateUI();
+                co_await fullCombo->WaitForClose();
+            }
+        }
+        // 3. not a Boss stage: on to the next stage
+        if (CurStageType != EStageType::Boss) {
+            ui = GameUI();
+            if (ui) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
+            continue;
+        }
+        // 4. a Boss stage: the set is cleared
+        // 4.1 experience
+        ClearedBossIds.push_back(CurBossTemplateKey);
+        ui = GameUI();
+        IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
+        user = UserInfo::Instance();
+        if (bossClear && user) {
+            bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
+            bossClear->Open();
+        }
+        if (user)
+            user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
+                                                      static_cast<float>(user->EF_BonusExp()))));
+        // 4.2 the server time, asked for at once and awaited below
+        isRecvedUtcTime = false;
+        const engine::Ref<GameManager> self(this);
+        NetworkManager::GetTime(NetworkManager::ResultCallback([self](const std::string&) {
+            if (GameManager* gm = self.Get()) gm->isRecvedUtcTime = true;
+        }));
+        // 4.3
+        if (bossClear) co_await bossClear->WaitForClose();
+        co_await engine::NextFrame{};
+        co_await engine::WaitWhile{[] {
+            UIManager_Game* u = GameUI();
+            NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
+            return newLevel && newLevel->isOpened();
+        }};
+        co_await engine::WaitUntil{[self] { return !self || self->isRecvedUtcTime; }};
+        // 4.4
+        UIManager_Overlay::ShowScreenLockUI(1, 0.5f);
+        // 4.5 the report; 4.6 on its answer, whatever it is, the next set is offered
+        NetworkManager* network = NetworkManager::Instance();
+        const NetworkManager::TimePoint utcNow = network ? network->recvedUtcTime : NetworkManager::DeviceUtcNow();
+        NetworkManager::GameResultProc_Challenge(CurChallengeId, CurTakeGold, StageLevel, utcNow,
+                                                 [self](const std::string&) {
+                                                     UIManager_Overlay::HideScreenLockUI();
+                                                     if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+                                                     ShowCoinsWithoutAnimation();
+                                                     if (GameManager* gm = self.Get())
+                                                         gm->StartRoutine(gm->EndGame_Challenge_2());
+                                                 });
+        co_return;
+    }
+}
+
 // --- game over --------------------------------------------------------------------
 
 void GameManager::GameOver() {
@@ -607,7 +902,9 @@ engine::Routine GameManager::GameOvering() {
         co_return;
     }
     UserInfo* user = UserInfo::Instance();
-    continueUI->SetData(ContinueStageName(StageLevel), CurGameMode, CurScore, 10,
+    const std::string stageName = CurGameMode == EGameMode::Challenge ? ContinueChallengeName(CurChallengeSetIdx + 1)
+                                                                       : ContinueStageName(StageLevel);
+    continueUI->SetData(stageName, CurGameMode, CurScore, 10,
                         user ? user->CurEquipedProjectileID() : std::string("PROJ_1"));
     continueUI->Open();
 }
@@ -642,6 +939,71 @@ void GameManager::EndGame_Classic() {
                                                    if (GameManager* g = self.Get()) g->OfferReviewReward();
                                                });
     }));
+}
+
+void GameManager::EndGame_Challenge() {
+    // 1.
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    // 2.
+    UserInfo* user = UserInfo::Instance();
+    if (user) user->ChallengeModePlayCount += 1;
+    // 3.
+    const int playCount = user ? user->ChallengeModePlayCount : 1;
+    UsageEvents::Send("challenge_game_over_1_30",
+                      {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
+    // 5. whatever the answer
+    auto done = [](const std::string&) {
+        UIManager_Overlay::HideScreenLockUI();
+        if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+        ShowCoinsWithoutAnimation();
+        if (UIManager_Game* ui = GameUI()) ui->OpenResultUI();
+    };
+    // 4. The coins taken in the unfinished set go to the server, which answers the
+    // balance. Offline they are already in the profile: each was added as it was
+    // taken, so adding them again here would count them twice.
+    if (NetworkManager::IsClientLoggedIn())
+        NetworkManager::AddGold(CurTakeGold, done);
+    else
+        done(NetworkManager::RESULT_LOCAL_PROC);
+}
+
+engine::Routine GameManager::EndGame_Challenge_2() {
+    // 1. The items the set unlocked, the last one first.
+    UserInfo* user = UserInfo::Instance();
+    while (user && !user->NewItems.empty()) {
+        const std::string id = user->NewItems.back();
+        user->NewItems.pop_back();
+        UIManager_Game* ui = GameUI();
+        NewItemUI* reveal = ui ? ui->NewItemUI() : nullptr;
+        if (!reveal) continue;
+        reveal->SetData(id, nullptr);
+        reveal->Open();
+        reveal->UpdateUI();
+        co_await engine::WaitWhile{[ref = engine::Ref<NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
+        user = UserInfo::Instance();
+    }
+    // 2. After the 30th set, or the challenge's last one, home without an offer.
+    const int setCount = static_cast<int>(curChallengeData.StageSetDatas().size());
+    if (CurChallengeSetIdx >= kLastChallengeSetIdx || CurChallengeSetIdx + 1 >= setCount) {
+        if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+        FinishGame();
+        co_return;
+    }
+    // 3. The offer of the next set.
+    const engine::Ref<GameManager> self(this);
+    UIManager_Overlay::ShowMessageBoxUI(
+        Term("Common/알림"), NextChallengeSetMessage(CurChallengeSetIdx + 2), Term("Common/도전"),
+        [self] {
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            GameManager* gm = self.Get();
+            if (gm && !gm->StartChallengeGame(gm->CurChallengeId, gm->CurChallengeSetIdx + 1)) gm->FinishGame();
+        },
+        Term("Common/취소"),
+        [self] {
+            if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            if (GameManager* gm = self.Get()) gm->FinishGame();
+        },
+        false);
 }
 
 void GameManager::OfferReviewReward() {

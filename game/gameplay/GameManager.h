@@ -118,23 +118,35 @@ public:
     // --- game flow ---
     // A new classic game: IsPlaying, classic mode, the cycle from stage 1.
     void StartClassicGame();
+    // A new challenge game from the set startChallengeSetIdx of challenge
+    // challengeDataId. False, starting nothing, for an id the data tables lack
+    // or an index past the challenge's last set.
+    bool StartChallengeGame(const std::string& challengeDataId, int startChallengeSetIdx);
     // Replays the lost stage with the same definition and look; score, coins and flags stay.
     void ContinueGame();
     // Stops every Routine of the manager, then starts GameOvering.
     void GameOver();
-    // The end-of-game reports and the result screen (the classic end in classic mode).
+    // The end-of-game reports and the result screen of the mode being played.
     void EndGameProc();
     // Back to the home screen.
     void FinishGame();
-    // A new game of the same mode.
+    // A new game of the same mode; a challenge restarts the set being played.
     void RetryGame();
     // How many times GameOver was called since the manager was created.
     int GameOverCount() const { return gameOverCount; }
 
     // The texts the cycle puts on the stage line and the banner.
     static std::string StageDirectorText(EStageType stageType, int stageLevel);
+    // The stage line of a challenge stage: "Challenge {0}" with the set's number, and BOSS on Boss stages.
+    static std::string ChallengeDirectorText(EStageType stageType, int setNumber);
     // "STAGE {0}" of the continue screen.
     static std::string ContinueStageName(int stageLevel) { return "STAGE " + std::to_string(stageLevel); }
+    // "CHALLENGE {0}" of the continue screen, with the set's number.
+    static std::string ContinueChallengeName(int setNumber) { return "CHALLENGE " + std::to_string(setNumber); }
+    // The offer of the next set after a cleared one ("Message/11" with the set's number filled in).
+    static std::string NextChallengeSetMessage(int nextSetNumber);
+    // The 30th set: clearing it (or any later one) sends the player home without an offer.
+    static constexpr int kLastChallengeSetIdx = 29;
     // The usage event of a classic game that ended on that stage.
     static std::string ClassicGameOverEventName(int stageLevel);
 
@@ -145,8 +157,15 @@ protected:
 
 private:
     engine::Routine GameCycle_Normal(bool isContinue);
+    engine::Routine GameCycle_Challenge(bool isContinue);
     engine::Routine GameOvering();
     void EndGame_Classic();
+    void EndGame_Challenge();
+    // After a cleared challenge set: the items it unlocked, then the next set or home.
+    engine::Routine EndGame_Challenge_2();
+    // The challenge stage of `stage`: look, definition, position, monster and
+    // projectile count. False with `problem` when it names what the data lacks.
+    bool BuildChallengeStage(const ChallengeStageData& stage, std::string& problem);
     // The classic stage of StageLevel: type, definition, look, gold state, extra
     // hit point, monster and projectile count. False with `problem` when the data
     // names something the tables or the catalogue lack.

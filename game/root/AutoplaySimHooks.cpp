@@ -2,8 +2,10 @@
 //   autoplay: {"cmd":"autoplay","on":true,"maxStage":N} switches the built-in
 //             player on (maxStage optional: past that stage level it fires into
 //             an army so that the game ends; 0 or absent: it never loses on
-//             purpose) or off ({"cmd":"autoplay","on":false}). Runs no frame.
-//   state:    "autoplay" = {"on","maxStage","shots","finished","stages":[{stage,cleared,shots,seconds}]}
+//             purpose) or off ({"cmd":"autoplay","on":false}). "nextSet":true
+//             (optional) makes it accept the offer of the next challenge set.
+//             Runs no frame.
+//   state:    "autoplay" = {"on","maxStage","nextSet","shots","finished","stages":[{stage,cleared,shots,seconds}]}
 //             or null when it was never switched on.
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "game/autoplay/AutoPlayer.h"
@@ -25,9 +27,14 @@ nlohmann::json Autoplay(const nlohmann::json& req) {
             return SimHooks::Error("\"maxStage\" must be a whole number from 0 to 1000000");
         maxStage = static_cast<int>(m.get<long long>());
     }
+    bool nextSet = false;
+    if (req.contains("nextSet")) {
+        if (!req["nextSet"].is_boolean()) return SimHooks::Error("\"nextSet\" must be true or false");
+        nextSet = req["nextSet"].get<bool>();
+    }
     AutoPlayer* player = engine->GetSystem<AutoPlayer>();
     if (!player) player = &engine->AddSystem<AutoPlayer>(*platform);
-    player->SetOn(req["on"].get<bool>(), maxStage);
+    player->SetOn(req["on"].get<bool>(), maxStage, nextSet);
     return {{"ok", true}};
 }
 
@@ -43,6 +50,7 @@ void WriteAutoplayState(nlohmann::json& state) {
         stages.push_back({{"stage", s.stage}, {"cleared", s.cleared}, {"shots", s.shots}, {"seconds", s.seconds}});
     state["autoplay"] = {{"on", player->IsOn()},
                          {"maxStage", player->MaxStage()},
+                         {"nextSet", player->NextSet()},
                          {"shots", player->Shots()},
                          {"finished", player->Finished()},
                          {"stages", std::move(stages)}};

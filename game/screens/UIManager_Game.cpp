@@ -33,6 +33,7 @@
 #include "game/online/NetworkManager.h"
 #include "game/profile/DateTimeText.h"
 #include "game/profile/UserInfo.h"
+#include "game/screens/ChallengeUI.h"
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/ExpBoosterInfoUI.h"
 #include "game/screens/ItemsUI.h"
@@ -110,6 +111,7 @@ void UIManager_Game::VisitFields(engine::Fields& f) {
     f("newLevelEffectUI", newLevelEffectUI);
     f("tutorialUI", tutorialUI);
     f("expBoosterInfoUI", expBoosterInfoUI);
+    f("challengeUI", challengeUI);
     f("effectGroupRtf", effectGroupRtf);
     f("ingameStageDirectorUI", ingameStageDirectorUI);
     f("ingameStageUI", ingameStageUI);
@@ -135,6 +137,7 @@ engine::RectTransform* UIManager_Game::SettingBtnRtf() const { return RectOf(set
 ::quorvane::NewLevelEffectUI* UIManager_Game::NewLevelEffectUI() const { return newLevelEffectUI.Get(); }
 ::quorvane::TutorialUI* UIManager_Game::TutorialUI() const { return tutorialUI.Get(); }
 ::quorvane::ExpBoosterInfoUI* UIManager_Game::ExpBoosterInfoUI() const { return expBoosterInfoUI.Get(); }
+::quorvane::ChallengeUI* UIManager_Game::ChallengeUI() const { return challengeUI.Get(); }
 ::quorvane::IngameStageDirectorUI* UIManager_Game::IngameStageDirectorUI() const { return ingameStageDirectorUI.Get(); }
 ::quorvane::IngameStageUI* UIManager_Game::IngameStageUI() const { return ingameStageUI.Get(); }
 ::quorvane::IngameComboUI* UIManager_Game::IngameComboUI() const { return ingameComboUI.Get(); }
@@ -153,9 +156,10 @@ void UIManager_Game::Awake() {
                                         : nullptr)
         backgroundValues = *m;
     backgroundValues.name = backgroundMaterial;
-    // 1. The home buttons' listeners. The challenge button's comes with the challenge screen.
+    // 1. The home buttons' listeners.
     engine::Ref<UIManager_Game> self(this);
     if (CustomButton* b = gameStartBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickGameStartBtn(); });
+    if (CustomButton* b = challengeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickChallengeBtn(); });
     if (CustomButton* b = settingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSettingBtn(); });
     if (CustomButton* b = levelInfoBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickLevelInfoBtn(); });
     if (CustomButton* b = itemsBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickItemsBtn(); });
@@ -390,7 +394,8 @@ engine::Routine UIManager_Game::OpeningHomeUI() {
             label->SetText(firstLevel ? "<material=\"BMJUA_ttf Material - S2\">CHALLENGE</material>"
                                       : "<material=\"BMJUA_ttf Material - S8\">CHALLENGE</material>");
     }
-    // 7. (The challenge screen closes itself when it is built into this scene.)
+    // 7.
+    ClosePanel(challengeUI.Get());
     // 8.
     SetActive(bottomBtnGroupRtf.Get(), true);
     SetActive(levelInfoBtn.Get(), false);
@@ -470,6 +475,7 @@ engine::Routine UIManager_Game::OpeningIngameUI() {
     SetActive(gameTitleRtf.Get(), false);
     ClosePanel(gameStartBtn.Get());
     ClosePanel(challengeBtn.Get());
+    ClosePanel(challengeUI.Get());
     ClosePanel(expBoosterInfoUI.Get());
     if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
     SetActive(settingBtn.Get(), false);
@@ -515,6 +521,7 @@ engine::Routine UIManager_Game::OpeningResultUI() {
     SetActive(gameTitleRtf.Get(), false);
     ClosePanel(gameStartBtn.Get());
     ClosePanel(challengeBtn.Get());
+    ClosePanel(challengeUI.Get());
     ClosePanel(expBoosterInfoUI.Get());
     if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
     SetActive(settingBtn.Get(), true);
@@ -547,10 +554,13 @@ void UIManager_Game::OnClickGameStartBtn() {
 
 void UIManager_Game::OnClickChallengeBtn() {
     const UserInfo* user = UserInfo::Instance();
-    if (user && user->CurLevel() == 1)
+    if (user && user->CurLevel() == 1) {
         UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term("Message/13"), Term("Common/확인"), [] {
             if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
         });
+        return;
+    }
+    if (::quorvane::ChallengeUI* challenge = challengeUI.Get()) challenge->Open();
 }
 
 void UIManager_Game::OnClickSettingBtn() {

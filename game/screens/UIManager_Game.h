@@ -48,6 +48,7 @@ class LevelInfoUI;
 class ExpBoosterInfoUI;
 class ItemsUI;
 class SettingUI;
+class ChallengeUI;
 
 class UIManager_Game : public UIManagerBase {
 public:
@@ -80,6 +81,7 @@ public:
     engine::Ref<::quorvane::NewLevelEffectUI> newLevelEffectUI;
     engine::Ref<::quorvane::TutorialUI> tutorialUI;
     engine::Ref<::quorvane::ExpBoosterInfoUI> expBoosterInfoUI;
+    engine::Ref<::quorvane::ChallengeUI> challengeUI;
     engine::Ref<engine::RectTransform> effectGroupRtf;
     engine::Ref<::quorvane::IngameStageDirectorUI> ingameStageDirectorUI;
     engine::Ref<::quorvane::IngameStageUI> ingameStageUI;
@@ -106,6 +108,7 @@ public:
     ::quorvane::NewLevelEffectUI* NewLevelEffectUI() const;
     ::quorvane::TutorialUI* TutorialUI() const;
     ::quorvane::ExpBoosterInfoUI* ExpBoosterInfoUI() const;
+    ::quorvane::ChallengeUI* ChallengeUI() const;
     ::quorvane::IngameStageDirectorUI* IngameStageDirectorUI() const;
     ::quorvane::IngameStageUI* IngameStageUI() const;
     ::quorvane::IngameComboUI* IngameComboUI() const;
