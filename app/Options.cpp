@@ -4,6 +4,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "game/online/HttpWorker.h"
+
 namespace fs = std::filesystem;
 
 bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& error) {
@@ -39,6 +41,13 @@ bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& 
         } else if (arg == "--assets") {
             if (!value(v)) return false;
             out.app.assets = v;
+        } else if (arg == "--server") {
+            if (!value(v)) return false;
+            if (!quorvane::IsUsableServerUrl(v, &error)) {
+                error = "--server: " + error;
+                return false;
+            }
+            out.app.server = v;
         } else if (arg == "--game-setting") {
             if (!value(v)) return false;
             const size_t eq = v.find('=');

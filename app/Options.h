@@ -9,7 +9,7 @@ struct CommonOptions {
     bool dataDirGiven = false;
 };
 
-// Reads --seed, --data-dir, --lang, --game-setting NAME=VALUE and --assets.
+// Reads --seed, --data-dir, --lang, --game-setting NAME=VALUE, --assets and --server URL.
 // False with a message naming the option at fault.
 bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& error);
 

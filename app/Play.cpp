@@ -1,13 +1,16 @@
 // `quorvane`: plays the game in a window. Without a display it says so and
 // the built-in player plays one classic game headless on the player's own data
 // directory instead, printing a line for every stage.
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "app/Options.h"
 #include "app/desktop/Desktop.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "game/autoplay/AutoPlayer.h"
+#include "game/online/HttpWorker.h"
 
 int RunPlay(int argc, char** argv) {
     CommonOptions options;
@@ -42,6 +45,8 @@ int RunPlay(int argc, char** argv) {
     long long frames = 0;
     const long long firstStageFrames = 60LL * 120;  // a stage is over well within two minutes
     while (!player.Finished() && frames < maxFrames) {
+        // Headless frames outrun the game server; while an answer is awaited they keep to real time.
+        if (quorvane::HttpWorker::Pending() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         app.engine().RunFrame();
         ++frames;
         if (frames == firstStageFrames && player.Stages().empty()) break;

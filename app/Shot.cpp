@@ -18,7 +18,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [--seed N] [--data-dir DIR]\n"
-    "                     [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR]\n";
+    "                     [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR] [--server URL]\n";
 
 bool ParseSize(const std::string& text, int& w, int& h) {
     const size_t x = text.find('x');

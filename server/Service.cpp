@@ -186,7 +186,7 @@ void Service::Install(httplib::Server& server) {
     Route(server, "/Client/GetTime", "client", [this](const std::string&, const Json&) { return GetTime(); });
     Route(server, "/GameServices/Login", nullptr, [this](const std::string&, const Json& b) { return GameServicesLogin(b); });
     Route(server, "/GameServices/SubmitScore", "gs", [this](const std::string& a, const Json& b) { return SubmitScore(a, b); });
-    Route(server, "/GameServices/GetLeaderboard", "gs", [this](const std::string&, const Json& b) { return GetLeaderboard(b); });
+    Route(server, "/GameServices/GetLeaderboard", "gs", [this](const std::string& a, const Json& b) { return GetLeaderboard(a, b); });
 }
 
 void Service::Route(httplib::Server& server, const std::string& path, const char* auth,
@@ -764,11 +764,13 @@ Json Service::SubmitScore(const std::string& accountId, const Json& body) {
     return answer;
 }
 
-Json Service::GetLeaderboard(const Json& body) {
+Json Service::GetLeaderboard(const std::string& accountId, const Json& body) {
     const std::string board = Board(body);
+    tl_player = "gs:" + accountId;
     const int64_t start = Member(body, "StartPosition") ? Whole(body, "StartPosition", 0, 1000000) : 0;
     const int64_t count = Member(body, "MaxResultsCount") ? Whole(body, "MaxResultsCount", 1, 100) : 10;
     Json list = Json::array();
+    Json own;  // null while the caller has no value on the board
     m_db.WithConn([&](DbConn& c) {
         auto rows = c.Query(
             "SELECT e.account_id, a.display_name, e.value FROM leaderboard_entries e JOIN gs_accounts a ON a.id = e.account_id "
@@ -776,8 +778,22 @@ Json Service::GetLeaderboard(const Json& body) {
             {board, count, start});
         int64_t pos = start;
         for (const auto& r : rows) list.push_back({{"Position", pos++}, {"PlayerId", r.Text(0)}, {"DisplayName", r.Text(1)}, {"StatValue", r.Int(2)}});
+        // The caller's own row: its place is the number of rows ahead of it in the same order.
+        auto mine = c.Query(
+            "SELECT e.value, e.achieved_at, a.display_name FROM leaderboard_entries e JOIN gs_accounts a ON a.id = e.account_id "
+            "WHERE e.board = ? AND e.account_id = ?",
+            {board, accountId});
+        if (!mine.empty()) {
+            const int64_t value = mine[0].Int(0), at = mine[0].Int(1);
+            auto ahead = c.Query(
+                "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND (value > ? OR (value = ? AND (achieved_at < ? "
+                "OR (achieved_at = ? AND account_id < ?))))",
+                {board, value, value, at, at, accountId});
+            own = {{"Position", ahead.empty() ? 0 : ahead[0].Int(0)}, {"PlayerId", accountId}, {"DisplayName", mine[0].Text(2)},
+                   {"StatValue", value}};
+        }
     });
-    return {{"Leaderboard", list}, {"StatisticName", board}};
+    return {{"Leaderboard", list}, {"StatisticName", board}, {"PlayerEntry", own}};
 }
 
 }  // namespace qvserver

@@ -58,7 +58,7 @@ public:
     nlohmann::json GetTime();
     nlohmann::json GameServicesLogin(const nlohmann::json& body);
     nlohmann::json SubmitScore(const std::string& accountId, const nlohmann::json& body);
-    nlohmann::json GetLeaderboard(const nlohmann::json& body);
+    nlohmann::json GetLeaderboard(const std::string& accountId, const nlohmann::json& body);
 
 private:
     using Json = nlohmann::json;

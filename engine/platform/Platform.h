@@ -17,7 +17,8 @@ public:
     virtual void Present() {}
     virtual bool QuitRequested() const { return false; }
     virtual void RequestQuit() {}
-    // The build's version (the project version set in CMake), unless a backend knows better.
+    // The build's version (the project version set in CMake, a decimal number such as "1.0"
+    // because the login compares it with the lowest version the backend accepts).
     virtual std::string AppVersion() const;
     virtual bool OpenURL(const std::string& /*url*/) { return false; }
     virtual std::string OperatingSystem() const { return "Linux"; }

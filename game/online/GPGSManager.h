@@ -19,9 +19,9 @@ public:
     using AuthenticateCallback = std::function<void(bool success)>;
     using ReportCallback = std::function<void(bool success)>;
 
-    // The leaderboard ids (settings of the game-services title).
-    static constexpr const char* kHighScoreLeaderboardId = "leaderboard_high_score";
-    static constexpr const char* kTopStageLeaderboardId = "leaderboard_top_stage";
+    // The leaderboard ids (the boards of the game-services title on quorvane-server).
+    static constexpr const char* kHighScoreLeaderboardId = "high_score";
+    static constexpr const char* kTopStageLeaderboardId = "top_stage";
 
     // The provider used; none (the default) means no game services.
     static void SetProvider(std::unique_ptr<IGameServicesProvider> provider);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
 #include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
@@ -245,8 +246,10 @@ void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result)
 
 void NetworkManager::LoginWithGuest(ResultCallback callback) {
     if (!s_backend) return Answer(callback, RESULT_ERROR);
+    const engine::Platform* platform = engine::Platform::Current();
     s_backend->LoginWithAndroidDeviceID(
-        GLOBAL::GetDeviceId(), "desktop", "desktop", CreateLoginPlayerInfoRequestParams(),
+        GLOBAL::GetDeviceId(), platform ? platform->OperatingSystem() : "", platform ? platform->DeviceModel() : "",
+        CreateLoginPlayerInfoRequestParams(),
         [callback](const BackendLoginResult* result, const BackendError* error) {
             UserInfo* user = UserInfo::Instance();
             if (error || !result) {

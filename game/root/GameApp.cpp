@@ -13,6 +13,7 @@
 #include "game/data/ResourceManager.h"
 #include "game/online/JsonlUsageEventsProvider.h"
 #include "game/online/MainThreadDispatcher.h"
+#include "game/online/OnlineServices.h"
 #include "game/online/UsageEvents.h"
 #include "game/root/AppManager.h"
 
@@ -105,7 +106,12 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         if (error) *error = all;
         return false;
     }
+    // The game server of this run (none: offline), wired before the login sequence starts.
+    OnlineSettings online;
+    if (!OnlineServices::ReadSettings(m_engine->prefs().DataDir(), options.server, online, error)) return false;
+    OnlineServices::Start(online);
     if (!LoadScene(*m_engine, options.sceneName, &errors)) {
+        OnlineServices::Stop();
         std::string all;
         for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
         if (error) *error = all;
@@ -124,6 +130,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
                          : std::string("the designer data under ") + options.assets.string() +
                                " could not be loaded (see the messages above); run `quorvane check-assets` for the full list";
         m_engine->Shutdown();
+        OnlineServices::Stop();
         return false;
     }
     m_started = true;
@@ -140,6 +147,9 @@ bool GameApp::Stop(std::string* error) {
     AppManager::ClearTeardownProblems();
     m_engine->Shutdown();
     UsageEvents::SetProvider(nullptr);
+    // Requests still on the wire are dropped with their completions.
+    OnlineServices::Stop();
+    MainThreadDispatcher::Clear();
     m_started = false;
     m_stopped = true;
     m_stopError.clear();

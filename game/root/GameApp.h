@@ -22,6 +22,9 @@ struct GameAppOptions {
     uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> gameSettings;  // field overrides of "GameSettings"
     std::string sceneName = "scenes/Game";
+    // The game server (http(s)://HOST:PORT) from the command line; "" leaves it to
+    // config.json in the data directory, and with none there the game plays offline.
+    std::string server;
 };
 
 class GameApp {

@@ -403,6 +403,19 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     EXPECT_EQ(list[0]["StatValue"], 31);
     EXPECT_EQ(list[1]["DisplayName"], "lbb" + tag);
     EXPECT_EQ(list[2]["DisplayName"], "lba" + tag);
+    // The caller's own row comes along, in the same order, also when it is beyond the rows asked for.
+    Reply own = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}, {"MaxResultsCount", 1}}, tickets[0]);
+    ASSERT_EQ(own.status, 200) << own.body.dump();
+    EXPECT_EQ(own.data()["Leaderboard"].size(), 1u);
+    EXPECT_EQ(own.data()["PlayerEntry"]["Position"], 2);
+    EXPECT_EQ(own.data()["PlayerEntry"]["StatValue"], 30);
+    EXPECT_EQ(own.data()["PlayerEntry"]["DisplayName"], "lba" + tag);
+    Reply second = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, tickets[1]);
+    EXPECT_EQ(second.data()["PlayerEntry"]["Position"], 1);
+    Reply none = api->Post("/GameServices/Login", {{"Name", "lbd" + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
+    Reply absent = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, none.data()["SessionTicket"].get<std::string>());
+    ASSERT_EQ(absent.status, 200) << absent.body.dump();
+    EXPECT_TRUE(absent.data()["PlayerEntry"].is_null()) << absent.body.dump();
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "best"}, {"Value", 1}}, tickets[0]), 400, "InvalidParams", "Leaderboard");
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", -1}}, tickets[0]), 400, "InvalidParams", "Value");
     // A client ticket is not a game-services ticket.

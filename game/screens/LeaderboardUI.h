@@ -1,0 +1,49 @@
+// The leaderboard panel of the desktop game services: the best ten of each of
+// the two classic boards (best score, highest stage) and the player's own
+// place and best on each, read from the game-services provider when the panel
+// opens. The ranking button opens it through GPGSManager::ShowLeaderboardUI,
+// since the desktop has no platform leaderboard screen of its own.
+#pragma once
+#include <string>
+
+#include "engine/scene/Handle.h"
+#include "game/online/GameServicesProvider.h"
+#include "game/ui/UIBase.h"
+
+namespace engine {
+class Label;
+}
+
+namespace quorvane {
+
+class LeaderboardUI : public UIBase {
+public:
+    static constexpr int kRowCount = 10;
+
+    // Designer-set.
+    engine::Ref<engine::Label> titleTxt;
+    engine::Ref<engine::Label> highScoreTitleTxt;
+    engine::Ref<engine::Label> highScoreListTxt;
+    engine::Ref<engine::Label> highScoreOwnTxt;
+    engine::Ref<engine::Label> topStageTitleTxt;
+    engine::Ref<engine::Label> topStageListTxt;
+    engine::Ref<engine::Label> topStageOwnTxt;
+
+    // Opens the scene's leaderboard panel (the first one, open or not); false when there is none.
+    static bool Show();
+
+    // Shows the titles and "loading" and asks the provider for both boards.
+    void Open() override;
+
+    // The text of a board's list and of the player's own row, as the panel shows them.
+    static std::string ListText(const LeaderboardPage& page);
+    static std::string OwnText(const LeaderboardPage& page);
+
+    void VisitFields(engine::Fields& f) override;
+
+private:
+    void Load(const std::string& leaderboardId, engine::Ref<engine::Label> list, engine::Ref<engine::Label> own);
+    int m_openCount = 0;  // answers of an earlier opening are dropped
+};
+
+}  // namespace quorvane
