@@ -9,6 +9,7 @@
 #include <mutex>
 #include <set>
 
+#include "server/Ads.h"
 #include "server/Clock.h"
 #include "server/Log.h"
 #include "server/Security.h"
@@ -187,6 +188,10 @@ void Service::Install(httplib::Server& server) {
     Route(server, "/GameServices/Login", nullptr, [this](const std::string&, const Json& b) { return GameServicesLogin(b); });
     Route(server, "/GameServices/SubmitScore", "gs", [this](const std::string& a, const Json& b) { return SubmitScore(a, b); });
     Route(server, "/GameServices/GetLeaderboard", "gs", [this](const std::string& a, const Json& b) { return GetLeaderboard(a, b); });
+    // The ad network's placements (server/Ads.h).
+    auto ads = std::make_shared<AdsService>(m_db, m_options.assetsDir);
+    Route(server, "/Ads/GetPlacement", "client", [ads](const std::string& p, const Json& b) { return ads->GetPlacement(p, b); });
+    Route(server, "/Ads/ReportPlacement", "client", [ads](const std::string& p, const Json& b) { return ads->ReportPlacement(p, b); });
 }
 
 void Service::Route(httplib::Server& server, const std::string& path, const char* auth,

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Proves that tools/make_art.py and tools/make_content.py reproduce the committed
+# Proves that tools/make_art.py, tools/make_content.py and tools/make_ad_art.py reproduce the committed
 # pictures and designed data: runs both into an empty folder and compares every file
 # they write with assets/, and fails on a committed file in their folders that they no
 # longer write (a picture or record left behind).
@@ -12,6 +12,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 "$py" "$repo/tools/make_art.py" --assets "$out" >/dev/null
 "$py" "$repo/tools/make_content.py" --assets "$out" >/dev/null
+"$py" "$repo/tools/make_ad_art.py" --assets "$out" >/dev/null
 status=0
 for f in $(cd "$out" && find . -type f | sort); do
     if ! cmp -s "$out/$f" "$repo/assets/$f"; then
@@ -20,10 +21,10 @@ for f in $(cd "$out" && find . -type f | sort); do
     fi
 done
 # Folders the generators own whole: nothing else may lie there.
-for dir in Sprites Templates/Bosses Templates/Monsters Templates/Units Templates/Projectiles BossData Challenges; do
+for dir in Sprites Ads Templates/Bosses Templates/Monsters Templates/Units Templates/Projectiles BossData Challenges; do
     for f in $(cd "$repo/assets" && find "$dir" -type f | sort); do
         [ -e "$out/$f" ] || { echo "assets/$f is not written by the generators (stale?)" >&2; status=1; }
     done
 done
-[ $status -eq 0 ] && echo "make_art.py and make_content.py reproduce assets/"
+[ $status -eq 0 ] && echo "make_art.py, make_content.py and make_ad_art.py reproduce assets/"
 exit $status

@@ -29,18 +29,23 @@ bool AdsManager::IsReadiedAdsType(EAdsType adsType) const {
 void AdsManager::ShowRewardedVideoAds(ResultCallback OnRewardedAdsFinished) {
     // 1. The primary network when it has a video, else the second one, else Failed at once.
     AdsNetworkController* chosen = nullptr;
-    if (AdsNetworkController* c = m_GoogleAdsController.Get(); c && c->IsReadiedAdsType(EAdsType::RewardedVideo))
+    const char* network = "";
+    if (AdsNetworkController* c = m_GoogleAdsController.Get(); c && c->IsReadiedAdsType(EAdsType::RewardedVideo)) {
         chosen = c;
-    else if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::RewardedVideo))
+        network = "primary";
+    } else if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::RewardedVideo)) {
         chosen = v;
-    if (!chosen) {
+        network = "second";
+    }
+    // A video already playing keeps its caller; replacing that callback would leave it unanswered.
+    if (!chosen || onRewardedAdsFinished) {
         if (OnRewardedAdsFinished) OnRewardedAdsFinished(AdShowResult::Failed);
         return;
     }
     // 2. One pending caller; the waiting Routine hands the outcome over on the main thread.
     onRewardedAdsFinished = std::move(OnRewardedAdsFinished);
+    playingNetwork = network;
     isFinishedShowRewardedVideoAds = false;
-    StopAllRoutines();
     StartRoutine(WaitingRewardedVideo());
     // 3. The network's completion only stores the outcome.
     chosen->ShowRewardedVideoAds([self = engine::Ref<AdsManager>(this)](AdShowResult result) {
@@ -57,6 +62,7 @@ engine::Routine AdsManager::WaitingRewardedVideo() {
     } while (!isFinishedShowRewardedVideoAds);
     ResultCallback callback = std::move(onRewardedAdsFinished);
     onRewardedAdsFinished = nullptr;
+    playingNetwork.clear();
     if (callback) callback(ShowRewardedVideoAdsResult);
 }
 

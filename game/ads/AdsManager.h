@@ -3,10 +3,13 @@
 // handing the outcome back on the main thread, at most one frame late.
 // The ad networks are components of the scene (AdsNetworkController); with
 // none configured nothing is ever ready and a video answers Failed at once.
+// One caller at a time: asking again while a video plays answers Failed at
+// once to the new caller; the first one still hears of its own video.
 //
 //   AdsManager::Instance()->ShowRewardedVideoAds([](AdShowResult r) { ... });
 #pragma once
 #include <functional>
+#include <string>
 
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
@@ -35,6 +38,8 @@ public:
     void HideBanner();
 
     bool IsWaiting() const { return static_cast<bool>(onRewardedAdsFinished); }
+    // The network playing the video now: "primary", "second", or empty.
+    const std::string& PlayingNetwork() const { return playingNetwork; }
 
     void VisitFields(engine::Fields& f) override;
 
@@ -47,6 +52,7 @@ private:
     bool isFinishedShowRewardedVideoAds = false;
     AdShowResult ShowRewardedVideoAdsResult = AdShowResult::Failed;
     ResultCallback onRewardedAdsFinished;
+    std::string playingNetwork;
 };
 
 }  // namespace quorvane

@@ -6,6 +6,7 @@
 #include "engine/resources/ResourceStore.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "game/ads/AdClip.h"
 #include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/BossDataCollection.h"
@@ -62,6 +63,7 @@ public:
         CheckClassDraw();
         CheckBossDataSequences();
         CheckChallenges();
+        CheckAdClipSets();
 
         // The same file can be reported by both loaders; one line is enough.
         std::vector<std::string> unique;
@@ -259,6 +261,15 @@ private:
                     CheckDefinition(st.bossData, where + ".bossData");
                 }
             }
+        }
+    }
+
+    // The house-ad network's clip sets read as the network reads them.
+    void CheckAdClipSets() {
+        std::vector<std::string> errors;
+        for (const std::string& name : m_store.ListKind("AdClipSet", "", &errors)) {
+            std::string error;
+            if (!LoadAdClipSet(m_store, name, &error)) Fail(error);
         }
     }
 
