@@ -1,6 +1,6 @@
 // Screens tried as a player would through the automation protocol: what a
-// touch on a message box does to the game beneath it, and the first projectile
-// of a player who plays without signing in.
+// touch on a message box does to the game beneath it, the quit prompt's answers,
+// and the first projectile of a player who plays without signing in.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/support/EngineFixture.h"
 #include "tests/support/SimProcess.h"
 
 using nlohmann::json;
@@ -117,6 +118,36 @@ TEST(QaScreens, WithoutASignInTheFirstProjectileIsOwnedAndNeverSoldAgain) {
     EXPECT_EQ(last["overlay"]["messageBox"]["open"], true);
     EXPECT_EQ(last["overlay"]["messageBox"]["message"], "Every item on this page is already unlocked.");
     EXPECT_EQ(last["profile"]["Coin"], allBought["profile"]["Coin"]) << "nothing left on the page to pay for";
+}
+
+// The quit prompt's yes ends the run as quit does: the answer to the click is
+// the last line, the teardown keeps the profile, and the run exits 0. Its no
+// keeps the game going.
+TEST(QaScreens, TheQuitPromptsYesEndsTheRunAndItsNoKeepsItGoing) {
+    struct Answer {
+        const char* button;
+        bool quits;
+    };
+    for (const Answer& a : {Answer{"yesBtn", true}, Answer{"noBtn", false}}) {
+        SCOPED_TRACE(a.button);
+        testing_support::TempDir dir;
+        const std::vector<json> requests = {{{"cmd", "set_profile"}, {"profile", {{"Coin", 321}}}},
+                                            Step(150),
+                                            kBack,
+                                            {{"cmd", "click"}, {"name", a.button}},
+                                            Step(10),
+                                            kState};
+        const auto run = RunSim({"--data-dir", dir.path().string()}, Lines(requests));
+        ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+        ASSERT_EQ(run.responses.size(), a.quits ? 4u : requests.size()) << run.stderrText;
+        EXPECT_EQ(run.responses[3]["ok"], true);
+        if (!a.quits) {
+            EXPECT_EQ(run.responses.back()["overlay"]["messageBox"]["open"], false);
+        }
+        const auto again = RunSim({"--data-dir", dir.path().string()}, Lines({kState}));
+        ASSERT_EQ(again.responses.size(), 1u) << again.stderrText;
+        EXPECT_EQ(again.responses[0]["profile"]["Coin"], 321);
+    }
 }
 
 }  // namespace
