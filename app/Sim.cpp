@@ -148,6 +148,9 @@ int RunSim(int argc, char** argv) {
                 if (cmd == "quit" && response.value("ok", false) == false) exitCode = 1;
                 std::cout << response.dump(-1, ' ', false, json::error_handler_t::replace) << '\n' << std::flush;
                 if (cmd == "quit") break;
+                // The game asked to quit (the quit prompt answered yes): the run ends
+                // after this request's answer, with the same teardown as end of input.
+                if (platform.QuitRequested()) break;
             }
             // End of input (or a stop signal) runs the teardown too, so nothing is lost.
             std::string why;

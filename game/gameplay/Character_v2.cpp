@@ -11,6 +11,7 @@
 #include "engine/scene/Template.h"
 #include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
+#include "engine/ui/UISystem.h"
 #include "game/data/ResourceManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/GameManager.h"
@@ -176,8 +177,12 @@ void Character_v2::Update() {
         }
         return;
     }
-    // 2. Otherwise a tap fires, unless a tutorial holds the character.
-    if (!IsLocked && engine::Input::PointerDown()) Fire();
+    // 2. Otherwise a tap fires, unless a tutorial holds the character. A touch that
+    // a panel takes (the quit prompt's buttons, a message box) answers that panel
+    // and is not also a shot; no panel of play takes touches, so the field fires.
+    const engine::UISystem* ui = engine::UISystem::Current();
+    const bool takenByPanel = ui && ui->PointerOverUI();
+    if (!IsLocked && engine::Input::PointerDown() && !takenByPanel) Fire();
 }
 
 }  // namespace quorvane

@@ -241,7 +241,11 @@ void AppManager::SucceedLogin() {
 void AppManager::LoginedLocal() {
     // 1.
     AddStep("L");
-    // 2. The local profile as loaded at start.
+    // 2. The local profile as loaded at start. The first projectile is always
+    // owned, as a sign-in makes it: without one a new player would see the item
+    // they fire as locked and could pay to unlock it.
+    if (UserInfo* user = UserInfo::Instance(); user && user->IsLockedItem("PROJ_1"))
+        user->AddProjectileItemInfo("PROJ_1", false);
     ShowProfileOnHome();
     // 3.
     UIManager_Overlay::HideScreenLockUI();

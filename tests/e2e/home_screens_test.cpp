@@ -74,8 +74,12 @@ TEST(HomeScreens, ARandomUnlockPaysRevealsTheItemAndIsKeptInTheSave) {
     const json& revealed = run.responses[6];
     EXPECT_EQ(revealed["profile"]["Coin"], 700);
     const json& owned = revealed["profile"]["projectileItemInfos"];
-    ASSERT_EQ(owned.size(), 1u);
-    const std::string id = owned.begin().key();
+    // The first projectile, owned from the start, and the one just bought.
+    ASSERT_EQ(owned.size(), 2u);
+    EXPECT_EQ(owned["PROJ_1"]["isLocked"], false);
+    std::string id;
+    for (const auto& [key, value] : owned.items())
+        if (key != "PROJ_1") id = key;
     EXPECT_EQ(owned[id]["isLocked"], false);
     EXPECT_EQ(id.rfind("PROJ_", 0), 0u);
     EXPECT_LE(std::stoi(id.substr(5)), 16) << "drawn from the first page";

@@ -22,8 +22,10 @@ std::string ReadFile(const fs::path& p) {
 TEST(StartUp, AStartAndQuitWithoutPlayWritesNothing) {
     testing_support::TempDir dir;
     const fs::path file = dir.path() / "prefs.json";
-    // The first start of a new data directory writes the player's first profile.
-    auto first = testing_support::RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"quit\"}\n");
+    // The first start of a new data directory writes the player's first profile
+    // (its first frames run the sign-in, which gives the first projectile).
+    auto first = testing_support::RunSim({"--data-dir", dir.path().string()},
+                                         "{\"cmd\":\"step\",\"frames\":30}\n{\"cmd\":\"quit\"}\n");
     ASSERT_EQ(first.exitCode, 0) << first.stderrText;
     ASSERT_TRUE(fs::exists(file));
     // A stored best score, as a finished game leaves it.

@@ -1,0 +1,75 @@
+// Home dialogs as a player sees them in a `quorvane shot`: an open dialog
+// covers the home character and its projectiles, which stand in the field
+// behind the home screen.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/render/RenderShots.h"
+#include "tests/support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// The picture after `script`, 270 x 480, or an empty picture when the shot failed.
+render_test::Picture ShotAfter(const fs::path& dir, const std::string& script) {
+    const fs::path scriptFile = dir / "script.jsonl";
+    std::ofstream(scriptFile) << script;
+    const fs::path out = dir / "shot.png";
+    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(QV_BINARY) + " shot --out " +
+                            Quote(out.string()) + " --script " + Quote(scriptFile.string()) +
+                            " --size 270x480 --seconds 0 --lang en >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    render_test::Picture picture;
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return picture;
+    render_test::Picture::Load(out, picture);
+    return picture;
+}
+
+bool Near(const render_test::Pixel& a, const render_test::Pixel& b) {
+    return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
+}
+
+std::string Text(const render_test::Pixel& p) {
+    return "(" + std::to_string(p.r) + ", " + std::to_string(p.g) + ", " + std::to_string(p.b) + ")";
+}
+
+// With a dialog open, the place of the home character's face shows the
+// dialog's plain body, the same colour as a bare spot of that body beside it.
+TEST(QaScreens, AnOpenHomeDialogCoversTheHomeCharacter) {
+    struct Case {
+        const char* dialog;
+        const char* open;   // requests that open it, once home is in
+        int bareX;          // a bare spot of the dialog's body on the face's row
+    };
+    const Case cases[] = {
+        {"settings", R"({"cmd":"click","name":"settingBtn"})", 60},
+        {"items", R"({"cmd":"click","name":"itemsBtn"})", 80},
+    };
+    // The home character's face, where the field shows it on the home screen.
+    const int faceX = 135, faceY = 347;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        testing_support::TempDir dir;
+        const std::string script = std::string(R"({"cmd":"step","frames":150})") + "\n" + c.open + "\n" +
+                                   R"({"cmd":"step","frames":40})" + "\n";
+        const render_test::Picture picture = ShotAfter(dir.path(), script);
+        ASSERT_EQ(picture.width, 270);
+        const render_test::Pixel face = picture.At(faceX, faceY);
+        const render_test::Pixel bare = picture.At(c.bareX, faceY);
+        EXPECT_TRUE(Near(face, bare)) << "the character shows through the dialog: " << Text(face) << " where the body is "
+                                      << Text(bare);
+    }
+}
+
+}  // namespace
