@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "engine/ui/UISystem.h"
+#include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/GameManager.h"
@@ -62,9 +63,21 @@ void Character_v2::ReadyProjectiles(int count) {
     UserInfo* user = UserInfo::Instance();
     ResourceManager* resources = ResourceManager::Instance();
     if (!user || !user->data || !resources) return;
-    const std::string& itemId = user->CurEquipedProjectileID();
+    std::string itemId = user->CurEquipedProjectileID();
     const engine::Template* tmpl = nullptr;
-    if (!resources->TryGetTemplate(itemId, tmpl) || !tmpl) return;
+    if (!resources->TryGetTemplate(itemId, tmpl) || !tmpl) {
+        // A stored or server-sent equipped id that is no item of this game's
+        // item table (an item since withdrawn, a damaged save) would leave the
+        // player with nothing to fire and a stage that can be neither won nor
+        // lost. The first item stands in for the row; the profile keeps its id.
+        DataManager* data = DataManager::Instance();
+        if (!data || data->ItemInfos().ContainsKey(itemId) || !data->ItemInfos().ContainsKey(kFallbackItemId) ||
+            !resources->TryGetTemplate(kFallbackItemId, tmpl) || !tmpl)
+            return;
+        engine::ReportProblem("the equipped item \"" + itemId + "\" is not an item of the game; the character holds \"" +
+                              kFallbackItemId + "\" instead");
+        itemId = kFallbackItemId;
+    }
 
     // 3. One new projectile per slot, springing out of the character into the fan.
     for (const Slot& slot : LayoutSlots(count)) {

@@ -23,6 +23,8 @@ public:
     // The y the struck character falls to, and its speed in units per second of game time.
     static constexpr float kFallBottomY = -20.f;
     static constexpr float kFallSpeed = 1.f;
+    // The item a new profile holds, held instead of an equipped id the item table does not know.
+    static constexpr const char* kFallbackItemId = "PROJ_1";
 
     // Designer-set.
     engine::Ref<engine::SpriteRenderer> bodyRender;

@@ -439,6 +439,7 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 1.
         isLocked = true;
         // 2. a continue replays the lost stage as it was
+        const bool replay = isContinue;
         if (isContinue) {
             isContinue = false;
             StageLevel = lastStageLevel + 1;
@@ -505,9 +506,12 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
                 monster->SetMonsterData(boss);
                 monster->Ready();
             }
+            // The look moves on once per boss stage: a replay after a continue
+            // already moved it when the stage was first spawned, and moving it
+            // again would skip a look for the normal stages that follow.
             DataManager* data = DataManager::Instance();
             const int count = data ? static_cast<int>(data->NormalStageBossTemplateKeys().size()) : 0;
-            if (count > 0) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
+            if (count > 0 && !replay) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
         }
         // 6. from here the player can fire
         SetBulletCount(MaxBulletCount);
