@@ -22,6 +22,8 @@ constexpr int kTutorialFrames = 130;
 constexpr int kContinueFrames = 70;
 // Frames to wait after a shot has ended before the next forecast.
 constexpr int kSettleFrames = 3;
+// Frames past maxStage the player waits for a shot that loses before it takes any shot.
+constexpr int kLosingShotPatienceFrames = 300;
 
 bool ShotInFlight(const Character_v2& character) {
     engine::Scene* scene = engine::Scene::Current();
@@ -174,12 +176,17 @@ void AutoPlayer::OnLateFrame(float, float) {
     if (forecast.outcome == ShotForecast::Outcome::None) return;
     const bool loseOnPurpose = m_maxStage > 0 && gm->StageLevel > m_maxStage;
     bool fire = forecast.outcome == ShotForecast::Outcome::HitsTarget;
-    if (loseOnPurpose)
+    if (loseOnPurpose) {
+        // An army that never turns into the line of fire would keep the game
+        // going for ever: after a while without a losing shot, any shot will do.
+        ++m_framesWithoutLosingShot;
         fire = forecast.outcome == ShotForecast::Outcome::HitsArmy || forecast.outcome == ShotForecast::Outcome::Misses ||
-               !AnyArmy(gm->CurBoss());
+               !AnyArmy(gm->CurBoss()) || m_framesWithoutLosingShot > kLosingShotPatienceFrames;
+    }
     if (fire && Tap()) {
         ++m_shots;
         ++m_current.shots;
+        m_framesWithoutLosingShot = 0;
     }
 }
 

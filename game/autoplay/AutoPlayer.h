@@ -82,6 +82,7 @@ private:
     int m_tutorialFrames = 0;   // frames the tutorial window has been open
     int m_continueFrames = 0;   // frames the continue screen has been open
     int m_settleFrames = 0;     // frames still to wait after the last shot ended
+    int m_framesWithoutLosingShot = 0;  // past maxStage: frames since the last shot
     std::vector<StageResult> m_stages;
     StageResult m_current;
     double m_stageStart = 0;

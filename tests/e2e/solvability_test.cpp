@@ -79,3 +79,17 @@ TEST(Solvability, FromANewProfileThePlayerAlsoClearsTheTutorialsAndEveryDesigned
 }
 
 }  // namespace
+
+// Past maxStage the player ends the game even on a stage whose only army never
+// turns into the line of fire (seed 5, stage 8: one army on a swinging shield).
+TEST(Solvability, PastMaxStageTheGameEndsEvenWhenNoArmyLinesUp) {
+    std::string input = R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})" "\n"
+                        R"({"cmd":"autoplay","on":true,"maxStage":7})" "\n";
+    for (int i = 0; i < 10; ++i) input += R"({"cmd":"step","seconds":30})" "\n";
+    input += R"({"cmd":"state"})" "\n";
+    const auto run = testing_support::RunSim({"--seed", "5"}, input);
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_FALSE(run.responses.empty());
+    const json& state = run.responses.back();
+    EXPECT_TRUE(state["autoplay"]["finished"].get<bool>()) << "the game still stands on stage " << state["game"]["StageLevel"];
+}
