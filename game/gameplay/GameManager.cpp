@@ -294,6 +294,111 @@ void GameManager::FinishGame() {
     if (UIManager_Game* ui = GameUI()) ui->OpenHomeUI();
 }
 
+// --- steps both cycles share ------------------------------------------------------------
+
+void GameManager::ResetRunState() {
+    usedSecondChance = usedSecondLife = usedLastLife = false;
+    UIManager_Game* ui = GameUI();
+    if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
+    InitCurScore();
+    CurTakeGold = 0;
+    ClearedBossIds.clear();
+}
+
+void GameManager::ReadyCharacter() {
+    if (Character_v2* character = Character.Get()) {
+        character->isDie = false;
+        if (IngameCharacterPos) character->SetOriginPos(IngameCharacterPos->transform().Position());
+        character->ReadyProjectiles(CurBulletCount);
+    }
+}
+
+Boss_v2* GameManager::SpawnBoss() {
+    Boss_v2* boss = nullptr;
+    if (!curBossData || !SpawnMaster::TrySpawnComponent(CurBossTemplateKey, curBossData->SpawnPos, 0.f, boss) ||
+        !boss->SetData(curBossData)) {
+        if (boss) boss->DestroySelf();
+        AbortCycle("Boss(" + CurBossTemplateKey + ") can't spawn",
+                   "the boss template \"" + CurBossTemplateKey + "\" cannot be spawned");
+        return nullptr;
+    }
+    boss->Ready();
+    return boss;
+}
+
+bool GameManager::SpawnMonster(Boss_v2& boss) {
+    Monster_v2* monster = nullptr;
+    if (!SpawnMaster::TrySpawnComponent(CurMonsterTemplateKey, curMonsterData->SpawnPos, 0.f, monster) ||
+        !monster->SetData(curMonsterData)) {
+        if (monster) monster->DestroySelf();
+        AbortCycle("Monster(" + CurMonsterTemplateKey + ") can't spawn",
+                   "the monster template \"" + CurMonsterTemplateKey + "\" cannot be spawned");
+        return false;
+    }
+    monster->SetMonsterData(&boss);
+    monster->Ready();
+    return true;
+}
+
+void GameManager::DrawGoldArmy() {
+    UserInfo* user = UserInfo::Instance();
+    if (user && user->CheckActivatedEffect(EEffectType::GoldArmyTransformation)) {
+        const int r = engine::Random::Range(0, 100);
+        if (user->EF_GoldArmyTransformationRatio100() > static_cast<float>(r))
+            if (Boss_v2* b = CurBoss()) b->RandomTransformArmyToGoldArmy();
+    }
+}
+
+engine::Routine GameManager::PlayUntilBossDown() {
+    for (;;) {
+        UpdateComboTimer(engine::Time::deltaTime());
+        Boss_v2* b = CurBoss();
+        if (!b || b->hitCount == MaxBossHp()) co_return;
+        co_await engine::NextFrame{};
+    }
+}
+
+engine::Routine GameManager::ClearStage() {
+    isLocked = true;
+    if (Boss_v2* b = CurBoss()) b->DestroySelf();
+    if (Monster_v2* m = CurMonster()) m->DestroySelf();
+    UIManager_Game* ui = GameUI();
+    if (MaxBossHp() == CurCombo) {
+        if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
+        if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
+            fullCombo->SetData(CurCombo, CurCombo);
+            fullCombo->Open();
+            fullCombo->UpdateUI();
+            co_await fullCombo->WaitForClose();
+        }
+    }
+}
+
+void GameManager::GrantBossClearExp() {
+    ClearedBossIds.push_back(CurBossTemplateKey);
+    UIManager_Game* ui = GameUI();
+    IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
+    UserInfo* user = UserInfo::Instance();
+    if (bossClear && user) {
+        bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
+        bossClear->Open();
+    }
+    if (user)
+        user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
+                                                  static_cast<float>(user->EF_BonusExp()))));
+}
+
+engine::Routine GameManager::WaitForBossClearPanels() {
+    UIManager_Game* ui = GameUI();
+    if (IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr) co_await bossClear->WaitForClose();
+    co_await engine::NextFrame{};
+    co_await engine::WaitWhile{[] {
+        UIManager_Game* u = GameUI();
+        NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
+        return newLevel && newLevel->isOpened();
+    }};
+}
+
 // --- the classic cycle ----------------------------------------------------------------
 
 bool GameManager::BuildClassicStage(std::string& problem) {
@@ -419,19 +524,11 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         const int count = data ? static_cast<int>(data->NormalStageBossTemplateKeys().size()) : 0;
         CurNormalStageBossTemplateKeyIdx = count >= 2 ? engine::Random::Range(0, count - 1) : 0;
         StageLevel = 0;
-        usedSecondChance = usedSecondLife = usedLastLife = false;
-        if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
-        InitCurScore();
-        CurTakeGold = 0;
-        ClearedBossIds.clear();
+        ResetRunState();
     }
     // 3.
     ResetCombo();
-    if (Character_v2* character = Character.Get()) {
-        character->isDie = false;
-        if (IngameCharacterPos) character->SetOriginPos(IngameCharacterPos->transform().Position());
-        character->ReadyProjectiles(CurBulletCount);
-    }
+    ReadyCharacter();
 
     // 4. stage after stage, until GameOver stops the Routine
     for (;;) {
@@ -483,29 +580,11 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         if (ui && CurStageType == EStageType::Bonus) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Bonus, 0.5f);
         if (ui && CurStageType == EStageType::Boss) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Boss, 0.5f);
         // 4. the boss
-        Boss_v2* boss = nullptr;
-        if (!curBossData || !SpawnMaster::TrySpawnComponent(CurBossTemplateKey, curBossData->SpawnPos, 0.f, boss) ||
-            !boss->SetData(curBossData)) {
-            if (boss) boss->DestroySelf();
-            AbortCycle("Boss(" + CurBossTemplateKey + ") can't spawn",
-                       "the boss template \"" + CurBossTemplateKey + "\" cannot be spawned");
-            co_return;
-        }
-        boss->Ready();
+        Boss_v2* boss = SpawnBoss();
+        if (!boss) co_return;
         // 5. the monster of a boss stage; then the next normal look
         if (CurStageType == EStageType::Boss) {
-            if (curMonsterData) {
-                Monster_v2* monster = nullptr;
-                if (!SpawnMaster::TrySpawnComponent(CurMonsterTemplateKey, curMonsterData->SpawnPos, 0.f, monster) ||
-                    !monster->SetData(curMonsterData)) {
-                    if (monster) monster->DestroySelf();
-                    AbortCycle("Monster(" + CurMonsterTemplateKey + ") can't spawn",
-                               "the monster template \"" + CurMonsterTemplateKey + "\" cannot be spawned");
-                    co_return;
-                }
-                monster->SetMonsterData(boss);
-                monster->Ready();
-            }
+            if (curMonsterData && !SpawnMonster(*boss)) co_return;
             // The look moves on once per boss stage: a replay after a continue
             // already moved it when the stage was first spawned, and moving it
             // again would skip a look for the normal stages that follow.
@@ -548,62 +627,20 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 9.
         co_await engine::WaitSeconds{0.5f};
         // 10. the gold-army draw
-        user = UserInfo::Instance();
-        if (user && user->CheckActivatedEffect(EEffectType::GoldArmyTransformation)) {
-            const int r = engine::Random::Range(0, 100);
-            if (user->EF_GoldArmyTransformationRatio100() > static_cast<float>(r))
-                if (Boss_v2* b = CurBoss()) b->RandomTransformArmyToGoldArmy();
-        }
+        DrawGoldArmy();
         // 11.
         co_await engine::NextFrame{};
 
         // --- Play, once per frame ---
-        for (;;) {
-            // 1.
-            UpdateComboTimer(engine::Time::deltaTime());
-            // 2. and 3.
-            Boss_v2* b = CurBoss();
-            if (!b || b->hitCount == MaxBossHp()) break;
-            co_await engine::NextFrame{};
-        }
+        co_await PlayUntilBossDown();
 
         // --- Clear ---
-        // 1.
-        isLocked = true;
-        // 2.
-        if (Boss_v2* b = CurBoss()) b->DestroySelf();
-        if (Monster_v2* m = CurMonster()) m->DestroySelf();
-        // 3. the full combo
-        ui = GameUI();
-        if (MaxBossHp() == CurCombo) {
-            if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
-            if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
-                fullCombo->SetData(CurCombo, CurCombo);
-                fullCombo->Open();
-                fullCombo->UpdateUI();
-                co_await fullCombo->WaitForClose();
-            }
-        }
+        // 1. to 3. the units go; the full combo
+        co_await ClearStage();
         // 4. a boss stage: experience, and the level-up panel if one comes
         if (CurStageType == EStageType::Boss) {
-            ClearedBossIds.push_back(CurBossTemplateKey);
-            ui = GameUI();
-            IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
-            user = UserInfo::Instance();
-            if (bossClear && user) {
-                bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
-                bossClear->Open();
-            }
-            if (user)
-                user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
-                                                          static_cast<float>(user->EF_BonusExp()))));
-            if (bossClear) co_await bossClear->WaitForClose();
-            co_await engine::NextFrame{};
-            co_await engine::WaitWhile{[] {
-                UIManager_Game* u = GameUI();
-                NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
-                return newLevel && newLevel->isOpened();
-            }};
+            GrantBossClearExp();
+            co_await WaitForBossClearPanels();
         }
         // 5.
         ui = GameUI();
@@ -662,19 +699,11 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         StageLevel = lastStageLevel;
     } else {
         StageLevel = CurChallengeSetIdx * GLOBAL::ChallengeNomberOfStagesPerSet;
-        usedSecondChance = usedSecondLife = usedLastLife = false;
-        if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
-        InitCurScore();
-        CurTakeGold = 0;
-        ClearedBossIds.clear();
+        ResetRunState();
     }
     // 3.
     ResetCombo();
-    if (Character_v2* character = Character.Get()) {
-        character->isDie = false;
-        if (IngameCharacterPos) character->SetOriginPos(IngameCharacterPos->transform().Position());
-        character->ReadyProjectiles(CurBulletCount);
-    }
+    ReadyCharacter();
 
     // 4. stage after stage, until a Boss stage is won or GameOver stops the Routine
     for (;;) {
@@ -740,27 +769,9 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         Unit_v2::PlayOneTimeFx("Fx_SpawnBoss", bossSpawnPos);
         // 2. the boss, and on a Boss stage its monster
         if (ui && CurStageType == EStageType::Boss) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, EStageType::Boss, 0.5f);
-        Boss_v2* boss = nullptr;
-        if (!curBossData || !SpawnMaster::TrySpawnComponent(CurBossTemplateKey, curBossData->SpawnPos, 0.f, boss) ||
-            !boss->SetData(curBossData)) {
-            if (boss) boss->DestroySelf();
-            AbortCycle("Boss(" + CurBossTemplateKey + ") can't spawn",
-                       "the boss template \"" + CurBossTemplateKey + "\" cannot be spawned");
-            co_return;
-        }
-        boss->Ready();
-        if (CurStageType == EStageType::Boss && curMonsterData) {
-            Monster_v2* monster = nullptr;
-            if (!SpawnMaster::TrySpawnComponent(CurMonsterTemplateKey, curMonsterData->SpawnPos, 0.f, monster) ||
-                !monster->SetData(curMonsterData)) {
-                if (monster) monster->DestroySelf();
-                AbortCycle("Monster(" + CurMonsterTemplateKey + ") can't spawn",
-                           "the monster template \"" + CurMonsterTemplateKey + "\" cannot be spawned");
-                co_return;
-            }
-            monster->SetMonsterData(boss);
-            monster->Ready();
-        }
+        Boss_v2* boss = SpawnBoss();
+        if (!boss) co_return;
+        if (CurStageType == EStageType::Boss && curMonsterData && !SpawnMonster(*boss)) co_return;
         // 3. from here the player can fire
         SetBulletCount(MaxBulletCount);
         UpdateBulletUI();
@@ -768,39 +779,16 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         // 4. (no stage tutorials in a challenge; the armies show their own)
         co_await engine::WaitSeconds{0.5f};
         // 5. the gold-army draw
-        UserInfo* user = UserInfo::Instance();
-        if (user && user->CheckActivatedEffect(EEffectType::GoldArmyTransformation)) {
-            const int r = engine::Random::Range(0, 100);
-            if (user->EF_GoldArmyTransformationRatio100() > static_cast<float>(r))
-                if (Boss_v2* b = CurBoss()) b->RandomTransformArmyToGoldArmy();
-        }
+        DrawGoldArmy();
         // 6.
         co_await engine::NextFrame{};
 
         // --- Play, once per frame ---
-        for (;;) {
-            UpdateComboTimer(engine::Time::deltaTime());
-            Boss_v2* b = CurBoss();
-            if (!b || b->hitCount == MaxBossHp()) break;
-            co_await engine::NextFrame{};
-        }
+        co_await PlayUntilBossDown();
 
         // --- Clear ---
-        // 1.
-        isLocked = true;
-        if (Boss_v2* b = CurBoss()) b->DestroySelf();
-        if (Monster_v2* m = CurMonster()) m->DestroySelf();
-        // 2. the full combo
-        ui = GameUI();
-        if (MaxBossHp() == CurCombo) {
-            if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
-            if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
-                fullCombo->SetData(CurCombo, CurCombo);
-                fullCombo->Open();
-                fullCombo->UpdateUI();
-                co_await fullCombo->WaitForClose();
-            }
-        }
+        // 1. and 2. the units go; the full combo
+        co_await ClearStage();
         // 3. not a Boss stage: on to the next stage
         if (CurStageType != EStageType::Boss) {
             ui = GameUI();
@@ -809,17 +797,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         }
         // 4. a Boss stage: the set is cleared
         // 4.1 experience
-        ClearedBossIds.push_back(CurBossTemplateKey);
-        ui = GameUI();
-        IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
-        user = UserInfo::Instance();
-        if (bossClear && user) {
-            bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
-            bossClear->Open();
-        }
-        if (user)
-            user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
-                                                      static_cast<float>(user->EF_BonusExp()))));
+        GrantBossClearExp();
         // 4.2 the server time, asked for at once and awaited below
         isRecvedUtcTime = false;
         const engine::Ref<GameManager> self(this);
@@ -827,13 +805,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
             if (GameManager* gm = self.Get()) gm->isRecvedUtcTime = true;
         }));
         // 4.3
-        if (bossClear) co_await bossClear->WaitForClose();
-        co_await engine::NextFrame{};
-        co_await engine::WaitWhile{[] {
-            UIManager_Game* u = GameUI();
-            NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
-            return newLevel && newLevel->isOpened();
-        }};
+        co_await WaitForBossClearPanels();
         co_await engine::WaitUntil{[self] { return !self || self->isRecvedUtcTime; }};
         // 4.4
         UIManager_Overlay::ShowScreenLockUI(1, 0.5f);

@@ -176,6 +176,27 @@ private:
     // The review reward offer at the end of a classic game, once per profile.
     void OfferReviewReward();
 
+    // Steps the classic and the challenge cycle share.
+    // A new game: the rescues unused, score and coins from zero, no boss cleared.
+    void ResetRunState();
+    // The character alive at its in-game place, holding the stage's projectiles.
+    void ReadyCharacter();
+    // The stage's boss, or none after AbortCycle when it cannot be spawned.
+    Boss_v2* SpawnBoss();
+    // The boss stage's monster next to `boss`; false after AbortCycle.
+    bool SpawnMonster(Boss_v2& boss);
+    // The gold-army effect's draw, once per stage.
+    void DrawGoldArmy();
+    // Play, once per frame, until the boss has taken every hit or is gone.
+    engine::Routine PlayUntilBossDown();
+    // Play locked, the units gone, and the full-combo panel when every hit was a combo.
+    engine::Routine ClearStage();
+    // The boss counts as cleared: the boss-clear panel opens with the values
+    // before the gain, then the experience is added.
+    void GrantBossClearExp();
+    // Until the boss-clear panel, and the new-level panel it may open, have closed.
+    engine::Routine WaitForBossClearPanels();
+
     engine::Ref<Boss_v2> curBoss;
     engine::Ref<Monster_v2> curMonster;
     std::shared_ptr<BossData> curBossData;
