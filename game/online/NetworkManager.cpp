@@ -143,7 +143,34 @@ int ParseIntOrZero(const std::string& text) {
 void LogLoginError(const BackendError* error) {
     if (error) engine::Log::Error(error->report.empty() ? error->errorMessage : error->report);
 }
+
+// A sign-in that failed: not linked, the error logged, RESULT_ERROR answered.
+// False when there is a result to go on with.
+bool AnsweredLoginFailure(const BackendLoginResult* result, const BackendError* error,
+                          const NetworkManager::ResultCallback& callback) {
+    if (!error && result) return false;
+    if (UserInfo* user = UserInfo::Instance()) user->IsLinkedSocial = false;
+    LogLoginError(error);
+    Answer(callback, NetworkManager::RESULT_ERROR);
+    return true;
+}
+
+// The display name the sign-in's player profile carries ("" without one);
+// none when the answer holds no player profile at all.
+std::optional<std::string> ProfileDisplayName(const BackendLoginResult& result) {
+    const nlohmann::json* payload = result.InfoResultPayload ? &*result.InfoResultPayload : nullptr;
+    const nlohmann::json* profile = Member(payload, "PlayerProfile");
+    if (!profile || !profile->is_object()) return std::nullopt;
+    const nlohmann::json* name = Member(profile, "DisplayName");
+    return name && name->is_string() ? name->get<std::string>() : "";
+}
 }  // namespace
+
+void NetworkManager::FinishLogin(const BackendLoginResult& result, bool isLinkedSocial, const ResultCallback& callback) {
+    if (UserInfo* user = UserInfo::Instance()) user->IsLinkedSocial = isLinkedSocial;
+    SucceedLoginResultProcess(result);
+    Answer(callback, RESULT_SUCCESS);
+}
 
 PlayerInfoRequestParams NetworkManager::CreateLoginPlayerInfoRequestParams() {
     PlayerInfoRequestParams p;
@@ -251,22 +278,11 @@ void NetworkManager::LoginWithGuest(ResultCallback callback) {
         GLOBAL::GetDeviceId(), platform ? platform->OperatingSystem() : "", platform ? platform->DeviceModel() : "",
         CreateLoginPlayerInfoRequestParams(),
         [callback](const BackendLoginResult* result, const BackendError* error) {
-            UserInfo* user = UserInfo::Instance();
-            if (error || !result) {
-                if (user) user->IsLinkedSocial = false;
-                LogLoginError(error);
-                return Answer(callback, RESULT_ERROR);
-            }
-            const nlohmann::json* payload = result->InfoResultPayload ? &*result->InfoResultPayload : nullptr;
-            if (const nlohmann::json* profile = Member(payload, "PlayerProfile"); profile && profile->is_object()) {
-                const nlohmann::json* name = Member(profile, "DisplayName");
-                const std::string current = name && name->is_string() ? name->get<std::string>() : "";
-                if (result->NewlyCreated || current.empty() || current != "Guest")
-                    UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
-            }
-            if (user) user->IsLinkedSocial = false;
-            SucceedLoginResultProcess(*result);
-            Answer(callback, RESULT_SUCCESS);
+            if (AnsweredLoginFailure(result, error, callback)) return;
+            if (const auto current = ProfileDisplayName(*result);
+                current && (result->NewlyCreated || current->empty() || *current != "Guest"))
+                UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
+            FinishLogin(*result, false, callback);
         });
 }
 
@@ -275,20 +291,11 @@ void NetworkManager::LoginWithCustomID(const std::string& customID, ResultCallba
     s_backend->LoginWithCustomID(
         customID, CreateLoginPlayerInfoRequestParams(),
         [callback](const BackendLoginResult* result, const BackendError* error) {
-            UserInfo* user = UserInfo::Instance();
-            if (error || !result) {
-                if (user) user->IsLinkedSocial = false;
-                LogLoginError(error);
-                return Answer(callback, RESULT_ERROR);
-            }
-            const nlohmann::json* payload = result->InfoResultPayload ? &*result->InfoResultPayload : nullptr;
-            const nlohmann::json* name = Member(Member(payload, "PlayerProfile"), "DisplayName");
-            const std::string current = name && name->is_string() ? name->get<std::string>() : "";
+            if (AnsweredLoginFailure(result, error, callback)) return;
+            const std::string current = ProfileDisplayName(*result).value_or("");
             if (result->NewlyCreated || current.empty() || current != "CGuest")
                 UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
-            if (user) user->IsLinkedSocial = false;
-            SucceedLoginResultProcess(*result);
-            Answer(callback, RESULT_SUCCESS);
+            FinishLogin(*result, false, callback);
         });
 }
 
@@ -298,20 +305,11 @@ void NetworkManager::LoginWithGoogle(const std::string& serverAuthCode, const st
     s_backend->LoginWithGoogleAccount(
         serverAuthCode, CreateLoginPlayerInfoRequestParams(),
         [callback, displayName](const BackendLoginResult* result, const BackendError* error) {
-            UserInfo* user = UserInfo::Instance();
-            if (error || !result) {
-                if (user) user->IsLinkedSocial = false;
-                LogLoginError(error);
-                return Answer(callback, RESULT_ERROR);
-            }
-            const nlohmann::json* payload = result->InfoResultPayload ? &*result->InfoResultPayload : nullptr;
-            const nlohmann::json* name = Member(Member(payload, "PlayerProfile"), "DisplayName");
-            const std::string current = name && name->is_string() ? name->get<std::string>() : "";
+            if (AnsweredLoginFailure(result, error, callback)) return;
+            const std::string current = ProfileDisplayName(*result).value_or("");
             if (!displayName.empty() && (result->NewlyCreated || current.empty() || current != displayName))
                 UpdateDisplayName(displayName);
-            if (user) user->IsLinkedSocial = true;
-            SucceedLoginResultProcess(*result);
-            Answer(callback, RESULT_SUCCESS);
+            FinishLogin(*result, true, callback);
         });
 }
 

@@ -92,6 +92,8 @@ private:
     // Loads the profile from a sign-in's combined information.
     static void SucceedLoginResultProcess(const BackendLoginResult& result);
     static void UpdateDisplayName(const std::string& displayName);
+    // A sign-in that answered: the link state, the profile loaded, RESULT_SUCCESS.
+    static void FinishLogin(const BackendLoginResult& result, bool isLinkedSocial, const ResultCallback& callback);
     static void UnlockItem(const char* functionName, int offlinePrice, const std::string& itemId,
                            ItemResultCallback callback);
     static void ApplyGameResult(const nlohmann::json& result);
