@@ -11,15 +11,10 @@
 #include "tests/support/SimProcess.h"
 
 using nlohmann::json;
+using testing_support::Lines;
 using testing_support::RunSim;
 
 namespace {
-
-std::string Lines(const std::vector<json>& requests) {
-    std::string out;
-    for (const json& r : requests) out += r.dump() + "\n";
-    return out;
-}
 
 json Step(double seconds) { return {{"cmd", "step"}, {"seconds", seconds}}; }
 const json kState = {{"cmd", "state"}};

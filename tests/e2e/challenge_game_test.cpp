@@ -13,12 +13,7 @@
 namespace {
 
 using nlohmann::json;
-
-std::string Lines(const std::vector<json>& requests) {
-    std::string out;
-    for (const json& r : requests) out += r.dump() + "\n";
-    return out;
-}
+using testing_support::Lines;
 
 TEST(ChallengeGame, ANewPlayerAtLevelTwoPlaysTheFirstSetFromTheChallengeScreen) {
     testing_support::TempDir dir;

@@ -17,20 +17,15 @@
 #include "tests/support/SimProcess.h"
 
 using nlohmann::json;
+using testing_support::Click;
+using testing_support::Find;
+using testing_support::Lines;
 using testing_support::RunSim;
 using testing_support::TempDir;
 
 namespace {
 
-std::string Lines(const std::vector<json>& requests) {
-    std::string out;
-    for (const json& r : requests) out += r.dump() + "\n";
-    return out;
-}
-
 json Step(double seconds) { return {{"cmd", "step"}, {"seconds", seconds}}; }
-json Find(const std::string& name) { return {{"cmd", "find"}, {"name", name}}; }
-json Click(const std::string& name) { return {{"cmd", "click"}, {"name", name}}; }
 // A finger drag on the items screen's scroll view (its centre is at 540, 790), dx canvas pixels.
 json Swipe(float dx) { return {{"cmd", "drag"}, {"from", {540, 790}}, {"to", {540 + dx, 790}}, {"frames", 8}}; }
 const json kState = {{"cmd", "state"}};

@@ -12,15 +12,10 @@
 #include "tests/support/SimProcess.h"
 
 using nlohmann::json;
+using testing_support::Lines;
 using testing_support::RunSim;
 
 namespace {
-
-std::string Lines(const std::vector<json>& requests) {
-    std::string out;
-    for (const json& r : requests) out += r.dump() + "\n";
-    return out;
-}
 
 json Step(int frames) { return {{"cmd", "step"}, {"frames", frames}}; }
 json Tap(int x, int y) { return {{"cmd", "tap"}, {"x", x}, {"y", y}}; }

@@ -12,21 +12,16 @@
 #include "tests/support/SimProcess.h"
 
 using nlohmann::json;
+using testing_support::Click;
+using testing_support::Find;
+using testing_support::Lines;
 using testing_support::RunSim;
 using testing_support::TempDir;
 
 namespace {
 
-std::string Lines(const std::vector<json>& requests) {
-    std::string out;
-    for (const json& r : requests) out += r.dump() + "\n";
-    return out;
-}
-
 json Step(double seconds) { return {{"cmd", "step"}, {"seconds", seconds}}; }
 json Frames(int frames) { return {{"cmd", "step"}, {"frames", frames}}; }
-json Find(const std::string& name) { return {{"cmd", "find"}, {"name", name}}; }
-json Click(const std::string& name) { return {{"cmd", "click"}, {"name", name}}; }
 const json kState = {{"cmd", "state"}};
 const json kBack = {{"cmd", "key"}, {"key", "back"}};
 

@@ -16,4 +16,15 @@ struct SimRun {
 
 SimRun RunSim(const std::vector<std::string>& args, const std::string& input);
 
+// The requests as the input of RunSim, one line each.
+inline std::string Lines(const std::vector<nlohmann::json>& requests) {
+    std::string out;
+    for (const nlohmann::json& r : requests) out += r.dump() + "\n";
+    return out;
+}
+
+// Request builders for the lines scripts send most.
+inline nlohmann::json Find(const std::string& name) { return {{"cmd", "find"}, {"name", name}}; }
+inline nlohmann::json Click(const std::string& name) { return {{"cmd", "click"}, {"name", name}}; }
+
 }  // namespace testing_support
