@@ -132,7 +132,13 @@ public:
     }
 
     // Records a read error for `name` (used by custom readers).
-    void Fail(const std::string& name, const std::string& what) { m_errors.push_back(name + ": " + what); }
+    void Fail(const std::string& name, const std::string& what) {
+        // Built by appending: GCC 12 at -O2 warns (falsely) about operator+ on the temporary here.
+        std::string message;
+        message.reserve(name.size() + 2 + what.size());
+        message.append(name).append(": ").append(what);
+        m_errors.push_back(std::move(message));
+    }
     // The raw member of the source (read mode), marking it as taken; nullptr if absent.
     const nlohmann::json* Take(const char* name);
 

@@ -61,8 +61,8 @@ TEST(QaScreens, AnOpenHomeDialogCoversTheHomeCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dialog);
         testing_support::TempDir dir;
-        const std::string script = std::string(R"({"cmd":"step","frames":150})") + "\n" + c.open + "\n" +
-                                   R"({"cmd":"step","frames":40})" + "\n";
+        std::string script = R"({"cmd":"step","frames":150})";
+        script.append("\n").append(c.open).append("\n").append(R"({"cmd":"step","frames":40})").append("\n");
         const render_test::Picture picture = ShotAfter(dir.path(), script);
         ASSERT_EQ(picture.width, 270);
         const render_test::Pixel face = picture.At(faceX, faceY);
