@@ -13,32 +13,17 @@
 #include "game/data/AssetChecker.h"
 #include "game/root/GameApp.h"
 
-namespace {
-
-void Usage(FILE* to) {
-    std::fprintf(to,
-                 "usage: quorvane check-assets [--assets DIR]\n"
-                 "  Checks the designer data under DIR (default: the packaged assets folder).\n"
-                 "  Prints one line per problem, then a JSON line of counts; exits 1 when there are problems.\n");
-}
-
-}  // namespace
-
 int RunCheckAssets(int argc, char** argv) {
     std::string assets = DefaultAssetsFolder();
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            Usage(stdout);
-            return 0;
-        }
         if (arg == "--assets" && i + 1 < argc) {
             assets = argv[++i];
             continue;
         }
         std::fprintf(stderr, "quorvane check-assets: %s\n",
                      arg == "--assets" ? "--assets needs a folder" : ("unknown option \"" + arg + "\"").c_str());
-        Usage(stderr);
+        std::fprintf(stderr, "`quorvane check-assets --help` lists the options\n");
         return 2;
     }
 

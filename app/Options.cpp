@@ -64,6 +64,30 @@ bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& 
     return true;
 }
 
+const char* CommonOptionsHelp() {
+    return "  --data-dir DIR        where the profile and settings are kept (play: $XDG_DATA_HOME/quorvane;\n"
+           "                        sim and shot: a new temporary directory, removed at the end)\n"
+           "  --server URL          the game server, http(s)://HOST:PORT (default: the settings file's, else offline)\n"
+           "  --lang CODE           the language of the texts, ko or en (default: the settings, else the system's)\n"
+           "  --seed N              the seed of the game's random draws (default 1)\n"
+           "  --game-setting NAME=VALUE\n"
+           "                        overrides a field of the game's settings record for this run (repeatable)\n"
+           "  --assets DIR          the designer data to play with (default: the installed or built-in assets)\n";
+}
+
+bool ParseSize(const std::string& text, int& width, int& height, int least) {
+    const size_t x = text.find('x');
+    if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (i != x && (text[i] < '0' || text[i] > '9')) return false;
+    if (x > 5 || text.size() - x - 1 > 5) return false;  // more digits than any screen has
+    const int w = std::stoi(text.substr(0, x)), h = std::stoi(text.substr(x + 1));
+    if (w < least || h < least || w > 8192 || h > 8192) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 std::string DefaultAssetsFolder() {
     if (const char* env = std::getenv("QUORVANE_ASSETS"); env && *env) return env;
     return QV_SOURCE_ASSETS;

@@ -12,6 +12,11 @@ struct CommonOptions {
 // Reads --seed, --data-dir, --lang, --game-setting NAME=VALUE, --assets and --server URL.
 // False with a message naming the option at fault.
 bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& error);
+// Those options as `--help` lists them, one line each.
+const char* CommonOptionsHelp();
+
+// "WxH" in pixels, each from `least` to 8192. False when the text is not that.
+bool ParseSize(const std::string& text, int& width, int& height, int least = 16);
 
 // The assets folder next to the executable's sources (as built), unless --assets names another.
 std::string DefaultAssetsFolder();

@@ -1,4 +1,4 @@
-// `quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [sim options]`:
+// `quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [options]`:
 // runs the headless game (the requests of the script first, one per line as
 // in `sim`, then S seconds) and writes what the window would show, drawn with
 // SDL's software renderer; no display is needed.
@@ -16,22 +16,7 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: quorvane shot --out FILE.png [--seconds S] [--script FILE] [--size WxH] [--seed N] [--data-dir DIR]\n"
-    "                     [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR] [--server URL]\n";
-
-bool ParseSize(const std::string& text, int& w, int& h) {
-    const size_t x = text.find('x');
-    if (x == std::string::npos) return false;
-    try {
-        size_t a = 0, b = 0;
-        w = std::stoi(text.substr(0, x), &a);
-        h = std::stoi(text.substr(x + 1), &b);
-        return a == x && b == text.size() - x - 1 && w >= 16 && h >= 16 && w <= 8192 && h <= 8192;
-    } catch (...) {
-        return false;
-    }
-}
+constexpr const char* kSeeHelp = "`quorvane shot --help` lists the options\n";
 
 }  // namespace
 
@@ -50,7 +35,7 @@ int RunShot(int argc, char** argv) {
         std::string v;
         if (arg == "--out" || arg == "--script" || arg == "--seconds" || arg == "--size") {
             if (!value(v)) {
-                std::fprintf(stderr, "quorvane shot: %s needs a value\n%s", arg.c_str(), kUsage);
+                std::fprintf(stderr, "quorvane shot: %s needs a value\n%s", arg.c_str(), kSeeHelp);
                 return 2;
             }
             if (arg == "--out") out = v;
@@ -62,7 +47,7 @@ int RunShot(int argc, char** argv) {
                     std::fprintf(stderr, "quorvane shot: --seconds takes a number from 0 to 3600, not \"%s\"\n", v.c_str());
                     return 2;
                 }
-            } else if (!ParseSize(v, width, height)) {
+            } else if (!ParseSize(v, width, height, 16)) {
                 std::fprintf(stderr, "quorvane shot: --size takes WxH (16 to 8192 pixels each), not \"%s\"\n", v.c_str());
                 return 2;
             }
@@ -71,13 +56,13 @@ int RunShot(int argc, char** argv) {
         }
     }
     if (out.empty()) {
-        std::fprintf(stderr, "quorvane shot: --out FILE.png is required\n%s", kUsage);
+        std::fprintf(stderr, "quorvane shot: --out FILE.png is required\n%s", kSeeHelp);
         return 2;
     }
     CommonOptions options;
     std::string error;
     if (!ParseCommonOptions(static_cast<int>(rest.size()), rest.data(), options, error)) {
-        std::fprintf(stderr, "quorvane shot: %s\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "quorvane shot: %s\n%s", error.c_str(), kSeeHelp);
         return 2;
     }
     std::vector<std::string> lines;

@@ -116,7 +116,7 @@ int RunSim(int argc, char** argv) {
     std::string error;
     if (!ParseCommonOptions(argc, argv, options, error)) {
         std::fprintf(stderr, "quorvane sim: %s\n", error.c_str());
-        std::fprintf(stderr, "usage: quorvane sim [--seed N] [--data-dir DIR] [--lang CODE] [--game-setting NAME=VALUE]... [--assets DIR] [--server URL]\n");
+        std::fprintf(stderr, "`quorvane sim --help` lists the options\n");
         return 2;
     }
     // A run never touches the player's own profile unless told where to keep its data.

@@ -31,10 +31,15 @@ private:
 };
 }  // namespace
 
-int RunDesktop(const CommonOptions& options, std::string* why) {
+int RunDesktop(const CommonOptions& options, const WindowRequest& window, std::string* why) {
     if (!engine::SdlPlatform::DisplayAvailable(why)) return -1;
     engine::SdlPlatform platform;
     engine::SdlPlatform::Options windowOptions;
+    windowOptions.fullscreen = window.fullscreen;
+    if (window.width > 0) {
+        windowOptions.width = window.width;
+        windowOptions.height = window.height;
+    }
     if (!platform.Open(windowOptions, why)) return -1;
     engine::SdlPlatform::InstallSignalHandlers();
 

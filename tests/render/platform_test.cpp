@@ -18,6 +18,7 @@ protected:
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // no GL driver to load for an offscreen window
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SdlPlatform::Options options;
+        options.width = 540;
         options.height = 1200;  // taller than 9:16: bars of 120 above and below
         options.vsync = false;
         std::string error;
@@ -95,6 +96,27 @@ TEST_F(DesktopPlatform, KeysTapAndGoBack) {
             EXPECT_FLOAT_EQ(in.position.x, 270);  // the centre of the game's screen
             EXPECT_FLOAT_EQ(in.position.y, 480);
         }
+    }
+}
+
+// The first window takes 85 % of the screen's usable height at 9:16, and is
+// narrowed where the screen is not wide enough for that (a portrait monitor).
+TEST(DesktopWindow, TheFirstWindowFitsTheScreen) {
+    struct Case {
+        int usableW, usableH;
+        int w, h;
+    };
+    const Case cases[] = {
+        {1920, 1050, 502, 893},   // a 1080p desktop with a panel
+        {3840, 2100, 1004, 1785},  // the same at twice the pixels
+        {1366, 728, 348, 619},
+        {600, 1900, 510, 907},     // narrow: the width decides
+        {0, 0, 540, 960},          // no answer from the display: the designed size
+    };
+    for (const Case& c : cases) {
+        const SDL_Point size = SdlPlatform::FirstWindowSize(c.usableW, c.usableH, 9.f / 16.f);
+        EXPECT_EQ(size.x, c.w) << c.usableW << "x" << c.usableH;
+        EXPECT_EQ(size.y, c.h) << c.usableW << "x" << c.usableH;
     }
 }
 

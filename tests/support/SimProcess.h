@@ -16,6 +16,15 @@ struct SimRun {
 
 SimRun RunSim(const std::vector<std::string>& args, const std::string& input);
 
+// Any command line of the executable (`{"check-assets", "--help"}`), with
+// standard output as text (also in `stdoutText`, beside the JSON lines) and
+// the environment changed by `env`: "NAME=VALUE" sets, "NAME" alone unsets.
+struct ProcessRun : SimRun {
+    std::string stdoutText;
+};
+ProcessRun RunQuorvane(const std::vector<std::string>& args, const std::string& input,
+                       const std::vector<std::string>& env = {});
+
 // The requests as the input of RunSim, one line each.
 inline std::string Lines(const std::vector<nlohmann::json>& requests) {
     std::string out;

@@ -47,6 +47,18 @@ SDL_Rect SdlPlatform::FitArea(int outW, int outH, float aspect) {
     return {(outW - w) / 2, (outH - h) / 2, w, h};
 }
 
+SDL_Point SdlPlatform::FirstWindowSize(int usableW, int usableH, float aspect) {
+    if (usableW <= 0 || usableH <= 0 || aspect <= 0) return {540, 960};
+    int h = static_cast<int>(std::lround(static_cast<float>(usableH) * kFirstWindowHeightShare));
+    int w = static_cast<int>(std::lround(static_cast<float>(h) * aspect));
+    const int widest = static_cast<int>(std::lround(static_cast<float>(usableW) * kFirstWindowHeightShare));
+    if (w > widest) {
+        w = widest;
+        h = static_cast<int>(std::lround(static_cast<float>(w) / aspect));
+    }
+    return {std::max(w, 1), std::max(h, 1)};
+}
+
 SdlPlatform::~SdlPlatform() {
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
@@ -61,8 +73,17 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display (SDL video does not start)");
     m_videoStarted = true;
     m_aspect = options.aspect;
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                                options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    int width = options.width, height = options.height;
+    if (width <= 0 || height <= 0) {
+        SDL_Rect usable{0, 0, 0, 0};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        const SDL_Point size = FirstWindowSize(usable.w, usable.h, m_aspect);
+        width = size.x;
+        height = size.y;
+    }
+    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!m_window) return fail("cannot open the window");
     SDL_SetWindowMinimumSize(m_window, 180, 320);
     Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);

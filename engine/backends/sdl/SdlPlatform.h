@@ -20,9 +20,11 @@ class SdlPlatform : public Platform {
 public:
     struct Options {
         std::string title = "Quorvane";
-        int width = 540, height = 960;
+        // The window's size; 0 x 0: one that fits the screen (FirstWindowSize).
+        int width = 0, height = 0;
         float aspect = 9.f / 16.f;  // width over height of the game's screen
         bool vsync = true;
+        bool fullscreen = false;  // the desktop's full screen (the window keeps its size for later)
     };
     SdlPlatform() = default;
     ~SdlPlatform() override;
@@ -55,6 +57,10 @@ public:
 
     // The game's screen inside an output of that size for an aspect (width over height).
     static SDL_Rect FitArea(int outputWidth, int outputHeight, float aspect);
+    // The size of a first window on a screen whose usable area (without panels)
+    // is that big: 85 % of its height at the game's aspect, narrowed to fit its width.
+    static SDL_Point FirstWindowSize(int usableWidth, int usableHeight, float aspect);
+    static constexpr float kFirstWindowHeightShare = 0.85f;
 
 private:
     void UpdateArea();
