@@ -112,6 +112,12 @@ void PhysicsWorld::Deliver(Scene& scene, const Ref<Collider2D>& self, const Ref<
     }
 }
 
+bool PhysicsWorld::Touching(const Collider2D& a, const Collider2D& b) const {
+    const PairKey ab{a.Id().index, a.Id().generation, a.m_activation, b.Id().index, b.Id().generation, b.m_activation};
+    const PairKey ba{b.Id().index, b.Id().generation, b.m_activation, a.Id().index, a.Id().generation, a.m_activation};
+    return m_touching.Contains(ab) || m_touching.Contains(ba);
+}
+
 void PhysicsWorld::OnFixedStep() {
     if (Scene* scene = Scene::Current()) Step(*scene);
 }

@@ -42,6 +42,11 @@ public:
     // Finds and reports the new contacts of the current scene now (what OnFixedStep does).
     void Step(Scene& scene);
 
+    // Whether the latest step found the two colliders overlapping. While that
+    // step's contacts are being reported, a collider that joined the world
+    // since (made or activated by a handler) overlaps nothing yet.
+    bool Touching(const Collider2D& a, const Collider2D& b) const;
+
     // One collider's handle and activation count, twice: a pair in a fixed order.
     using PairKey = std::array<uint32_t, 6>;
 

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -197,9 +199,11 @@ void Projectile::OnContactEnter(engine::Collider2D* other) {
         // projectile into an army and a boss or monster at once reached the
         // army first. The unit's contact may be reported first (contacts come
         // in creation order and the unit is older than its armies), so it is
-        // taken as the contact with the army it overlaps.
+        // taken as the contact with the army the step found it in. An army
+        // that another projectile's boss hit made in this same step was not
+        // there when the step looked: this projectile reached the shield.
         if (!army && (touched->GetComponentInParent<Boss_v2>() || touched->GetComponentInParent<Monster_v2>()))
-            army = OverlappedArmy();
+            army = EnteredArmy();
         if (army) {
             PlayHitFx();
             army->Attacked(attInfo);
@@ -218,13 +222,14 @@ void Projectile::OnContactEnter(engine::Collider2D* other) {
     DestroySelf();
 }
 
-Army_v2* Projectile::OverlappedArmy() const {
+Army_v2* Projectile::EnteredArmy() const {
     const engine::BoxCollider2D* box = BoxCollider();
-    if (!box || !box->TakesPart()) return nullptr;
+    engine::Engine* engine = engine::Engine::Current();
+    const engine::PhysicsWorld* world = engine ? engine->GetSystem<engine::PhysicsWorld>() : nullptr;
+    if (!box || !world) return nullptr;
     for (Army_v2* army : scene().FindComponents<Army_v2>())
         for (const engine::Collider2D* collider : army->gameObject()->GetComponentsInChildren<engine::Collider2D>())
-            if (collider->TakesPart() && engine::Collider2D::LayersMeet(*box, *collider) && box->Overlaps(*collider))
-                return army;
+            if (collider->TakesPart() && world->Touching(*box, *collider)) return army;
     return nullptr;
 }
 

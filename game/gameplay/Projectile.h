@@ -71,8 +71,9 @@ protected:
 private:
     void UnregistFromCharacter();
     void PlayHitFx();
-    // An army whose collider overlaps this projectile's now, or none.
-    Army_v2* OverlappedArmy() const;
+    // An army this physics step found overlapping the projectile, or none. An
+    // army made in the step (by another projectile's boss hit) is not one.
+    Army_v2* EnteredArmy() const;
     engine::Vector3 bodyOriginScale{1, 1, 1};
     engine::Vector3 startPos{0, 0, 0};
     float startRot = 0;

@@ -223,3 +223,37 @@ TEST_F(ContactsTest, CollidersOfOneObjectDoNotMeetEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContactsTest, TouchingAnswersThePairsTheLatestStepFound) {
+    PhysicsWorld* world = engine->GetSystem<PhysicsWorld>();
+    ASSERT_TRUE(world);
+    GameObject* a = Body("a", {0, 0});
+    GameObject* b = Body("b", {0.5f, 0});
+    GameObject* far = Body("far", {9, 0});
+    auto collider = [](GameObject* o) -> const Collider2D& { return *o->GetComponent<BoxCollider2D>(); };
+    // a handler of this step makes a collider right over a: it overlaps, but the step never looked at it
+    GameObject* made = nullptr;
+    bool seenDuring = true, madeSeenDuring = true;
+    probes[0]->onContact = [&](Collider2D*) {
+        if (made) return;
+        made = scene().CreateObject("made");
+        made->AddComponent<BoxCollider2D>();
+        seenDuring = world->Touching(collider(a), collider(b));
+        madeSeenDuring = world->Touching(collider(a), collider(made));
+    };
+    Step();
+    ASSERT_TRUE(made);
+    EXPECT_TRUE(seenDuring);
+    EXPECT_FALSE(madeSeenDuring);
+    EXPECT_TRUE(world->Touching(collider(b), collider(a)));  // either order
+    EXPECT_FALSE(world->Touching(collider(a), collider(far)));
+    Step();
+    EXPECT_TRUE(world->Touching(collider(made), collider(a)));
+    b->transform().SetLocalPosition({5, 0, 0});
+    Step();
+    EXPECT_FALSE(world->Touching(collider(a), collider(b)));
+}
+
+}  // namespace

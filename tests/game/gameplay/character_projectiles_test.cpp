@@ -332,3 +332,34 @@ TEST_F(CharacterField, AnEquippedIdWithoutAProjectileTemplateHoldsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two taps whose shots reach the boss in the same physics step, at the levels
+// of no speed-up, 0.2 and 0.3 (the speed-up moves where the shots sit when the
+// step reaches the shield).
+class SameStepPair : public CharacterField, public testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Levels, SameStepPair, testing::Values(0, 13, 23),
+                         [](const testing::TestParamInfo<int>& info) { return "level" + std::to_string(info.param); });
+
+TEST_P(SameStepPair, CountsTwoBossHitsAndTouchesNoArmyTheFirstOneMade) {
+    SetLevel(GetParam());
+    Boss_v2* boss = SpawnBoss(5, {});
+    ASSERT_TRUE(boss);
+    ReadyToPlay(5);
+    audio->ClearPlayed();
+    ASSERT_TRUE(FireSameStepPair());
+    Seconds(0.5f);
+    EXPECT_TRUE(Flying().empty());
+    EXPECT_EQ(boss->hitCount, 2);
+    EXPECT_EQ(gm->CurScore, 2);
+    EXPECT_EQ(boss->Armys().size(), 2u);
+    EXPECT_FALSE(gm->isLocked);
+    EXPECT_EQ(CountSfx("Army_Hit_1"), 0);
+    EXPECT_EQ(CountSfx("Boss_Hit_1"), 2);
+    Seconds(2);
+    EXPECT_EQ(gm->GameOverCount(), 0);
+}
+
+}  // namespace

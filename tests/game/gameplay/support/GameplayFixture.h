@@ -89,6 +89,29 @@ protected:
         Frames(1);
     }
 
+    // Two taps in consecutive frames whose second frame runs no physics step:
+    // the shots leave from the same point and fly together, so they reach
+    // their target in the same step. False when the two do not fly as one.
+    bool FireSameStepPair() {
+        auto* counter = scene().CreateObject("steps")->AddComponent<FixedStepCounter>();
+        // At 60 frames a second one frame in six runs no step: find one, then
+        // wait for the frame before the next.
+        int before = counter->steps;
+        for (int i = 0; i < 12; ++i) {
+            Frames(1);
+            if (counter->steps == before) break;
+            before = counter->steps;
+        }
+        Frames(4);
+        Tap();
+        before = counter->steps;
+        Tap();
+        const std::vector<quorvane::Projectile*> shots = Flying();
+        scene().Destroy(counter->gameObject());
+        return counter->steps == before && shots.size() == 2 &&
+               shots[0]->transform().Position() == shots[1]->transform().Position();
+    }
+
     void Seconds(float s) { Frames(static_cast<int>(s * 60.f + 0.5f)); }
 
     std::vector<quorvane::Projectile*> Flying() {
