@@ -119,6 +119,12 @@ void Boss_v2::Update() {
 }
 
 void Boss_v2::Attacked(const BulletAttackInfo_v2& attInfo) {
+    // A boss that has taken all its hits counts no more. Two shots fired in
+    // consecutive frames fly together when the second frame runs no physics
+    // step, so both can reach the boss in the step of its last hit, before
+    // the cycle ends the stage: the second takes no hit, point, combo, coin
+    // or army.
+    if (m_bossData && hitCount >= MaxHp()) return;
     GameManager* gm = GameManager::Instance();
     // 1.
     hitCount += 1;

@@ -353,7 +353,9 @@ engine::Routine GameManager::PlayUntilBossDown() {
     for (;;) {
         UpdateComboTimer(engine::Time::deltaTime());
         Boss_v2* b = CurBoss();
-        if (!b || b->hitCount == MaxBossHp()) co_return;
+        // Reached or passed: a stage whose boss took more hits than it has
+        // would otherwise never end, won or lost.
+        if (!b || b->hitCount >= MaxBossHp()) co_return;
         co_await engine::NextFrame{};
     }
 }
