@@ -180,30 +180,33 @@ bool Boss_v2::SendArmy(const std::vector<engine::Ref<Army_v2>>& list, size_t i) 
     Army_v2* army = ref.Get();
     if (!army || army->isLocked) return false;
     army->isLocked = true;
-    // A gold army never attacks: it is locked where it is and not counted as
-    // sent, so the walk goes straight on to the next army instead of waiting
-    // for a flight that never starts.
-    if (army->ArmyType() == EArmyType::Gold) return false;
-    // A normal army starts its flight, and with it a new walk of this boss.
+    // A normal army starts its flight, and with it a new walk of this boss; a
+    // gold army ignores being sent and stays where it is, so no new walk
+    // starts and this one goes on after its wait.
     army->AttackToCharacter(0.f, false);
     return true;
 }
 
 engine::Routine Boss_v2::AttackingToCharacter() {
+    // The walk goes over each ring as it stood when the walk began: an army
+    // that reaches the character during a wait leaves the boss's list, and
+    // walking the list itself by index would then skip the army after it,
+    // which would stay on the ring.
     // 1.
     float delay = 5.f;
     // 2. the boss's armies
-    for (size_t i = 0; i < armys.size(); ++i) {
-        if (!SendArmy(armys, i)) continue;
+    const std::vector<engine::Ref<Army_v2>> bossRing = armys;
+    for (size_t i = 0; i < bossRing.size(); ++i) {
+        if (!SendArmy(bossRing, i)) continue;
         delay = std::max(0.1f, delay - 0.1f);
         co_await engine::WaitSeconds{delay};
     }
     // 3. then the monster's
     GameManager* gm = GameManager::Instance();
     if (Monster_v2* monster = gm ? gm->CurMonster() : nullptr) {
-        const engine::Ref<Monster_v2> monsterRef(monster);
-        for (size_t i = 0; monsterRef && i < monsterRef->armys.size(); ++i) {
-            if (!SendArmy(monsterRef->armys, i)) continue;
+        const std::vector<engine::Ref<Army_v2>> monsterRing = monster->armys;
+        for (size_t i = 0; i < monsterRing.size(); ++i) {
+            if (!SendArmy(monsterRing, i)) continue;
             co_await engine::WaitSeconds{0.1f};
         }
     }

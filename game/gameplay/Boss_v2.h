@@ -73,8 +73,8 @@ protected:
     void Update() override;
 
 private:
-    // Locks the army at index i of `list` when it is there and free, and sends it
-    // when it is a normal army; true only for an army sent.
+    // Locks and sends the army at index i of `list` when it is there and free
+    // (a gold army ignores being sent); false when there was none to send.
     static bool SendArmy(const std::vector<engine::Ref<Army_v2>>& list, size_t i);
 
     std::shared_ptr<quorvane::BossData> m_bossData;
