@@ -1,5 +1,6 @@
 #include "game/screens/BGMOnOffLook.h"
 
+#include "engine/localization/Localization.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/ui/Image.h"
@@ -15,8 +16,8 @@ void BGMOnOffLook::VisitFields(engine::Fields& f) {
     f("caption", caption);
     f("onSprite", onSprite);
     f("offSprite", offSprite);
-    f("onText", onText);
-    f("offText", offText);
+    f("onTerm", onTerm);
+    f("offTerm", offTerm);
 }
 
 void BGMOnOffLook::OnEnable() { UpdateUI(); }
@@ -30,7 +31,7 @@ void BGMOnOffLook::UpdateUI() {
     shownOff = GameSettingManager::IsOffBGM();
     shown = true;
     if (engine::Image* img = icon.Get()) img->SetSprite(shownOff ? offSprite : onSprite);
-    if (engine::Label* label = caption.Get()) label->SetText(shownOff ? offText : onText);
+    if (engine::Label* label = caption.Get()) label->SetText(engine::Localization::Term(shownOff ? offTerm : onTerm));
 }
 
 }  // namespace quorvane

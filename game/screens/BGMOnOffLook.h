@@ -1,6 +1,7 @@
 // The look of the settings screen's music switch: its icon and caption follow
 // the music setting whenever it changes, however it was changed. It only
 // shows the setting; the switch's button calls SettingUI::OnClickBGMOnOffBtn.
+// The captions are localization terms, read in the current language.
 #pragma once
 #include <string>
 
@@ -20,7 +21,7 @@ public:
     engine::Ref<engine::Image> icon;
     engine::Ref<engine::Label> caption;
     std::string onSprite, offSprite;
-    std::string onText, offText;
+    std::string onTerm, offTerm;  // localization keys of the two captions
 
     // Shows the current setting.
     void UpdateUI();

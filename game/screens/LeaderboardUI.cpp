@@ -6,6 +6,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Label.h"
 #include "game/online/GPGSManager.h"
+#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -61,6 +62,7 @@ std::string LeaderboardUI::OwnText(const LeaderboardPage& page) {
 }
 
 void LeaderboardUI::Open() {
+    if (!isOpened()) UIManager_Game::EnqueueOpenedUI(this);
     UIBase::Open();
     ++m_openCount;
     SetText(titleTxt, engine::Localization::Term("Leaderboard/Title"));
@@ -68,6 +70,12 @@ void LeaderboardUI::Open() {
     SetText(topStageTitleTxt, engine::Localization::Term("Leaderboard/TopStage"));
     Load(GPGSManager::kHighScoreLeaderboardId, highScoreListTxt, highScoreOwnTxt);
     Load(GPGSManager::kTopStageLeaderboardId, topStageListTxt, topStageOwnTxt);
+}
+
+void LeaderboardUI::Close() {
+    const bool wasOpen = isOpened();
+    UIBase::Close();
+    if (wasOpen) UIManager_Game::DequeueOpenedUI();
 }
 
 void LeaderboardUI::Load(const std::string& leaderboardId, engine::Ref<engine::Label> list,

@@ -32,8 +32,10 @@ public:
     // Opens the scene's leaderboard panel (the first one, open or not); false when there is none.
     static bool Show();
 
-    // Shows the titles and "loading" and asks the provider for both boards.
+    // Shows the titles and "loading" and asks the provider for both boards. A
+    // home dialog: it joins the open-dialog queue, so the back key closes it.
     void Open() override;
+    void Close() override;
 
     // The text of a board's list and of the player's own row, as the panel shows them.
     static std::string ListText(const LeaderboardPage& page);

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include <fstream>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -81,6 +85,35 @@ inline Picture Draw(engine::RenderSystem& render, engine::ResourceStore& store, 
     }
     SDL_FreeSurface(surface);
     return p;
+}
+
+// `quorvane shot` of the game after the requests of `script` (one per line),
+// 270 x 480 unless `options` give a --size, with the further options (such as
+// {"--lang", "ko"}); an empty picture when the shot failed.
+inline std::string ShellQuote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+inline Picture GameShot(const std::filesystem::path& dir, const std::string& script,
+                        const std::vector<std::string>& options = {"--lang", "en"}) {
+    const std::filesystem::path scriptFile = dir / "script.jsonl";
+    std::ofstream(scriptFile) << script;
+    const std::filesystem::path out = dir / "shot.png";
+    std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + ShellQuote(QV_BINARY) + " shot --out " +
+                      ShellQuote(out.string()) + " --script " + ShellQuote(scriptFile.string()) + " --seconds 0";
+    bool sized = false;
+    for (const std::string& o : options) {
+        cmd += " " + ShellQuote(o);
+        sized = sized || o == "--size";
+    }
+    if (!sized) cmd += " --size 270x480";
+    cmd += " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    Picture picture;
+    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return picture;
+    Picture::Load(out, picture);
+    return picture;
 }
 
 inline std::filesystem::path ShotsFolder() { return std::filesystem::path(QV_TEST_FIXTURES) / "shots"; }

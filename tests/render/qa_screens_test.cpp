@@ -4,37 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/render/RenderShots.h"
 #include "tests/support/EngineFixture.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-// The picture after `script`, 270 x 480, or an empty picture when the shot failed.
-render_test::Picture ShotAfter(const fs::path& dir, const std::string& script) {
-    const fs::path scriptFile = dir / "script.jsonl";
-    std::ofstream(scriptFile) << script;
-    const fs::path out = dir / "shot.png";
-    const std::string cmd = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + Quote(QV_BINARY) + " shot --out " +
-                            Quote(out.string()) + " --script " + Quote(scriptFile.string()) +
-                            " --size 270x480 --seconds 0 --lang en >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    render_test::Picture picture;
-    if (status == -1 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return picture;
-    render_test::Picture::Load(out, picture);
-    return picture;
-}
 
 bool Near(const render_test::Pixel& a, const render_test::Pixel& b) {
     return std::abs(a.r - b.r) <= 12 && std::abs(a.g - b.g) <= 12 && std::abs(a.b - b.b) <= 12;
@@ -63,7 +38,7 @@ TEST(QaScreens, AnOpenHomeDialogCoversTheHomeCharacter) {
         testing_support::TempDir dir;
         std::string script = R"({"cmd":"step","frames":150})";
         script.append("\n").append(c.open).append("\n").append(R"({"cmd":"step","frames":40})").append("\n");
-        const render_test::Picture picture = ShotAfter(dir.path(), script);
+        const render_test::Picture picture = render_test::GameShot(dir.path(), script);
         ASSERT_EQ(picture.width, 270);
         const render_test::Pixel face = picture.At(faceX, faceY);
         const render_test::Pixel bare = picture.At(c.bareX, faceY);

@@ -129,13 +129,17 @@ std::map<std::string, std::string> KeysNamedByTheCode() {
     return keys;
 }
 
-// Every "term" of a LocalizedLabel in a scene or template asset.
+// Every "term" of a LocalizedLabel in a scene or template asset, and every
+// other component's member that names a term ("onTerm", "offTerm").
 std::map<std::string, std::string> KeysNamedByTheAssets() {
     std::map<std::string, std::string> keys;  // key -> asset file
     std::function<void(const json&, const std::string&)> walk = [&](const json& j, const std::string& file) {
         if (j.is_object()) {
             if (j.value("type", "") == "LocalizedLabel" && j.contains("term") && j["term"].is_string())
                 keys.emplace(j["term"].get<std::string>(), file);
+            for (const auto& [name, value] : j.items())
+                if (name.size() > 4 && name.compare(name.size() - 4, 4, "Term") == 0 && value.is_string())
+                    keys.emplace(value.get<std::string>(), file);
             for (const auto& [k, v] : j.items()) walk(v, file);
         } else if (j.is_array()) {
             for (const auto& v : j) walk(v, file);

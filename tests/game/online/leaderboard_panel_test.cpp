@@ -17,6 +17,8 @@
 #include "game/online/GameServicesProvider.h"
 #include "game/root/GameApp.h"
 #include "game/screens/LeaderboardUI.h"
+#include "game/ui/MessageBoxUI.h"
+#include "game/ui/UIManager_Overlay.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;
@@ -135,6 +137,22 @@ TEST_P(LeaderboardPanel, NoAnswerNobodySignedInAndAnEarlierOpeningsLateAnswerEac
     EXPECT_TRUE(services->asked.empty());
     EXPECT_EQ(Text(panel->highScoreListTxt), Term("Leaderboard/NotSignedIn"));
     EXPECT_EQ(Text(panel->topStageListTxt), Term("Leaderboard/NotSignedIn"));
+}
+
+// A home dialog like the others: the back key closes it, and asks nothing more.
+TEST_P(LeaderboardPanel, TheBackKeyClosesItWithoutTheQuitPrompt) {
+    GPGSManager::Instance()->ShowLeaderboardUI();
+    ASSERT_TRUE(panel->isOpened());
+    platform.QueueBackKey();
+    app->engine().RunFrames(1);
+    EXPECT_FALSE(panel->isOpened());
+    const MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isOpened()) << "the quit prompt showed over the rankings";
+    // Closed, the queue is empty again: the next back key asks whether to quit.
+    platform.QueueBackKey();
+    app->engine().RunFrames(1);
+    EXPECT_TRUE(box->isOpened());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LeaderboardPanel, testing::Values("en", "ko"));

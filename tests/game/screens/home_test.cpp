@@ -528,6 +528,14 @@ TEST_F(Home, TheSoundSwitchesMoveTheirCheckMarksAndTheSceneWiredMusicSwitchToggl
     platform.QueueBackKey();
     Frames(1);
     EXPECT_FALSE(settings->isOpened());
+    // The caption reads in the player's language like the screen's other texts.
+    engine::Localization& loc = engine->localization();
+    ASSERT_TRUE(loc.Load(engine->resources(), "ko").empty());
+    ui->OnClickSettingBtn();
+    EXPECT_EQ(musicCaption->text(), "배경음악 켜짐");
+    engine::UISystem::Click(scene().FindByName("bgmOnOffBtn"));
+    Frames(1);
+    EXPECT_EQ(musicCaption->text(), "배경음악 꺼짐");
 }
 
 // ---- home actions ---------------------------------------------------------------------------
