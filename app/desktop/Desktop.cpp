@@ -45,15 +45,17 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, std::s
 
     quorvane::UrlOpener::SetProvider(std::make_unique<DesktopUrlOpener>(platform));
     quorvane::GameApp app(platform);
+    // The sound output is attached before the scene comes up, so the music
+    // its start plays and the opening's sounds are heard.
+    std::string noSound;
+    if (auto audio = engine::SdlAudio::Open(&noSound)) engine::AudioSystem::Of(app.engine()).SetBackend(std::move(audio));
+    else std::fprintf(stderr, "quorvane: %s; playing without sound\n", noSound.c_str());
     std::string error;
     if (!app.Start(options.app, &error)) {
         std::fprintf(stderr, "quorvane: %s\n", error.c_str());
         quorvane::UrlOpener::SetProvider(nullptr);
         return 1;
     }
-    std::string noSound;
-    if (auto audio = engine::SdlAudio::Open(&noSound)) engine::AudioSystem::Of(app.engine()).SetBackend(std::move(audio));
-    else std::fprintf(stderr, "quorvane: %s; playing without sound\n", noSound.c_str());
     engine::RenderSystem& render = AddGameRendering(app);
     engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
     drawing.Preload();

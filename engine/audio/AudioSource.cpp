@@ -86,8 +86,12 @@ void AudioSource::Play() {
     m_playing = true;
     m_time = 0;
     m_startFrame = Time::frameCount();
+    StartSound();
+}
+
+void AudioSource::StartSound() {
     AudioSystem* system = AudioSystem::Find();
-    if (!system || !system->Backend()) return;
+    if (!m_playing || !m_clip || !system || !system->Backend()) return;
     if (m_voice == 0) m_voice = system->NewVoice();
     m_sentGain = EffectiveGain();
     m_mixerRevision = m_mixer ? m_mixer->Revision() : 0;

@@ -36,6 +36,10 @@ public:
     // Starts the clip from its beginning; nothing without a clip.
     void Play();
     void Stop();
+    // Starts the sound of a playing source on the backend from the clip's
+    // beginning, keeping the source's own clock (for a backend installed while
+    // the source plays). Nothing without a backend or when not playing.
+    void StartSound();
     bool isPlaying() const { return m_playing; }
     // Seconds of the clip played so far.
     float time() const { return m_time; }

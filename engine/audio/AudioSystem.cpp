@@ -1,10 +1,22 @@
 #include "engine/audio/AudioSystem.h"
 
+#include "engine/audio/AudioSource.h"
+#include "engine/scene/Scene.h"
+
 namespace engine {
 
 AudioSystem& AudioSystem::Of(Engine& engine) {
     if (AudioSystem* system = engine.GetSystem<AudioSystem>()) return *system;
-    return engine.AddSystem<AudioSystem>();
+    return engine.AddSystem<AudioSystem>(engine);
+}
+
+void AudioSystem::SetBackend(std::unique_ptr<AudioBackend> backend) {
+    if (m_backend) m_backend->StopAll();
+    m_backend = std::move(backend);
+    if (!m_backend) return;
+    m_engine.scene().ForEachComponent([](Component* c) {
+        if (auto* source = dynamic_cast<AudioSource*>(c); source && source->isPlaying()) source->StartSound();
+    });
 }
 
 AudioSystem* AudioSystem::Find() {

@@ -24,7 +24,13 @@ public:
     // The current engine's audio system, or nullptr.
     static AudioSystem* Find();
 
-    void SetBackend(std::unique_ptr<AudioBackend> backend) { m_backend = std::move(backend); }
+    explicit AudioSystem(Engine& engine) : m_engine(engine) {}
+
+    // Installs the backend that makes the sound. Sources that are playing
+    // already (the scene's music, started as the scene came up) start their
+    // sound on it at once, so the order in which a run attaches its backend
+    // and loads its scene changes nothing that is heard.
+    void SetBackend(std::unique_ptr<AudioBackend> backend);
     AudioBackend* Backend() const { return m_backend.get(); }
 
     // The mixer asset `name` (loaded on first use); nullptr with `error` when it does not load.
@@ -37,6 +43,7 @@ public:
     void OnShutdown() override;
 
 private:
+    Engine& m_engine;
     std::unique_ptr<AudioBackend> m_backend;
     std::map<std::string, std::shared_ptr<AudioMixer>, std::less<>> m_mixers;
     uint32_t m_lastVoice = 0;

@@ -10,6 +10,7 @@ namespace engine {
 
 namespace {
 constexpr int kMixChannels = 48;
+constexpr int kStolenVoiceFadeMs = 30;  // short enough to make room, long enough not to click
 }
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* why) {
@@ -17,7 +18,8 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* why) {
         if (why) *why = std::string("SDL audio does not start: ") + SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Mixed in floating point, so a sum above full scale is still whole when the limiter sees it.
+    if (Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) != 0) {
         if (why) *why = std::string("no audio device: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -26,10 +28,22 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* why) {
     Mix_AllocateChannels(kMixChannels);
     std::unique_ptr<SdlAudio> audio(new SdlAudio());
     Mix_QuerySpec(&audio->m_frequency, &audio->m_format, &audio->m_channels);
+    if (audio->m_format == AUDIO_F32SYS) {
+        audio->m_limiter = std::make_unique<SoftLimiter>(audio->m_frequency);
+        Mix_SetPostMix(&SdlAudio::LimitMix, audio.get());
+    }
     return audio;
 }
 
+void SdlAudio::LimitMix(void* self, Uint8* stream, int len) {
+    auto* audio = static_cast<SdlAudio*>(self);
+    const size_t frameBytes = sizeof(float) * static_cast<size_t>(audio->m_channels);
+    if (!audio->m_limiter || frameBytes == 0 || len <= 0) return;
+    audio->m_limiter->Process(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / frameBytes, audio->m_channels);
+}
+
 SdlAudio::~SdlAudio() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     std::set<Mix_Chunk*> chunks;  // a pitch that could not be converted shares the plain chunk
     for (auto& [key, chunk] : m_chunks)
@@ -73,8 +87,22 @@ Mix_Chunk* SdlAudio::Chunk(const std::filesystem::path& file, float pitch) {
 int SdlAudio::ChannelOf(uint32_t voice) const {
     auto it = m_voiceChannel.find(voice);
     if (it == m_voiceChannel.end()) return -1;
-    auto owner = m_channelVoice.find(it->second);
-    return owner != m_channelVoice.end() && owner->second == voice ? it->second : -1;
+    auto use = m_channelUse.find(it->second);
+    return use != m_channelUse.end() && use->second.voice == voice ? it->second : -1;
+}
+
+void SdlAudio::CapVoicesOf(const std::string& file) {
+    int count = 0, oldest = -1;
+    uint64_t oldestOrder = 0;
+    for (const auto& [channel, use] : m_channelUse) {
+        if (use.file != file || !Mix_Playing(channel)) continue;
+        ++count;
+        if (oldest < 0 || use.order < oldestOrder) oldest = channel, oldestOrder = use.order;
+    }
+    if (count < kVoicesPerClip || oldest < 0) return;
+    Mix_FadeOutChannel(oldest, kStolenVoiceFadeMs);
+    m_voiceChannel.erase(m_channelUse[oldest].voice);
+    m_channelUse.erase(oldest);
 }
 
 void SdlAudio::Start(uint32_t voice, const AudioClip&, const std::filesystem::path& file, float pitch, float gain,
@@ -82,18 +110,19 @@ void SdlAudio::Start(uint32_t voice, const AudioClip&, const std::filesystem::pa
     Stop(voice);
     Mix_Chunk* chunk = Chunk(file, pitch > 0 ? pitch : 1);
     if (!chunk) return;
+    CapVoicesOf(file.string());
     const int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
     if (channel < 0) return;  // every channel busy: this sound is dropped, as a phone's mixer would
     Mix_Volume(channel, static_cast<int>(std::lround(std::clamp(gain, 0.f, 1.f) * MIX_MAX_VOLUME)));
     m_voiceChannel[voice] = channel;
-    m_channelVoice[channel] = voice;
+    m_channelUse[channel] = {voice, file.string(), ++m_starts};
 }
 
 void SdlAudio::Stop(uint32_t voice) {
     const int channel = ChannelOf(voice);
     if (channel >= 0) {
         Mix_HaltChannel(channel);
-        m_channelVoice.erase(channel);
+        m_channelUse.erase(channel);
     }
     m_voiceChannel.erase(voice);
 }
@@ -106,7 +135,7 @@ void SdlAudio::SetVoice(uint32_t voice, float, float gain) {
 void SdlAudio::StopAll() {
     Mix_HaltChannel(-1);
     m_voiceChannel.clear();
-    m_channelVoice.clear();
+    m_channelUse.clear();
 }
 
 }  // namespace engine
