@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DetMath.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/GameObject.h"
@@ -170,10 +171,10 @@ void ParticleSystem::Spawn(Vector3 origin, bool originIsWorld) {
     const bool world = main.simulateInWorldSpace;
     float angle = shape.angle + (Random01() - 0.5f) * shape.arc;
     if (world) angle += transform().RotationZ();
-    const Vector3 dir{std::cos(angle * kDegToRad), std::sin(angle * kDegToRad), 0};
+    const Vector3 dir{mathf::Cos(angle * kDegToRad), mathf::Sin(angle * kDegToRad), 0};
     const float r = shape.radius * std::sqrt(Random01());
     const float a = Random01() * 360.f * kDegToRad;
-    const Vector3 offset{r * std::cos(a), r * std::sin(a), 0};
+    const Vector3 offset{r * mathf::Cos(a), r * mathf::Sin(a), 0};
     Vector3 at = origin;
     if (world && !originIsWorld) at = transform().TransformPoint(origin);
     if (!world && originIsWorld) at = transform().InverseTransformPoint(origin);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/core/DetMath.h"
+
 namespace engine {
 
 namespace {
@@ -15,7 +17,7 @@ struct Frame {
 
 Frame AxesOf(const BoxShape2D& box) {
     const float rad = box.angle * kDeg2Rad;
-    const float c = std::cos(rad), s = std::sin(rad);
+    const float c = mathf::Cos(rad), s = mathf::Sin(rad);
     return {{c, s}, {-s, c}};
 }
 

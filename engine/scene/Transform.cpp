@@ -1,5 +1,6 @@
 #include "engine/scene/Transform.h"
 
+#include "engine/core/DetMath.h"
 #include "engine/scene/GameObject.h"
 
 namespace engine {
@@ -27,7 +28,7 @@ Vector3 Transform::TransformPoint(Vector3 local) const {
     for (const Transform* t = this; t; t = t->Parent()) {
         const Vector3 s = Vector3::Scale(p, t->m_localScale);
         const float rad = t->m_localRotation * kDeg2Rad;
-        const float c = std::cos(rad), sn = std::sin(rad);
+        const float c = mathf::Cos(rad), sn = mathf::Sin(rad);
         p = Vector3{s.x * c - s.y * sn, s.x * sn + s.y * c, s.z} + t->m_localPosition;
     }
     return p;
@@ -38,7 +39,7 @@ Vector3 Transform::InverseTransformPoint(Vector3 world) const {
     Vector3 p = parent ? parent->InverseTransformPoint(world) : world;
     p -= m_localPosition;
     const float rad = -m_localRotation * kDeg2Rad;
-    const float c = std::cos(rad), sn = std::sin(rad);
+    const float c = mathf::Cos(rad), sn = mathf::Sin(rad);
     p = Vector3{p.x * c - p.y * sn, p.x * sn + p.y * c, p.z};
     auto safe = [](float a, float b) { return b == 0 ? 0.f : a / b; };
     return {safe(p.x, m_localScale.x), safe(p.y, m_localScale.y), safe(p.z, m_localScale.z)};
@@ -61,12 +62,12 @@ void Transform::SetRotationZ(float worldDegrees) {
 
 Vector2 Transform::Up() const {
     const float rad = WorldRotation() * kDeg2Rad;
-    return {-std::sin(rad), std::cos(rad)};
+    return {-mathf::Sin(rad), mathf::Cos(rad)};
 }
 
 Vector2 Transform::Right() const {
     const float rad = WorldRotation() * kDeg2Rad;
-    return {std::cos(rad), std::sin(rad)};
+    return {mathf::Cos(rad), mathf::Sin(rad)};
 }
 
 }  // namespace engine

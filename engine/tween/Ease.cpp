@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DetMath.h"
+
 namespace engine {
 
 namespace {
@@ -20,20 +22,20 @@ float Elastic(Ease ease, float t, float amplitude, float period, float duration)
         amplitude = 1;
         shift = period / 4;
     } else {
-        shift = period / (2 * kPi) * std::asin(1 / amplitude);
+        shift = period / (2 * kPi) * mathf::Asin(1 / amplitude);
     }
-    auto wave = [&](float u) { return std::sin((u - shift) * 2 * kPi / period); };
+    auto wave = [&](float u) { return mathf::Sin((u - shift) * 2 * kPi / period); };
     switch (ease) {
         case Ease::InElastic: {
             const float u = t - 1;
-            return -(amplitude * std::exp2(10 * u) * wave(u));
+            return -(amplitude * mathf::Exp2(10 * u) * wave(u));
         }
         case Ease::OutElastic:
-            return amplitude * std::exp2(-10 * t) * wave(t) + 1;
+            return amplitude * mathf::Exp2(-10 * t) * wave(t) + 1;
         default: {
             const float u = 2 * t - 1;
-            if (u < 0) return -0.5f * amplitude * std::exp2(10 * u) * wave(u);
-            return 0.5f * amplitude * std::exp2(-10 * u) * wave(u) + 1;
+            if (u < 0) return -0.5f * amplitude * mathf::Exp2(10 * u) * wave(u);
+            return 0.5f * amplitude * mathf::Exp2(-10 * u) * wave(u) + 1;
         }
     }
 }
@@ -77,9 +79,9 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period, float dura
     switch (ease) {
         case Ease::Linear: return t;
 
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InSine: return 1 - mathf::Cos(t * kPi / 2);
+        case Ease::OutSine: return mathf::Sin(t * kPi / 2);
+        case Ease::InOutSine: return -(mathf::Cos(kPi * t) - 1) / 2;
 
         case Ease::InQuad: return t * t;
         case Ease::OutQuad: return t * (2 - t);
@@ -93,9 +95,9 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period, float dura
         case Ease::OutQuart: { const float u = 1 - t; return 1 - u * u * u * u; }
         case Ease::InOutQuart: { const float u = 1 - t; return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u; }
 
-        case Ease::InExpo: return std::exp2(10 * t - 10);
-        case Ease::OutExpo: return 1 - std::exp2(-10 * t);
-        case Ease::InOutExpo: return t < 0.5f ? std::exp2(20 * t - 10) / 2 : (2 - std::exp2(10 - 20 * t)) / 2;
+        case Ease::InExpo: return mathf::Exp2(10 * t - 10);
+        case Ease::OutExpo: return 1 - mathf::Exp2(-10 * t);
+        case Ease::InOutExpo: return t < 0.5f ? mathf::Exp2(20 * t - 10) / 2 : (2 - mathf::Exp2(10 - 20 * t)) / 2;
 
         case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
         case Ease::OutCirc: { const float u = t - 1; return std::sqrt(1 - u * u); }

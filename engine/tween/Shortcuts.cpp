@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/DetMath.h"
 #include "engine/core/Random.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/scene/GameObject.h"
@@ -83,7 +84,7 @@ void ShakePoints(PathPoints& points, float duration, Vector3 strength, int vibra
         // The first move reaches the full strength; with fadeOut later ones shrink evenly.
         const float size = fadeOut ? 1 - static_cast<float>(i - 1) / static_cast<float>(moves - 1) : 1.f;
         const float rad = angle * kDeg2Rad;
-        points[static_cast<size_t>(i)] = {std::cos(rad) * strength.x * size, std::sin(rad) * strength.y * size, 0};
+        points[static_cast<size_t>(i)] = {mathf::Cos(rad) * strength.x * size, mathf::Sin(rad) * strength.y * size, 0};
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/DetMath.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -21,9 +22,9 @@ void Canvas::VisitFields(Fields& f) {
 
 float Canvas::ScaleFactorFor(Vector2 screen, Vector2 reference, float match) {
     if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1.f;
-    const float logW = std::log2(screen.x / reference.x);
-    const float logH = std::log2(screen.y / reference.y);
-    return std::exp2(mathf::LerpUnclamped(logW, logH, mathf::Clamp01(match)));
+    const float logW = mathf::Log2(screen.x / reference.x);
+    const float logH = mathf::Log2(screen.y / reference.y);
+    return mathf::Exp2(mathf::LerpUnclamped(logW, logH, mathf::Clamp01(match)));
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/core/DetMath.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
 #include "engine/physics/Collider2D.h"
@@ -147,7 +148,7 @@ ShotForecast ShotForecaster::Forecast(const Character_v2& character, const Boss_
     auto monsterAt = [&](int i) {
         const float timer = monster->timer + frame * static_cast<float>(i);
         const engine::Vector3 p =
-            engine::mathf::Lerp(monster->leftEndPos, monster->rightEndPos, (std::sin(timer) + 1.f) * 0.5f);
+            engine::mathf::Lerp(monster->leftEndPos, monster->rightEndPos, (engine::mathf::Sin(timer) + 1.f) * 0.5f);
         return p.xy();
     };
 

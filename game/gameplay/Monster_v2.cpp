@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/DetMath.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -92,7 +93,7 @@ void Monster_v2::OnReady() {
 void Monster_v2::Update() {
     if (!m_monsterData) return;  // not readied yet
     timer = std::fmod(timer + engine::Time::deltaTime(), PI2);
-    transform().SetPosition(engine::mathf::Lerp(leftEndPos, rightEndPos, (std::sin(timer) + 1.f) * 0.5f));
+    transform().SetPosition(engine::mathf::Lerp(leftEndPos, rightEndPos, (engine::mathf::Sin(timer) + 1.f) * 0.5f));
 }
 
 void Monster_v2::UpdateHpUI() {
