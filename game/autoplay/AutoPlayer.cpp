@@ -43,13 +43,17 @@ bool AnyArmy(const Boss_v2* boss) {
 
 }  // namespace
 
-void AutoPlayer::SetOn(bool on, int maxStage, bool nextSet) {
+void AutoPlayer::SetOn(bool on, int maxStage, bool nextSet, std::optional<HumanModel> human, int continues) {
     m_on = on;
     m_maxStage = maxStage;
     m_nextSet = nextSet;
     if (on) {
         m_finished = false;
         m_startedGame = false;
+        m_human.reset();
+        if (human) m_human.emplace(*human);
+        m_continues = continues;
+        m_continuesTaken = 0;
     }
 }
 
@@ -106,6 +110,8 @@ void AutoPlayer::OnLateFrame(float, float) {
     if (!m_on || m_finished) return;
     GameManager* gm = GameManager::Instance();
     TrackStage();
+    // A person sees every frame, whatever is on the screen.
+    if (m_human) m_human->See(HumanPlayer::Look());
 
     // Screens first: the game waits on them.
     if (Active("IngameResultUI")) {
@@ -127,7 +133,14 @@ void AutoPlayer::OnLateFrame(float, float) {
             return;
     }
     if (Active("IngameContinueUI")) {
-        if (++m_continueFrames > kContinueFrames && ClickIn("IngameContinueUI", "skipBtn")) m_continueFrames = 0;
+        if (++m_continueFrames > kContinueFrames) {
+            if (m_continuesTaken < m_continues && ClickIn("IngameContinueUI", "continueBtn")) {
+                ++m_continuesTaken;
+                m_continueFrames = 0;
+            } else if (ClickIn("IngameContinueUI", "skipBtn")) {
+                m_continueFrames = 0;
+            }
+        }
         return;
     }
     m_continueFrames = 0;
@@ -176,6 +189,7 @@ void AutoPlayer::OnLateFrame(float, float) {
     if (forecast.outcome == ShotForecast::Outcome::None) return;
     const bool loseOnPurpose = m_maxStage > 0 && gm->StageLevel > m_maxStage;
     bool fire = forecast.outcome == ShotForecast::Outcome::HitsTarget;
+    if (m_human && !loseOnPurpose) fire = m_human->WantsToTap();
     if (loseOnPurpose) {
         // An army that never turns into the line of fire would keep the game
         // going for ever: after a while without a losing shot, any shot will do.
@@ -184,6 +198,7 @@ void AutoPlayer::OnLateFrame(float, float) {
                !AnyArmy(gm->CurBoss()) || m_framesWithoutLosingShot > kLosingShotPatienceFrames;
     }
     if (fire && Tap()) {
+        if (m_human) m_human->Tapped();
         ++m_shots;
         ++m_current.shots;
         m_framesWithoutLosingShot = 0;

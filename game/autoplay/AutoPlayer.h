@@ -13,6 +13,10 @@
 //   the new-level panel and the item reveals, answers a message box with "no",
 //   skips the continue screen once its buttons work, and stops at the result
 //   screen;
+// - with a human model (HumanPlayer), it takes each shot when that model of a
+//   person playing from the screen would, instead of by the forecast;
+// - with `continues` N, it takes the first N continue offers of a game
+//   (a continue needs no video) instead of skipping them;
 // - with `nextSet`, it accepts the offer of the next challenge set after a
 //   cleared one ("yes" instead of "no"), so that it plays on through the sets;
 // - a game that goes back home without a result screen (a challenge whose
@@ -22,11 +26,13 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/scene/Handle.h"
+#include "game/autoplay/HumanPlayer.h"
 #include "game/autoplay/ShotForecast.h"
 
 namespace engine {
@@ -48,10 +54,17 @@ public:
 
     explicit AutoPlayer(engine::HeadlessPlatform& platform) : m_platform(platform) {}
 
-    void SetOn(bool on, int maxStage, bool nextSet = false);
+    // Switched on, `human` (when given) decides the shots and `continues`
+    // continue offers are taken.
+    void SetOn(bool on, int maxStage, bool nextSet = false, std::optional<HumanModel> human = std::nullopt,
+               int continues = 0);
     bool IsOn() const { return m_on; }
     int MaxStage() const { return m_maxStage; }
     bool NextSet() const { return m_nextSet; }
+    // The model of a person in use, or none for the forecast.
+    std::optional<HumanModel> Human() const { return m_human ? std::optional<HumanModel>(m_human->Model()) : std::nullopt; }
+    int Continues() const { return m_continues; }
+    int ContinuesTaken() const { return m_continuesTaken; }
     // The game it played reached the result screen.
     bool Finished() const { return m_finished; }
     int Shots() const { return m_shots; }
@@ -76,6 +89,9 @@ private:
     bool m_on = false;
     int m_maxStage = 0;  // 0: never lose on purpose
     bool m_nextSet = false;
+    std::optional<HumanPlayer> m_human;
+    int m_continues = 0;       // continue offers to take
+    int m_continuesTaken = 0;
     bool m_startedGame = false;
     bool m_finished = false;
     int m_shots = 0;

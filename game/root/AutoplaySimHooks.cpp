@@ -4,9 +4,16 @@
 //             an army so that the game ends; 0 or absent: it never loses on
 //             purpose) or off ({"cmd":"autoplay","on":false}). "nextSet":true
 //             (optional) makes it accept the offer of the next challenge set.
-//             Runs no frame.
-//   state:    "autoplay" = {"on","maxStage","nextSet","shots","finished","stages":[{stage,cleared,shots,seconds}]}
-//             or null when it was never switched on.
+//             "human":{"reactionMs":R,"jitterDeg":J,"seed":S} (optional, each
+//             member optional) lets a model of a person playing from the screen
+//             take the shots; "continues":N (optional) takes the first N
+//             continue offers of the game. Runs no frame.
+//   state:    "autoplay" = {"on","maxStage","nextSet","human","continues","continuesTaken","shots","finished",
+//             "stages":[{stage,cleared,shots,seconds}]} or null when it was never switched on.
+#include <optional>
+#include <string>
+#include <variant>
+
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/root/SimHooks.h"
@@ -14,6 +21,35 @@
 namespace quorvane {
 
 namespace {
+
+// The human model of an autoplay request, or an error text.
+std::variant<HumanModel, std::string> ReadHuman(const nlohmann::json& h) {
+    if (!h.is_object()) return std::string("\"human\" must be an object or null");
+    HumanModel model;
+    for (const auto& [name, value] : h.items()) {
+        if (name == "reactionMs") {
+            if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 2000)
+                return std::string("\"human.reactionMs\" must be a whole number from 0 to 2000");
+            model.reactionMs = static_cast<int>(value.get<long long>());
+        } else if (name == "jitterDeg") {
+            if (!value.is_number() || !(value.get<double>() >= 0) || value.get<double>() > 90)
+                return std::string("\"human.jitterDeg\" must be a number from 0 to 90");
+            model.jitterDeg = value.get<double>();
+        } else if (name == "seed") {
+            if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 4294967295LL)
+                return std::string("\"human.seed\" must be a whole number from 0 to 4294967295");
+            model.seed = static_cast<uint32_t>(value.get<long long>());
+        } else {
+            return "\"human\" has no member \"" + name + "\" (reactionMs, jitterDeg, seed)";
+        }
+    }
+    return model;
+}
+
+nlohmann::json HumanJson(const std::optional<HumanModel>& model) {
+    if (!model) return nullptr;
+    return {{"reactionMs", model->reactionMs}, {"jitterDeg", model->jitterDeg}, {"seed", model->seed}};
+}
 
 nlohmann::json Autoplay(const nlohmann::json& req) {
     engine::Engine* engine = engine::Engine::Current();
@@ -32,9 +68,22 @@ nlohmann::json Autoplay(const nlohmann::json& req) {
         if (!req["nextSet"].is_boolean()) return SimHooks::Error("\"nextSet\" must be true or false");
         nextSet = req["nextSet"].get<bool>();
     }
+    std::optional<HumanModel> human;
+    if (req.contains("human") && !req["human"].is_null()) {
+        auto read = ReadHuman(req["human"]);
+        if (auto* error = std::get_if<std::string>(&read)) return SimHooks::Error(*error);
+        human = std::get<HumanModel>(read);
+    }
+    int continues = 0;
+    if (req.contains("continues")) {
+        const auto& c = req["continues"];
+        if (!c.is_number_integer() || c.get<long long>() < 0 || c.get<long long>() > 1000)
+            return SimHooks::Error("\"continues\" must be a whole number from 0 to 1000");
+        continues = static_cast<int>(c.get<long long>());
+    }
     AutoPlayer* player = engine->GetSystem<AutoPlayer>();
     if (!player) player = &engine->AddSystem<AutoPlayer>(*platform);
-    player->SetOn(req["on"].get<bool>(), maxStage, nextSet);
+    player->SetOn(req["on"].get<bool>(), maxStage, nextSet, human, continues);
     return {{"ok", true}};
 }
 
@@ -51,6 +100,9 @@ void WriteAutoplayState(nlohmann::json& state) {
     state["autoplay"] = {{"on", player->IsOn()},
                          {"maxStage", player->MaxStage()},
                          {"nextSet", player->NextSet()},
+                         {"human", HumanJson(player->Human())},
+                         {"continues", player->Continues()},
+                         {"continuesTaken", player->ContinuesTaken()},
                          {"shots", player->Shots()},
                          {"finished", player->Finished()},
                          {"stages", std::move(stages)}};
