@@ -93,11 +93,18 @@ std::string DefaultAssetsFolder() {
     return QV_SOURCE_ASSETS;
 }
 
-std::string DefaultDataDir() {
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return (fs::path(xdg) / "quorvane").string();
+namespace {
+// $VARIABLE/quorvane when the variable is set, else ~/FALLBACK/quorvane.
+std::string XdgDir(const char* variable, const fs::path& fallback) {
+    if (const char* xdg = std::getenv(variable); xdg && *xdg) return (fs::path(xdg) / "quorvane").string();
     const char* home = std::getenv("HOME");
-    return (fs::path(home && *home ? home : ".") / ".local" / "share" / "quorvane").string();
+    return (fs::path(home && *home ? home : ".") / fallback / "quorvane").string();
 }
+}  // namespace
+
+std::string DefaultDataDir() { return XdgDir("XDG_DATA_HOME", fs::path(".local") / "share"); }
+std::string DefaultConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
+std::string DefaultStateDir() { return XdgDir("XDG_STATE_HOME", fs::path(".local") / "state"); }
 
 std::string MakeTempDir() {
     std::string pattern = (fs::temp_directory_path() / "quorvane-sim-XXXXXX").string();

@@ -23,6 +23,10 @@ std::string DefaultAssetsFolder();
 
 // The player's data directory: $XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane.
 std::string DefaultDataDir();
+// Where the windowed game keeps its settings file: $XDG_CONFIG_HOME/quorvane, else ~/.config/quorvane.
+std::string DefaultConfigDir();
+// Where the windowed game keeps the logs of its last runs: $XDG_STATE_HOME/quorvane, else ~/.local/state/quorvane.
+std::string DefaultStateDir();
 
 // A new empty temporary directory (removed by RemoveTree when the run ends).
 std::string MakeTempDir();

@@ -3,13 +3,16 @@
 // instead, printing a line for every stage, on a throwaway data directory (the
 // player's own profile is not played on) unless --data-dir names one.
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Options.h"
+#include "QuorvaneVersion.h"
 #include "app/desktop/Desktop.h"
+#include "app/desktop/RunLog.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "game/autoplay/AutoPlayer.h"
 #include "game/online/HttpWorker.h"
@@ -26,6 +29,9 @@ int PlayHeadless(CommonOptions& options, const std::string& why) {
             return 1;
         }
         options.app.dataDir = tempDir;
+        // Its settings too: the player's own are not played with.
+        options.app.configDir.clear();
+        options.app.olderConfigDir.clear();
     }
     const std::string kept = tempDir.empty() ? "data saved in " + options.app.dataDir.string()
                                              : std::string("played on a throwaway data directory, now removed");
@@ -80,6 +86,21 @@ int PlayHeadless(CommonOptions& options, const std::string& why) {
     return code;
 }
 
+// The first lines of the run's log: which build, when, with what.
+std::string RunHeader(int argc, char** argv, const CommonOptions& options) {
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (gmtime_r(&now, &utc)) std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    std::string command = "quorvane";
+    for (int i = 0; i < argc; ++i) command += std::string(" ") + argv[i];
+    const quorvane::GameAppOptions& run = options.app;
+    return "quorvane " QV_APP_VERSION ", started " + std::string(when) + "\ncommand: " + command +
+           "\ndata: " + run.dataDir.string() +
+           "\nsettings: " + (run.configDir.empty() ? run.dataDir : run.configDir).string() +
+           "\nassets: " + run.assets.string() + "\n";
+}
+
 }  // namespace
 
 int RunPlay(int argc, char** argv) {
@@ -108,10 +129,21 @@ int RunPlay(int argc, char** argv) {
         std::fprintf(stderr, "quorvane: %s\n`quorvane --help` lists the options\n", error.c_str());
         return 2;
     }
-    if (!options.dataDirGiven) options.app.dataDir = DefaultDataDir();
+    // The player's places: the data, and the settings file where Linux keeps
+    // settings (earlier builds kept it in the data directory, which is still read).
+    // A data directory named on the command line holds its own settings file.
+    if (!options.dataDirGiven) {
+        options.app.dataDir = DefaultDataDir();
+        options.app.configDir = DefaultConfigDir();
+        options.app.olderConfigDir = options.app.dataDir;
+    }
 
+    RunLog log;
+    std::string logError;
+    if (!log.Start(DefaultStateDir(), RunHeader(argc, argv, options), &logError))
+        std::fprintf(stderr, "quorvane: this run keeps no log: %s\n", logError.c_str());
     std::string why;
-    const int code = RunDesktop(options, window, &why);
+    const int code = RunDesktop(options, window, log, &why);
     if (code >= 0) return code;
     return PlayHeadless(options, why);
 }

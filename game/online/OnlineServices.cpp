@@ -1,11 +1,13 @@
 #include "game/online/OnlineServices.h"
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "game/core/PlayerSettings.h"
 #include "game/online/DesktopGameServicesProvider.h"
 #include "game/online/GPGSManager.h"
 #include "game/online/HttpBackendClient.h"
@@ -47,9 +49,15 @@ bool OnlineServices::ReadSettings(const std::filesystem::path& dataDir, const st
         const nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
         if (doc.is_discarded() || !doc.is_object())
             return fail("is not a JSON object such as {\"server\": \"http://127.0.0.1:8787\"}");
+        // The same file holds the player's other settings (game/core/PlayerSettings), checked there.
+        const std::vector<std::string>& others = PlayerSettings::OwnMembers();
         for (const auto& [key, value] : doc.items()) {
-            if (key != "server" && key != "titleId" && key != "gameServicesAccount")
-                return fail("unknown member \"" + key + "\" (known: server, titleId, gameServicesAccount)");
+            if (std::find(others.begin(), others.end(), key) != others.end()) continue;
+            if (key != "server" && key != "titleId" && key != "gameServicesAccount") {
+                std::string known = "server, titleId, gameServicesAccount";
+                for (const std::string& o : others) known += ", " + o;
+                return fail("unknown member \"" + key + "\" (known: " + known + ")");
+            }
             if (!value.is_string()) return fail("\"" + key + "\" must be a text");
         }
         out.server = doc.value("server", "");

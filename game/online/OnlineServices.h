@@ -1,8 +1,9 @@
 // Wires the game to quorvane-server for one run: the backend client of
 // NetworkManager and the desktop game services of GPGSManager, both on the
 // server address of the run. The address is the command line's --server, else
-// the "server" member of config.json in the data directory, else none: then
-// nothing is wired and the game plays offline on the local profile.
+// the "server" member of the settings file config.json (in the folder the run
+// keeps it, game/core/PlayerSettings.h), else none: then nothing is wired and
+// the game plays offline on the local profile.
 //
 //   config.json: {"server": "https://games.example:8787", "titleId": "QUORVANE",
 //                 "gameServicesAccount": "NAME:SECRET"}
@@ -27,7 +28,8 @@ class OnlineServices {
 public:
     static constexpr const char* CONFIG_FILE = "config.json";
 
-    // Reads dataDir/config.json (a missing file is no settings); `serverOption`
+    // Reads dataDir/config.json (a missing file is no settings; the members
+    // PlayerSettings reads are left to it); `serverOption`
     // (the command line's, "" when not given) wins over its "server". False with
     // `error` naming the file and the member at fault.
     static bool ReadSettings(const std::filesystem::path& dataDir, const std::string& serverOption,

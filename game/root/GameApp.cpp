@@ -9,6 +9,7 @@
 #include "engine/ui/UISystem.h"
 #include "game/ads/AdsServerLink.h"
 #include "game/core/GameSettingManager.h"
+#include "game/core/PlayerSettings.h"
 #include "game/data/AssetChecker.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
@@ -74,7 +75,12 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     if (!m_engine->prefs().Open(options.dataDir, error)) return false;
     m_engine->prefs().RemoveLeftoverTemporaries();  // ours alone now: the lock is held
     if (!m_engine->resources().Open(options.assets, error)) return false;
-    for (const std::string& problem : m_engine->localization().Load(m_engine->resources(), options.language))
+    // The player's settings file: the language (unless --lang), the look, the server.
+    if (!PlayerSettings::Open(options.configDir.empty() ? options.dataDir : options.configDir, options.olderConfigDir,
+                              error))
+        return false;
+    const std::string language = options.language.empty() ? PlayerSettings::Language() : options.language;
+    for (const std::string& problem : m_engine->localization().Load(m_engine->resources(), language))
         engine::ReportProblem(problem);
     GameSettingManager::ClearOverrides();
     for (const auto& [name, value] : options.gameSettings) {
@@ -109,7 +115,9 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     }
     // The game server of this run (none: offline), wired before the login sequence starts.
     OnlineSettings online;
-    if (!OnlineServices::ReadSettings(m_engine->prefs().DataDir(), options.server, online, error)) return false;
+    const std::filesystem::path settingsDir =
+        (PlayerSettings::ReadFrom().empty() ? PlayerSettings::WriteTo() : PlayerSettings::ReadFrom()).parent_path();
+    if (!OnlineServices::ReadSettings(settingsDir, options.server, online, error)) return false;
     // The server's ad network follows the run's server and each sign-in's session.
     OnlineServices::SetSessionListener([](const std::string& url, const std::string& ticket) {
         AdsServerLink::SetServerUrl(url);

@@ -18,12 +18,16 @@ namespace quorvane {
 struct GameAppOptions {
     std::filesystem::path assets;   // the assets folder
     std::filesystem::path dataDir;  // where prefs.json lives
-    std::string language;  // empty: the system locale (LANG), else English
+    // Where the settings file config.json is (PlayerSettings): empty, the data
+    // directory. `olderConfigDir`: where earlier builds kept it, read while
+    // configDir has none (empty: no such place).
+    std::filesystem::path configDir, olderConfigDir;
+    std::string language;  // empty: the settings file's, else the system locale (LANG), else English
     uint64_t seed = 1;
     std::vector<std::pair<std::string, std::string>> gameSettings;  // field overrides of "GameSettings"
     std::string sceneName = "scenes/Game";
     // The game server (http(s)://HOST:PORT) from the command line; "" leaves it to
-    // config.json in the data directory, and with none there the game plays offline.
+    // the settings file, and with none there the game plays offline.
     std::string server;
 };
 

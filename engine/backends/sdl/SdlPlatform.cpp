@@ -81,7 +81,10 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
         width = size.x;
         height = size.y;
     }
-    m_window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+    int x = options.x, y = options.y;
+    if (x != static_cast<int>(SDL_WINDOWPOS_CENTERED) && !OnAScreen(x, y, width, height))
+        x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    m_window = SDL_CreateWindow(options.title.c_str(), x, y, width, height,
                                 SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                     (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!m_window) return fail("cannot open the window");
@@ -93,8 +96,41 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(m_renderer, &info) == 0) m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     UpdateArea();
+    m_normal = {x, y, width, height};
+    NoteNormalPlace();
     m_lastFrame = SDL_GetPerformanceCounter();
     return true;
+}
+
+bool SdlPlatform::OnAScreen(int x, int y, int width, int height) {
+    const SDL_Point centre{x + width / 2, y + height / 2};
+    for (int i = 0, n = SDL_GetNumVideoDisplays(); i < n; ++i) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(i, &bounds) == 0 && SDL_PointInRect(&centre, &bounds)) return true;
+    }
+    return false;
+}
+
+void SdlPlatform::NoteNormalPlace() {
+    const Uint32 flags = SDL_GetWindowFlags(m_window);
+    if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))
+        return;
+    Place p;
+    SDL_GetWindowPosition(m_window, &p.x, &p.y);
+    SDL_GetWindowSize(m_window, &p.width, &p.height);
+    if (p.width > 0 && p.height > 0) m_normal = p;
+}
+
+std::string SdlPlatform::Describe() const {
+    std::string text = std::string("video driver ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+    SDL_RendererInfo info;
+    if (m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0) text += std::string(", renderer ") + info.name;
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    if (m_window) SDL_GetWindowSize(m_window, &ww, &wh);
+    if (m_renderer) SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
+    text += ", window " + std::to_string(ww) + "x" + std::to_string(wh) + " drawn at " + std::to_string(ow) + "x" +
+            std::to_string(oh) + " pixels" + (m_vsync ? ", vsync" : ", paced to 60 per second");
+    return text;
 }
 
 void SdlPlatform::UpdateArea() {
@@ -115,9 +151,17 @@ Vector2 SdlPlatform::ToScreen(int windowX, int windowY) const {
 
 bool SdlPlatform::QuitRequested() const { return m_quit || g_signalled != 0; }
 
-void SdlPlatform::ToggleFullscreen() {
-    const bool full = (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void SdlPlatform::ToggleFullscreen() { SetFullscreen(!IsFullscreen()); }
+
+bool SdlPlatform::IsFullscreen() const {
+    return m_window && (SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+void SdlPlatform::SetFullscreen(bool on) {
+    if (!m_window || on == IsFullscreen()) return;
+    if (on) NoteNormalPlace();
+    SDL_SetWindowFullscreen(m_window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    UpdateArea();
 }
 
 bool SdlPlatform::OpenURL(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
@@ -128,7 +172,12 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) m_focused = false;
             else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) m_focused = true;
-            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateArea();
+            else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                UpdateArea();
+                NoteNormalPlace();
+            } else if (e.window.event == SDL_WINDOWEVENT_MOVED) {
+                NoteNormalPlace();
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button != SDL_BUTTON_LEFT) break;

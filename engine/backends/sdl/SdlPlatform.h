@@ -25,6 +25,13 @@ public:
         float aspect = 9.f / 16.f;  // width over height of the game's screen
         bool vsync = true;
         bool fullscreen = false;  // the desktop's full screen (the window keeps its size for later)
+        // Where the window goes (desktop pixels); SDL_WINDOWPOS_CENTERED centres it.
+        // A place on no connected screen (a monitor since unplugged) is centred too.
+        int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    };
+    // The window's place and size outside full screen (desktop pixels, as SDL measures windows).
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
     };
     SdlPlatform() = default;
     ~SdlPlatform() override;
@@ -49,6 +56,14 @@ public:
     bool HasVsync() const { return m_vsync; }
     bool Focused() const { return m_focused; }
     void ToggleFullscreen();
+    bool IsFullscreen() const;
+    void SetFullscreen(bool on);
+    // The window's last place and size while it was neither full screen nor maximised.
+    Place NormalPlace() const { return m_normal; }
+    // Whether a window there would show on a connected screen (its centre on one).
+    static bool OnAScreen(int x, int y, int width, int height);
+    // For the log of the run: the video driver, the renderer and its output size.
+    std::string Describe() const;
 
     // SIGTERM and SIGINT ask for a clean quit instead of killing the process.
     static void InstallSignalHandlers();
@@ -64,12 +79,14 @@ public:
 
 private:
     void UpdateArea();
+    void NoteNormalPlace();
     Vector2 ToScreen(int windowX, int windowY) const;
     void HandleEvent(const SDL_Event& e, Input::FrameInput& input);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
     SDL_Rect m_area{0, 0, 540, 960};
+    Place m_normal;
     float m_aspect = 9.f / 16.f;
     bool m_vsync = false;
     bool m_focused = true;

@@ -188,6 +188,9 @@ TEST(OnlineSettings, ConfigJsonIsReadAndWhatIsWrongInItIsNamed) {
              Case{"{\"server\":\"http://127.0.0.1:8787\"}", "https://[::1]:9", true, "https://[::1]:9", nullptr},
              Case{withAccount.c_str(), "", true, "", nullptr},
              Case{"{}", "", true, "", nullptr},
+             // The player's other settings share the file (PlayerSettings checks them).
+             Case{"{\"language\":\"ko\",\"window\":{},\"server\":\"http://127.0.0.1:8787\"}", "", true,
+                  "http://127.0.0.1:8787", nullptr},
              Case{"{\"server\":", "", false, nullptr, "is not a JSON object"},
              Case{"[1]", "", false, nullptr, "is not a JSON object"},
              Case{"{\"sever\":\"http://a\"}", "", false, nullptr, "unknown member \"sever\""},
