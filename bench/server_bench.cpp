@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     const int clients = argc > 1 ? std::max(1, std::atoi(argv[1])) : 8;
     const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
     const std::string dir = MakeTempDir("qvbench");
-    std::ofstream(dir + "/title.json") << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000, "ChallengeCoinIntervalSeconds": 0})";
+    std::ofstream(dir + "/title.json") << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000})";
     std::string error;
     auto server = ServerProcess::Start({"--db", "sqlite:" + dir + "/server.sqlite3", "--title-config", dir + "/title.json", "--rate-ip", "0",
                                         "--rate-player", "0", "--threads", std::to_string(std::max(clients, 4))},
@@ -93,15 +93,23 @@ int main(int argc, char** argv) {
         std::function<Json(int)> args;
         std::unique_ptr<ApiClient> Begin(int) const { return std::make_unique<ApiClient>(port); }
         bool Run(std::unique_ptr<ApiClient>& api, int t, int i) const {
-            return api->Call((*tickets)[static_cast<size_t>(t)], function, args(i)).status == 200;
+            const std::string& ticket = (*tickets)[static_cast<size_t>(t)];
+            Json a = args(i);
+            // A result names the game that startGame opened.
+            if (function == "gameResultProc") {
+                Reply start = api->Call(ticket, "startGame", {{"mode", 0}});
+                if (start.status != 200) return false;
+                a["gameId"] = start.data()["FunctionResult"]["gameId"];
+            }
+            return api->Call(ticket, function, a).status == 200;
         }
     };
     const int64_t ops = static_cast<int64_t>(clients) * calls;
     Print("cloud function AddCoin (HTTP)", ops,
-          RunThreads(clients, calls, HttpOp{server->Port(), &tickets, "AddCoin", [](int i) { return Json{{"coin", 1 + i % 7}}; }}));
-    Print("cloud function gameResultProc (HTTP)", ops,
+          RunThreads(clients, calls, HttpOp{server->Port(), &tickets, "AddCoin", [](int) { return Json{{"coin", 0}}; }}));
+    Print("startGame + gameResultProc (HTTP)", ops,
           RunThreads(clients, calls, HttpOp{server->Port(), &tickets, "gameResultProc",
-                                            [](int) { return Json{{"coin", 3}, {"bossIds", {"boss_1_1"}}, {"addExpRatio", 0}}; }}));
+                                            [](int) { return Json{{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", 0}}; }}));
     server->Terminate();
 
     // The same writes straight into SQLite: per call one transaction that

@@ -37,6 +37,7 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
         {"ChallengeCoinIntervalSeconds", &c.ChallengeCoinIntervalSeconds, 0, 86400},
         {"VideoRewardIntervalSeconds", &c.VideoRewardIntervalSeconds, 0, 86400},
         {"MaxBonusBossHp", &c.MaxBonusBossHp, 0, 100000},
+        {"MaxGameClockRate", &c.MaxGameClockRate, 1, 10000},
     };
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
@@ -111,6 +112,7 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
             return fail(where + ".res.hp: expected a whole number");
         const int64_t stage = e["stage"].get<int64_t>();
         if (stage % 6 != 0 && stage % 3 == 0) hp = std::max(hp, e["res"]["hp"].get<int64_t>());
+        m_maxBossHp = std::max(m_maxBossHp, e["res"]["hp"].get<int64_t>());
     }
     m_bonusBossHp = config.MaxBonusBossHp > 0 ? config.MaxBonusBossHp : hp;
 
@@ -215,16 +217,66 @@ int64_t GameRules::BossClearGain(int64_t level, double boosterRatio) const {
     return static_cast<int64_t>(std::llround(base * (1.0 + boosterRatio)));
 }
 
-int64_t GameRules::ClassicCoinBound(int64_t bossCount) const {
-    // With n bosses cleared the game ended before stage 6(n + 1): stages 1 to
-    // 6n + 5, of which the n + 1 stages 3, 9, 15, ... are bonus stages. Each
-    // stage may turn one army to gold (1 coin); a bonus stage's gold boss pays
-    // one coin a hit.
-    const int64_t stages = 6 * bossCount + 5;
-    const int64_t bonusStages = bossCount + 1;
+int64_t GameRules::ClassicStageCoins(int64_t stages) const {
+    // Each stage may turn one army to gold (1 coin); a bonus stage's gold boss
+    // pays one coin a hit, its hit points plus the one extra hit the level may
+    // add. A lost stage can be played twice more.
+    if (stages < 1) stages = 1;
+    const int64_t bonusStages = (stages + 3) / 6;  // stages 3, 9, 15, ... up to `stages`
     const int64_t bonusStageGold = m_bonusBossHp + 1;
     const int64_t perStageMost = bonusStageGold + 1;
     return stages + bonusStages * bonusStageGold + kReplays * perStageMost;
+}
+
+int64_t GameRules::ClassicScoreBound(int64_t stage) const {
+    // A point a boss hit and, on a full combo, as many again; the level's
+    // extra hit counted in; the lost stage played twice more.
+    const int64_t perStage = 2 * (m_maxBossHp + 1);
+    return (std::max<int64_t>(stage, 1) + kReplays) * perStage;
+}
+
+double GameRules::MinStageSeconds(int stageType) {
+    // Normal: the 0.3 s announcement and the 0.5 s before play. Bonus: its 1 s
+    // banner and the 0.5 s. Boss: its 1.4 s banner, the 0.5 s and the
+    // boss-clear panel's two 0.4 s pauses.
+    switch (stageType) {
+        case 1: return 1.5;
+        case 2: return 2.7;
+        default: return 0.8;
+    }
+}
+
+int64_t GameRules::CoinsWithin(double seconds, int mode) const {
+    // A bonus stage's gold boss pays from its 1 s banner on: its hit points,
+    // the extra hit and a gold army. Elsewhere one gold army a stage pays,
+    // once play has begun (0.3 s announcement and 0.5 s).
+    const double perSecond = mode == 0 ? static_cast<double>(m_bonusBossHp + 2) / 1.0 : 1.0 / 0.8;
+    return static_cast<int64_t>(std::floor(std::max(0.0, seconds) * perSecond));
+}
+
+namespace {
+// Stages are counted one by one; no game lasts anywhere near this many.
+constexpr int64_t kMostStagesCounted = 1000000;
+}  // namespace
+
+int64_t GameRules::ClassicStagesWithin(double seconds) {
+    int64_t cleared = 0;
+    for (double spent = 0; cleared < kMostStagesCounted; ++cleared) {
+        spent += MinStageSeconds(ClassicStageType(cleared + 1));
+        if (spent > seconds) break;
+    }
+    return cleared;
+}
+
+int64_t GameRules::ChallengeStagesWithin(const ChallengeInfo& ch, int64_t fromLevel, double seconds) {
+    int64_t cleared = 0;
+    for (double spent = 0;; ++cleared) {
+        const int type = StageTypeAt(ch, fromLevel + cleared);
+        if (type < 0) break;
+        spent += MinStageSeconds(type);
+        if (spent > seconds) break;
+    }
+    return cleared;
 }
 
 int GameRules::StageTypeAt(const ChallengeInfo& ch, int64_t level) {

@@ -31,6 +31,10 @@ struct TitleConfig {
     int64_t ChallengeCoinIntervalSeconds = 10;  // shortest time between two unfinished-challenge coin claims
     int64_t VideoRewardIntervalSeconds = 30;    // shortest time between two video rewards (one per game at most)
     int64_t MaxBonusBossHp = 0;  // 0: the highest hit points of a bonus-stage boss in the boss data
+    // How many times faster than the server's clock a game's clock may run: 1
+    // on a phone or a desktop; a headless client that steps frames faster than
+    // real time (an automated test) needs more.
+    int64_t MaxGameClockRate = 1;
     int SecretHashIterations = 60000;
 
     // Reads a JSON object whose members override the defaults; unknown
@@ -77,7 +81,25 @@ public:
     int64_t BossClearGain(int64_t level, double boosterRatio) const;
 
     // The most coins a classic game that cleared `bossCount` bosses can take.
-    int64_t ClassicCoinBound(int64_t bossCount) const;
+    int64_t ClassicCoinBound(int64_t bossCount) const { return ClassicStageCoins(6 * bossCount + 5); }
+    // The most coins classic stages 1 to `stages` can pay, two replays included.
+    int64_t ClassicStageCoins(int64_t stages) const;
+    // The highest score a classic game that reached stage `stage` can have.
+    int64_t ClassicScoreBound(int64_t stage) const;
+
+    // The shortest time, in seconds of game time, that a stage of a type
+    // (EStageType) takes: the waits of the game's cycle that no play shortens.
+    static double MinStageSeconds(int stageType);
+    // EStageType of a classic stage level: every sixth a boss stage, the third
+    // of every six a bonus stage.
+    static int ClassicStageType(int64_t stage) { return stage % 6 == 0 ? 2 : stage % 6 == 3 ? 1 : 0; }
+    // The most coins a game of a mode (EGameMode) can take in `seconds`: no
+    // stage pays faster than the richest stage does once its announcement is over.
+    int64_t CoinsWithin(double seconds, int mode) const;
+    // How many classic stages, from the first, a game can clear in `seconds`.
+    static int64_t ClassicStagesWithin(double seconds);
+    // How many stages of a challenge, from level `fromLevel` on, a game can clear in `seconds`.
+    static int64_t ChallengeStagesWithin(const ChallengeInfo& ch, int64_t fromLevel, double seconds);
     // The stage type at a challenge stage level (counted from 1 across the
     // challenge); -1 when the challenge has no such stage.
     static int StageTypeAt(const ChallengeInfo& ch, int64_t level);
@@ -98,6 +120,7 @@ private:
     std::map<std::string, std::string> m_bossRewards;
     std::map<std::string, ChallengeInfo> m_challenges;
     int64_t m_bonusBossHp = 0;
+    int64_t m_maxBossHp = 0;  // the highest hit points of any boss of the boss data
     int64_t m_longestChallengeRun = 5;
 };
 

@@ -102,6 +102,31 @@ const std::vector<Migration>& Migrations() {
              "CREATE INDEX sessions_expiry ON sessions (subject, expires_at)",
              "CREATE INDEX auth_codes_expiry ON auth_codes (expires_at)",
          }},
+        {4,
+         "games, confirmed bests, the account of a game-services login",
+         {
+             // A game the server opened with startGame: its window runs from
+             // its start to the start of the player's next game (closed_ms) or
+             // to its result; a game takes one result (reported_ms).
+             "CREATE TABLE games ("
+             " id TEXT PRIMARY KEY,"
+             " player_id TEXT NOT NULL REFERENCES players(id),"
+             " mode BIGINT NOT NULL,"
+             " challenge_id TEXT NOT NULL DEFAULT '',"
+             " start_set BIGINT NOT NULL DEFAULT 0,"
+             " seed BIGINT NOT NULL,"
+             " started_ms BIGINT NOT NULL,"
+             " closed_ms BIGINT,"
+             " reported_ms BIGINT)",
+             "CREATE INDEX games_player ON games (player_id, started_ms)",
+             // The best score and stage that results confirmed: the most a
+             // leaderboard takes from the player's game-services account.
+             "ALTER TABLE players ADD COLUMN best_score BIGINT NOT NULL DEFAULT 0",
+             "ALTER TABLE players ADD COLUMN best_stage BIGINT NOT NULL DEFAULT 0",
+             // The game-services account of a "google" login (the key is a hash).
+             "ALTER TABLE logins ADD COLUMN account_id TEXT",
+             "CREATE INDEX logins_account ON logins (account_id)",
+         }},
     };
     return list;
 }

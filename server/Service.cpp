@@ -313,9 +313,12 @@ Json Service::LoginWithGoogleAccount(const Json& body) {
         else {
             if (!create) throw ApiError{404, "AccountNotFound", 1001, "no player is linked to this game-services account; set CreateAccount to make one"};
             player = CreatePlayer(c, now);
-            c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at) VALUES ('google', ?, ?, ?)", {key, player, now});
+            c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at, account_id) VALUES ('google', ?, ?, ?, ?)",
+                   {key, player, now, account});
             created = true;
         }
+        // Logins made before the account was kept with them learn it now.
+        if (!created) c.Exec("UPDATE logins SET account_id = ? WHERE kind = 'google' AND key_hash = ? AND account_id IS NULL", {account, key});
         answer = LoginAnswer(c, player, created, body);
     });
     tl_player = answer["PlayFabId"].get<std::string>();
@@ -338,7 +341,9 @@ Json Service::LinkGoogleAccount(const std::string& playerId, const Json& body) {
             if (!force) throw ApiError{409, "LinkedAccountAlreadyClaimed", 1012, "this game-services account is linked to another player"};
             c.Exec("DELETE FROM logins WHERE kind = 'google' AND key_hash = ?", {key});
         }
-        c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at) VALUES ('google', ?, ?, ?)", {key, playerId, now});
+        c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at, account_id) VALUES ('google', ?, ?, ?, ?)",
+               {key, playerId, now, account});
+        PostConfirmedBests(c, playerId);
     });
     return Json::object();
 }
@@ -463,7 +468,8 @@ Json Service::ExecuteCloudScript(const std::string& playerId, const Json& body) 
     const auto start = std::chrono::steady_clock::now();
     Json result;
     std::function<Json(DbConn&)> run;
-    if (name == "AddCoin") run = [&](DbConn& c) { return AddCoin(c, playerId, args); };
+    if (name == "startGame") run = [&](DbConn& c) { return StartGame(c, playerId, args); };
+    else if (name == "AddCoin") run = [&](DbConn& c) { return AddCoin(c, playerId, args); };
     else if (name == "gameResultProc") run = [&](DbConn& c) { return GameResultProc(c, playerId, args); };
     else if (name == "gameResultProc_challenge") run = [&](DbConn& c) { return GameResultProcChallenge(c, playerId, args); };
     else if (name == "unlockProjectileItem_v2") run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, false); };
@@ -534,32 +540,86 @@ void CheckRatio(const Json& args) {
 
 }  // namespace
 
+Json Service::StartGame(DbConn& c, const std::string& playerId, const Json& args) {
+    const int mode = static_cast<int>(Whole(args, "mode", 0, 1));
+    std::string chId;
+    int64_t set = 0;
+    if (mode == 1) {
+        chId = Text(args, "challengeId", 1, 64);
+        const ChallengeInfo* ch = m_rules.FindChallenge(chId);
+        if (!ch) throw BadParams("challengeId: " + chId + " is not a challenge of this title");
+        set = Whole(args, "set", 0, std::max<int64_t>(static_cast<int64_t>(ch->sets.size()) - 1, 0));
+        // The next set, or one cleared before.
+        auto prog = c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?", {playerId, chId});
+        const int64_t stored = prog.empty() ? 0 : prog[0].Int(0);
+        if (set > stored / 5)
+            throw Refused("startGame: set " + std::to_string(set + 1) + " of " + chId + " is past the stage sets this player has reached");
+    }
+    const GameRecord g = OpenGame(c, playerId, mode, chId, set, NowMs());
+    return {{"gameId", g.id}, {"seed", g.seed}};
+}
+
+GameRecord Service::TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function) {
+    const std::string id = Text(args, "gameId", 0, 64, false);
+    if (id.empty()) throw Refused(function + ": gameId: required; a result names the game that startGame opened");
+    auto g = FindGame(c, playerId, id, NowMs());
+    if (!g || g->mode != mode)
+        throw BadParams("gameId: " + id.substr(0, 64) + " is not a " + (mode == 1 ? "challenge" : "classic") + " game of this player");
+    if (g->reported) throw ApiError{409, "GameAlreadyReported", 1410, "gameId: the result of this game was taken already"};
+    return *g;
+}
+
+double Service::GameSeconds(const GameRecord& game) const {
+    return static_cast<double>(game.windowMs) / 1000.0 * static_cast<double>(m_rules.Config().MaxGameClockRate);
+}
+
+void Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const {
+    if (m_confirm) m_confirm(c, game, claim);
+}
+
+namespace {
+std::string SecondsText(double s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f", s);
+    return buf;
+}
+}  // namespace
+
 Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args) {
     const int64_t coin = Whole(args, "coin", 0, kMaxCoins);
     const TitleConfig& cfg = m_rules.Config();
-    const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
-    // The game gives coins outside a game result in three ways only: the
-    // video after a game, the review reward once, and the gold of a challenge
-    // game that ended inside a stage set.
-    const bool challengeDue = now - p.lastChallengeCoinAt >= cfg.ChallengeCoinIntervalSeconds;
-    enum { Video, Review, Challenge, Nothing } kind;
-    if (coin == cfg.VideoAdsRewardAmount && p.videoCredit > 0 && now - p.lastVideoAt >= cfg.VideoRewardIntervalSeconds) kind = Video;
-    else if (coin == cfg.ReviewRewardAmount && !p.reviewPaid) kind = Review;
-    else if (coin <= m_rules.UnfinishedChallengeCoinBound() && challengeDue) kind = Challenge;
-    else if (coin == 0) kind = Nothing;
-    else throw Refused("AddCoin: " + std::to_string(coin) + " coins is not an amount the game gives now");
     if (p.coins + coin > kMaxCoins) throw Refused("AddCoin: the balance would pass the highest balance a player may hold");
-    switch (kind) {
-        case Video: c.Exec("UPDATE players SET coins = coins + ?, video_credit = 0, last_video_at = ? WHERE id = ?", {coin, now, playerId}); break;
-        case Review: c.Exec("UPDATE players SET coins = coins + ?, review_reward_paid = 1 WHERE id = ?", {coin, playerId}); break;
+    // The gold of a challenge game that ended inside a stage set is that
+    // game's report: it names the game, and the stages its time allows bound it.
+    if (Member(args, "gameId")) {
+        const GameRecord g = TakeGame(c, playerId, args, 1, "AddCoin");
+        const ChallengeInfo* ch = m_rules.FindChallenge(g.challengeId);
+        const int64_t from = g.startSet * 5 + 1;
+        const double seconds = GameSeconds(g);
+        const int64_t played = ch ? GameRules::ChallengeStagesWithin(*ch, from, seconds) + 1 : 1;
+        const int64_t bound =
+            std::min({m_rules.UnfinishedChallengeCoinBound(), played + GameRules::kReplays, m_rules.CoinsWithin(seconds, 1)});
+        if (coin > bound)
+            throw Refused("AddCoin: " + std::to_string(coin) + " coins is more than a challenge game of " + SecondsText(seconds) +
+                          " s can take (" + std::to_string(bound) + ")");
+        ClaimedResult claim{"AddCoin", coin, {}, -1, -1, 0, "", &args};
+        Confirm(c, g, claim);
+        MarkReported(c, g.id, NowMs());
         // The end of a challenge game leads to the result screen and its video offer.
-        case Challenge:
-            c.Exec("UPDATE players SET coins = coins + ?, last_challenge_coin_at = ?, video_credit = 1 WHERE id = ?", {coin, now, playerId});
-            break;
-        case Nothing: break;
+        c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit + 1 WHERE id = ?", {coin, playerId});
+        return {{"coin", p.coins + coin}};
     }
-    return {{"coin", ReadPlayer(c, playerId).coins}};
+    // Outside a game the game gives coins in two ways only: the video after a
+    // reported game (one per game) and the review reward once.
+    if (coin == cfg.VideoAdsRewardAmount && p.videoCredit > 0)
+        c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit - 1, last_video_at = ? WHERE id = ?", {coin, NowSeconds(), playerId});
+    else if (coin == cfg.ReviewRewardAmount && !p.reviewPaid)
+        c.Exec("UPDATE players SET coins = coins + ?, review_reward_paid = 1 WHERE id = ?", {coin, playerId});
+    else if (coin != 0)
+        throw Refused("AddCoin: " + std::to_string(coin) + " coins is not an amount the game gives now" +
+                      (coin == cfg.VideoAdsRewardAmount ? " (one video reward per reported game)" : ""));
+    return {{"coin", p.coins + coin}};
 }
 
 Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json& args) {
@@ -575,13 +635,34 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
         ids.push_back(b.get<std::string>());
     }
     CheckRatio(args);
-    const int64_t bound = m_rules.ClassicCoinBound(static_cast<int64_t>(ids.size()));
+    const int64_t score = Member(args, "score") ? Whole(args, "score", 0, INT32_MAX) : -1;
+    const int64_t stage = Member(args, "stage") ? Whole(args, "stage", 0, INT32_MAX) : -1;
+    const GameRecord g = TakeGame(c, playerId, args, 0, "gameResultProc");
+
+    // The game's time bounds what it can have cleared and taken.
+    const auto n = static_cast<int64_t>(ids.size());
+    const double seconds = GameSeconds(g);
+    const int64_t cleared = GameRules::ClassicStagesWithin(seconds);
+    if (n > cleared / 6)
+        throw Refused("gameResultProc: " + std::to_string(n) + " bosses is more than a game of " + SecondsText(seconds) + " s can clear (" +
+                      std::to_string(cleared / 6) + ")");
+    // With n bosses cleared the game ended before stage 6(n + 1).
+    if (stage >= 0 && (stage > cleared + 1 || stage > 6 * n + 6 || (stage - 1) / 6 < n))
+        throw Refused("gameResultProc: stage " + std::to_string(stage) + " does not go with " + std::to_string(n) +
+                      " bosses cleared in a game of " + SecondsText(seconds) + " s");
+    const int64_t reached = std::min(6 * n + 5, cleared + 1);
+    const int64_t bound = std::min(m_rules.ClassicStageCoins(reached), m_rules.CoinsWithin(seconds, 0));
     if (coin > bound)
-        throw Refused("gameResultProc: " + std::to_string(coin) + " coins is more than a game that cleared " + std::to_string(ids.size()) +
-                      " bosses can take (" + std::to_string(bound) + ")");
+        throw Refused("gameResultProc: " + std::to_string(coin) + " coins is more than a game that cleared " + std::to_string(n) +
+                      " bosses in " + SecondsText(seconds) + " s can take (" + std::to_string(bound) + ")");
+    if (score >= 0 && score > m_rules.ClassicScoreBound(stage >= 0 ? stage : reached))
+        throw Refused("gameResultProc: a score of " + std::to_string(score) + " is more than that game can make");
     const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
     if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc: the balance would pass the highest balance a player may hold");
+    ClaimedResult claim{"gameResultProc", coin, ids, score, stage, 0, "", &args};
+    Confirm(c, g, claim);
+
     const double ratio = BoosterRatio(p.boosters, now);
     std::set<std::string> owned = OwnedItems(c, playerId);
     Json newItems = Json::array();
@@ -594,8 +675,12 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
             newItems.push_back(item);
         }
     }
-    c.Exec("UPDATE players SET coins = coins + ?, level = ?, exp = ?, video_credit = 1, readonly_version = readonly_version + 1 WHERE id = ?",
-           {coin, p.level, p.exp, playerId});
+    MarkReported(c, g.id, NowMs());
+    c.Exec("UPDATE players SET coins = coins + ?, level = ?, exp = ?, video_credit = video_credit + 1, readonly_version = readonly_version + 1, "
+           "best_score = CASE WHEN best_score < ? THEN ? ELSE best_score END, best_stage = CASE WHEN best_stage < ? THEN ? ELSE best_stage END "
+           "WHERE id = ?",
+           {coin, p.level, p.exp, score, score, stage, stage, playerId});
+    PostConfirmedBests(c, playerId);
     return {{"coin", p.coins + coin}, {"level", p.level}, {"curExp", p.exp}, {"newItems", newItems}};
 }
 
@@ -614,23 +699,32 @@ Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, co
     const std::string expectedBoss = set.empty() ? std::string() : set.back().bossTemplateKey;
     if (bossId != expectedBoss) throw BadParams("clearedBossId: the last boss of that stage set is " + expectedBoss + ", not " + bossId);
 
+    const GameRecord g = TakeGame(c, playerId, args, 1, "gameResultProc_challenge");
+    if (g.challengeId != chId) throw BadParams("challengeId: the game " + g.id + " is a game of " + g.challengeId + ", not of " + chId);
     const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
     auto prog = c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?", {playerId, chId});
     const int64_t stored = prog.empty() ? 0 : prog[0].Int(0);
-    // A game starts at the first stage of a set the player has reached (the
-    // next one, or one played before) and runs on through sets without a
-    // boss stage.
-    const int64_t startSet = std::min(stored / 5, (level - 1) / 5);
-    const int64_t from = startSet * 5 + 1;
+    // The game began at the first stage of its set and ran on through sets
+    // without a boss stage: the first boss stage from there ends it.
+    const int64_t from = g.startSet * 5 + 1;
+    if (level < from)
+        throw BadParams("clearedStageLv: stage " + std::to_string(level) + " is before the set this game began at");
     for (int64_t l = from; l < level; ++l)
         if (GameRules::StageTypeAt(*ch, l) == 2)
-            throw Refused("gameResultProc_challenge: stage " + std::to_string(level) + " of " + chId + " is past the stage sets this player has reached");
-    const int64_t bound = GameRules::ChallengeCoinBound(from, level);
+            throw Refused("gameResultProc_challenge: stage " + std::to_string(level) + " of " + chId + " is past the boss stage that ends this game");
+    const double seconds = GameSeconds(g);
+    if (GameRules::ChallengeStagesWithin(*ch, from, seconds) < level - from + 1)
+        throw Refused("gameResultProc_challenge: stages " + std::to_string(from) + " to " + std::to_string(level) +
+                      " cannot be cleared in a game of " + SecondsText(seconds) + " s");
+    const int64_t bound = std::min(GameRules::ChallengeCoinBound(from, level), m_rules.CoinsWithin(seconds, 1));
     if (coin > bound)
         throw Refused("gameResultProc_challenge: " + std::to_string(coin) + " coins is more than stages " + std::to_string(from) + " to " +
                       std::to_string(level) + " can give (" + std::to_string(bound) + ")");
     if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc_challenge: the balance would pass the highest balance a player may hold");
+    ClaimedResult claim{"gameResultProc_challenge", coin, {}, -1, -1, level, bossId, &args};
+    Confirm(c, g, claim);
+    MarkReported(c, g.id, NowMs());
 
     GameRules::AddExp(p.level, p.exp, m_rules.BossClearGain(p.level, BoosterRatio(p.boosters, now)));
     Json newItems = Json::array();
@@ -749,22 +843,51 @@ std::string Board(const Json& body) {
 }
 }  // namespace
 
+namespace {
+// Keeps the better of the stored and the new value; an equal one keeps its
+// earlier time, so ties are ordered by who reached the value first. Answers
+// whether the value improved the board.
+bool KeepBest(DbConn& c, const std::string& board, const std::string& accountId, int64_t value) {
+    auto before = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
+    c.Exec("INSERT INTO leaderboard_entries (board, account_id, value, achieved_at) VALUES (?, ?, ?, ?) "
+           "ON CONFLICT (board, account_id) DO UPDATE SET value = excluded.value, achieved_at = excluded.achieved_at "
+           "WHERE excluded.value > leaderboard_entries.value",
+           {board, accountId, value, NowMs()});
+    return before.empty() || value > before[0].Int(0);
+}
+}  // namespace
+
+void Service::PostConfirmedBests(DbConn& c, const std::string& playerId) {
+    auto rows = c.Query(
+        "SELECT l.account_id, p.best_score, p.best_stage FROM logins l JOIN players p ON p.id = l.player_id "
+        "WHERE l.player_id = ? AND l.kind = 'google' AND l.account_id IS NOT NULL",
+        {playerId});
+    for (const auto& r : rows) {
+        KeepBest(c, "high_score", r.Text(0), r.Int(1));
+        KeepBest(c, "top_stage", r.Text(0), r.Int(2));
+    }
+}
+
 Json Service::SubmitScore(const std::string& accountId, const Json& body) {
     const std::string board = Board(body);
     const int64_t value = Whole(body, "Value", 0, INT32_MAX);
     tl_player = "gs:" + accountId;
     Json answer;
     m_db.Transaction([&](DbConn& c) {
-        auto before = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
-        // The best value stays; an equal one keeps its earlier time, so ties
-        // are ordered by who reached the value first.
-        c.Exec("INSERT INTO leaderboard_entries (board, account_id, value, achieved_at) VALUES (?, ?, ?, ?) "
-               "ON CONFLICT (board, account_id) DO UPDATE SET value = excluded.value, achieved_at = excluded.achieved_at "
-               "WHERE excluded.value > leaderboard_entries.value",
-               {board, accountId, value, NowMs()});
-        auto rows = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
-        const int64_t best = rows.empty() ? value : rows[0].Int(0);
-        answer = {{"Leaderboard", board}, {"Value", best}, {"Improved", before.empty() || value > before[0].Int(0)}};
+        // A board takes no more than the results of the account's player
+        // confirmed: the server posts those itself as it takes them.
+        auto rows = c.Query(
+            "SELECT p.best_score, p.best_stage FROM logins l JOIN players p ON p.id = l.player_id "
+            "WHERE l.kind = 'google' AND l.account_id = ?",
+            {accountId});
+        const int64_t confirmed = rows.empty() ? 0 : rows[0].Int(board == "high_score" ? 0 : 1);
+        if (value > confirmed)
+            throw ApiError{400, "ValueNotConfirmed", 1402,
+                           "Value: " + std::to_string(value) + " is above the best a game result confirmed for this account (" +
+                               std::to_string(confirmed) + ")"};
+        const bool improved = KeepBest(c, board, accountId, value);
+        auto best = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
+        answer = {{"Leaderboard", board}, {"Value", best.empty() ? value : best[0].Int(0)}, {"Improved", improved}};
     });
     return answer;
 }

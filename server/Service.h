@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/Db.h"
+#include "server/Games.h"
 #include "server/RateLimiter.h"
 #include "server/Rules.h"
 
@@ -47,6 +48,8 @@ class Service {
 public:
     Service(Database& db, const GameRules& rules, std::string salt, const ServerOptions& options);
     void Install(httplib::Server& server);
+    // The confirmation step of the result routes (none: the server's own bounds decide alone).
+    void SetResultConfirmation(ResultConfirmation confirm) { m_confirm = std::move(confirm); }
 
     // The handlers, by route; each answers the "data" object or throws ApiError.
     nlohmann::json LoginWithDevice(const nlohmann::json& body, const char* kind);
@@ -72,6 +75,14 @@ private:
     Json Payload(DbConn& c, const std::string& playerId, const Json& params);
     std::string RedeemAuthCode(DbConn& c, const std::string& code, int64_t now);
 
+    Json StartGame(DbConn& c, const std::string& playerId, const Json& args);
+    // The unreported game of `mode` that a result names in "gameId".
+    GameRecord TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function);
+    // Seconds of game time a game's window allows.
+    double GameSeconds(const GameRecord& game) const;
+    void Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const;
+    // The player's confirmed bests go to the boards of its game-services account.
+    void PostConfirmedBests(DbConn& c, const std::string& playerId);
     Json AddCoin(DbConn& c, const std::string& playerId, const Json& args);
     Json GameResultProc(DbConn& c, const std::string& playerId, const Json& args);
     Json GameResultProcChallenge(DbConn& c, const std::string& playerId, const Json& args);
@@ -84,6 +95,7 @@ private:
     ServerOptions m_options;
     RateLimiter m_ipLimiter;
     RateLimiter m_playerLimiter;
+    ResultConfirmation m_confirm;
 };
 
 }  // namespace qvserver

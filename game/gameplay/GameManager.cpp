@@ -221,6 +221,7 @@ std::string GameManager::ClassicGameOverEventName(int stageLevel) {
 void GameManager::StartClassicGame() {
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
+    NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     // One cycle at a time: a second start (a double tap) replaces the first.
     StopAllRoutines();
     StartRoutine(GameCycle_Normal(false));
@@ -243,6 +244,7 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
         CurGameMode = EGameMode::Challenge;
         CurChallengeId = challengeDataId;
         IsPlaying = true;
+        NetworkManager::StartGame(EGameMode::Challenge, CurChallengeId, CurChallengeSetIdx, nullptr);
         // One cycle at a time, as with a classic start.
         StopAllRoutines();
         StartRoutine(GameCycle_Challenge(false));
@@ -270,6 +272,7 @@ void GameManager::RetryGame() {
     }
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
+    NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     StopAllRoutines();
     StartRoutine(GameCycle_Normal(false));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,7 +107,10 @@ float TotalExpRatio(NetworkManager::TimePoint utcNow) {
 
 // --- the backend --------------------------------------------------------------------
 
-void NetworkManager::SetBackendClient(std::unique_ptr<IBackendClient> client) { s_backend = std::move(client); }
+void NetworkManager::SetBackendClient(std::unique_ptr<IBackendClient> client) {
+    s_backend = std::move(client);
+    s_game = {s_game.serial + 1, EGameMode::Classic, "", true};  // no game of the new backend is in progress
+}
 
 IBackendClient* NetworkManager::BackendClient() { return s_backend.get(); }
 
@@ -324,12 +328,58 @@ void NetworkManager::LinkWithGoogle(const std::string& serverAuthCode, ResultCal
 
 // --- cloud functions ----------------------------------------------------------------
 
+namespace {
+int DeviceSeed() {
+    std::random_device device;
+    return static_cast<int>(device() & 0x7fffffff);
+}
+}  // namespace
+
+void NetworkManager::StartGame(EGameMode mode, const std::string& challengeId, int setIdx, StartGameCallback callback) {
+    s_game = {s_game.serial + 1, mode, "", false};
+    const int serial = s_game.serial;
+    if (!IsClientLoggedIn()) {
+        if (callback) callback(RESULT_LOCAL_PROC, "", DeviceSeed());
+        return;
+    }
+    nlohmann::json args = {{"mode", static_cast<int>(mode)}};
+    if (mode == EGameMode::Challenge) {
+        args["challengeId"] = challengeId;
+        args["set"] = setIdx;
+    }
+    s_backend->ExecuteCloudScript("startGame", args, [serial, callback](const nlohmann::json* result, const BackendError* error) {
+        const nlohmann::json* id = Member(result, "gameId");
+        const nlohmann::json* seed = Member(result, "seed");
+        const bool ok = !error && id && id->is_string() && !id->get_ref<const std::string&>().empty() && seed &&
+                        seed->is_number_integer() && seed->get<int64_t>() >= 0 && seed->get<int64_t>() <= INT32_MAX;
+        if (!ok) {
+            if (error) engine::Log::Error("startGame: " + error->errorMessage);
+            if (callback) callback(RESULT_ERROR, "", DeviceSeed());
+            return;
+        }
+        // A later game has begun meanwhile: this id is no longer the game in progress.
+        if (serial == s_game.serial && !s_game.reported) s_game.id = id->get<std::string>();
+        if (callback) callback(RESULT_SUCCESS, id->get<std::string>(), seed->get<int>());
+    });
+}
+
+std::string NetworkManager::TakeGameIdForReport() {
+    if (s_game.reported) return "";
+    s_game.reported = true;
+    std::string id = std::move(s_game.id);
+    s_game.id.clear();
+    return id;
+}
+
 void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
     UserInfo* user = UserInfo::Instance();
     // 1. signed in: the server adds the coins and answers the balance
     if (IsClientLoggedIn()) {
+        nlohmann::json args = {{"coin", takeGold}};
+        if (!s_game.reported && s_game.mode == EGameMode::Challenge)
+            if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
         s_backend->ExecuteCloudScript(
-            "AddCoin", {{"coin", takeGold}}, [callback](const nlohmann::json* result, const BackendError* error) {
+            "AddCoin", args, [callback](const nlohmann::json* result, const BackendError* error) {
                 int coin = 0;
                 if (error) {
                     engine::Log::Error(error->errorMessage);
@@ -384,7 +434,11 @@ void NetworkManager::GameResultProc_Classic(int takeCoin, int score, int stage, 
     ReportLeaderboards(score, stage);
     // 2. signed in
     if (IsClientLoggedIn()) {
-        const nlohmann::json args = {{"coin", takeCoin}, {"bossIds", bossIds}, {"addExpRatio", TotalExpRatio(utcNow)}};
+        nlohmann::json args = {{"coin", takeCoin}, {"bossIds", bossIds}, {"addExpRatio", TotalExpRatio(utcNow)}};
+        // Added members: the game the result is of, and its score and stage for the leaderboards.
+        if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
+        args["score"] = score;
+        args["stage"] = stage;
         s_backend->ExecuteCloudScript("gameResultProc", args,
                                       [callback](const nlohmann::json* result, const BackendError* error) {
                                           if (error || !IsUsable(result)) return Answer(callback, RESULT_ERROR);
@@ -394,6 +448,7 @@ void NetworkManager::GameResultProc_Classic(int takeCoin, int score, int stage, 
         return;
     }
     // 3. offline: each cleared boss's reward, once
+    TakeGameIdForReport();
     if (UserInfo* user = UserInfo::Instance()) {
         user->NewItems.clear();
         for (const std::string& bossId : bossIds) {
@@ -412,11 +467,12 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
     const std::string clearedBossId = ClearedChallengeBossId(challengeId, clearedStageLv);
     // 3. signed in
     if (IsClientLoggedIn()) {
-        const nlohmann::json args = {{"challengeId", challengeId},
-                                     {"coin", takeCoin},
-                                     {"clearedStageLv", clearedStageLv},
-                                     {"clearedBossId", clearedBossId},
-                                     {"addExpRatio", TotalExpRatio(utcNow)}};
+        nlohmann::json args = {{"challengeId", challengeId},
+                               {"coin", takeCoin},
+                               {"clearedStageLv", clearedStageLv},
+                               {"clearedBossId", clearedBossId},
+                               {"addExpRatio", TotalExpRatio(utcNow)}};
+        if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
         s_backend->ExecuteCloudScript(
             "gameResultProc_challenge", args,
             [callback, challengeId, clearedStageLv](const nlohmann::json* result, const BackendError* error) {
@@ -428,6 +484,7 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
         return;
     }
     // 4. offline
+    TakeGameIdForReport();
     if (UserInfo* user = UserInfo::Instance()) {
         user->NewItems.clear();
         RaiseChallengeProgress(challengeId, clearedStageLv);

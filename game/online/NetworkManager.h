@@ -22,6 +22,15 @@
 
 namespace quorvane {
 
+// The game in progress, as NetworkManager::StartGame opened it; an answer to
+// an older StartGame than the latest is not taken.
+struct OnlineGameInProgress {
+    int serial = 0;
+    EGameMode mode = EGameMode::Classic;
+    std::string id;
+    bool reported = true;
+};
+
 class NetworkManager : public BaseSingleton<NetworkManager> {
 public:
     using TimePoint = std::chrono::system_clock::time_point;
@@ -35,6 +44,7 @@ public:
     using ResultCallback = std::function<void(const std::string& result)>;
     using ItemResultCallback = std::function<void(const std::string& result, const std::string& itemId)>;
     using TimeResultCallback = std::function<void(const std::string& result, TimePoint utcTime)>;
+    using StartGameCallback = std::function<void(const std::string& result, const std::string& gameId, int seed)>;
 
     // The lowest app version the backend accepts (set at sign-in; empty until then).
     std::string minServerAppVersion;
@@ -62,7 +72,18 @@ public:
     const std::string& MinServerAppVersion() const { return minServerAppVersion; }
 
     // --- cloud functions and user-data writes ---
-    // Coins grow by takeGold (offline) or take the server's balance.
+    // A game begins: signed in, the server opens it ("startGame") and answers
+    // its game id and seed; the game's result (or, for a challenge game that
+    // ends inside a set, its coins) names that id. Offline, or when the server
+    // does not answer, the id is empty and the seed is the device's own.
+    // `setIdx` is the challenge set the game begins at (0 for classic).
+    static void StartGame(EGameMode mode, const std::string& challengeId, int setIdx, StartGameCallback callback);
+    // The id the server gave the game in progress ("" offline, before its
+    // answer, or once the game's report has been sent).
+    static const std::string& CurGameId() { return s_game.id; }
+    // Coins grow by takeGold (offline) or take the server's balance. Called
+    // while a challenge game is in progress, it is that game's report (the
+    // coins of a set left unfinished) and names the game.
     static void AddGold(int takeGold, ResultCallback callback);
     // Reports the score and stage to the leaderboards, then the result. Offline: the
     // reward projectile of each cleared boss not owned yet is added and listed once
@@ -99,7 +120,11 @@ private:
     static void ApplyGameResult(const nlohmann::json& result);
     static void ReportLeaderboards(int score, int stage);
 
+    // The id of the game in progress for its report ("" when none), after which the game counts as reported.
+    static std::string TakeGameIdForReport();
+
     static inline std::unique_ptr<IBackendClient> s_backend;
+    static inline OnlineGameInProgress s_game;
 };
 
 }  // namespace quorvane

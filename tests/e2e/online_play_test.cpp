@@ -34,7 +34,9 @@ constexpr int kStartingCoins = 500;
 class Server {
 public:
     explicit Server(const json& titleConfig = json::object()) {
-        json config = {{"StartingCoins", kStartingCoins}, {"SecretHashIterations", 1000}};
+        // The sim steps frames faster than real time, so its games' clocks run
+        // ahead of the server's: the server is told how far they may.
+        json config = {{"StartingCoins", kStartingCoins}, {"SecretHashIterations", 1000}, {"MaxGameClockRate", 1000}};
         config.update(titleConfig);
         const std::string file = (dir.path() / "title.json").string();
         std::ofstream(file) << config.dump();

@@ -132,4 +132,16 @@ Json Relogin(ApiClient& api, const std::string& deviceId) {
     return r.status == 200 ? r.data()["InfoResultPayload"] : Json();
 }
 
+std::string StartGame(ApiClient& api, const Player& p, const Json& args) {
+    Reply r = api.Call(p.ticket, "startGame", args);
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    return r.status == 200 ? r.data()["FunctionResult"].value("gameId", "") : "";
+}
+
+void AgeGame(qvserver::Database& db, const std::string& gameId, double seconds) {
+    db.Transaction([&](qvserver::DbConn& c) {
+        c.Exec("UPDATE games SET started_ms = started_ms - ? WHERE id = ?", {static_cast<int64_t>(seconds * 1000), gameId});
+    });
+}
+
 }  // namespace qvtest

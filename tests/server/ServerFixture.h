@@ -49,6 +49,10 @@ struct Player {
 Player NewPlayer(ApiClient& api, const std::string& tag);
 // The combined payload of a fresh sign-in of that device.
 Json Relogin(ApiClient& api, const std::string& deviceId);
+// Opens a game for the player ("startGame" with `args`); answers its id ("" when refused).
+std::string StartGame(ApiClient& api, const Player& p, const Json& args = {{"mode", 0}});
+// Moves the start of a game `seconds` back, as if it had been played that long.
+void AgeGame(qvserver::Database& db, const std::string& gameId, double seconds);
 
 class BackendTest : public ::testing::TestWithParam<std::string> {
 protected:

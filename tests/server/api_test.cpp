@@ -179,24 +179,44 @@ TEST_P(ApiTest, AddCoinTakesOnlyAmountsTheGameGives) {
     EXPECT_EQ(review.data()["FunctionResult"]["coin"], 600);
     EXPECT_EQ(api->Call(p.ticket, "AddCoin", {{"coin", 100}}).status, 400);
 
-    // A game result opens one video reward.
-    ASSERT_EQ(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", 0}}).status, 200);
-    Reply video = api->Call(p.ticket, "AddCoin", {{"coin", 40}});
-    ASSERT_EQ(video.status, 200) << video.body.dump();
-    EXPECT_EQ(video.data()["FunctionResult"]["coin"], 640);
-    EXPECT_EQ(api->Call(p.ticket, "AddCoin", {{"coin", 40}}).status, 400);
+    // Each reported game opens one video reward.
+    for (int game = 0; game < 2; ++game) {
+        const std::string id = StartGame(*api, p);
+        ASSERT_EQ(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", 0}, {"gameId", id}}).status, 200);
+    }
+    for (int64_t expected : {640, 680}) {
+        Reply video = api->Call(p.ticket, "AddCoin", {{"coin", 40}});
+        ASSERT_EQ(video.status, 200) << video.body.dump();
+        EXPECT_EQ(video.data()["FunctionResult"]["coin"], expected);
+    }
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 40}}), 400, "CloudScriptRefused", "one video reward per reported game");
 
-    // The gold of an unfinished challenge set: up to what its stages can pay.
-    Reply gold = api->Call(p.ticket, "AddCoin", {{"coin", 7}});
+    // The gold of a challenge game that ended inside a set is that game's
+    // report: it names the game, and what its stages and time allow bounds it.
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 7}}), 400, "CloudScriptRefused", "7 coins");
+    const std::string ch = StartGame(*api, p, {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 0}});
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", ch}}), 400, "CloudScriptRefused", "1 coins");  // no time played
+    AgeGame(*backend->direct, ch, 60);
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 8}, {"gameId", ch}}), 400, "CloudScriptRefused", "8 coins");
+    Reply gold = api->Call(p.ticket, "AddCoin", {{"coin", 7}, {"gameId", ch}});
     ASSERT_EQ(gold.status, 200) << gold.body.dump();
-    EXPECT_EQ(gold.data()["FunctionResult"]["coin"], 647);
-    EXPECT_EQ(api->Call(p.ticket, "AddCoin", {{"coin", 8}}).status, 400);
-    EXPECT_EQ(Coins(*api, p), 647);
+    EXPECT_EQ(gold.data()["FunctionResult"]["coin"], 687);
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 7}, {"gameId", ch}}), 409, "GameAlreadyReported", "gameId");
+    // A classic game is not a challenge game's report.
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", StartGame(*api, p)}}), 400, "InvalidParams", "gameId");
+    EXPECT_EQ(Coins(*api, p), 687);
 }
 
 TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
     Player p = NewPlayer(*api, "classic");
-    Reply r = api->Call(p.ticket, "gameResultProc", {{"coin", 12}, {"bossIds", {"boss_1_7", "boss_2_1", "boss_1_7"}}, {"addExpRatio", 0}});
+    // A result of a game played ten minutes.
+    auto result = [&](Json args) {
+        const std::string id = StartGame(*api, p);
+        AgeGame(*backend->direct, id, 600);
+        args["gameId"] = id;
+        return api->Call(p.ticket, "gameResultProc", args);
+    };
+    Reply r = result({{"coin", 12}, {"bossIds", {"boss_1_7", "boss_2_1", "boss_1_7"}}, {"addExpRatio", 0}});
     ASSERT_EQ(r.status, 200) << r.body.dump();
     const Json& res = r.data()["FunctionResult"];
     // Three bosses at level 1: 1 + 3 x 40 experience, below the 200 of level 1.
@@ -205,7 +225,7 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
     EXPECT_EQ(res["coin"], 512);
     EXPECT_EQ(res["newItems"], Json::array({"PROJ_BOSS_7"}));
     // Two more: 161, then 201 reaches 200 and the level rises once.
-    Reply up = api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", {"boss_1_7", "boss_1_7"}}, {"addExpRatio", 0.5}});
+    Reply up = result({{"coin", 0}, {"bossIds", {"boss_1_7", "boss_1_7"}}, {"addExpRatio", 0.5}});
     ASSERT_EQ(up.status, 200);
     EXPECT_EQ(up.data()["FunctionResult"]["level"], 2);
     EXPECT_EQ(up.data()["FunctionResult"]["curExp"], 1);
@@ -223,8 +243,13 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
         {{{"coin", 0}, {"bossIds", {"boss_1_1", 3}}}, "InvalidParams", "bossIds[1]"},
         {{{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", "x"}}, "InvalidParams", "addExpRatio"},
         {{{"bossIds", Json::array()}}, "InvalidParams", "coin"},
+        {{{"coin", 0}, {"bossIds", Json::array()}, {"score", "7"}}, "InvalidParams", "score"},
+        // The stage must go with the bosses cleared: one boss means stages 7 to 12.
+        {{{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"stage", 6}}, "CloudScriptRefused", "stage 6"},
+        {{{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"stage", 13}}, "CloudScriptRefused", "stage 13"},
+        {{{"coin", 0}, {"bossIds", Json::array()}, {"stage", 3}, {"score", 100000}}, "CloudScriptRefused", "score of 100000"},
     };
-    for (const auto& c : cases) ExpectError(api->Call(p.ticket, "gameResultProc", c.args), 400, c.error, c.mentions);
+    for (const auto& c : cases) ExpectError(result(c.args), 400, c.error, c.mentions);
     // The refusals changed nothing.
     const Json payload = Relogin(*api, p.device);
     EXPECT_EQ(payload["UserVirtualCurrency"]["CO"], 512);
@@ -232,6 +257,61 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
     EXPECT_EQ(payload["UserReadOnlyData"]["user_exp"]["Value"], "1");
     EXPECT_EQ(Items(payload), (std::set<std::string>{"PROJ_1", "PROJ_BOSS_7"}));
     ExpectError(api->Call(p.ticket, "noSuchFunction", Json::object()), 400, "CloudScriptNotFound", "noSuchFunction");
+}
+
+TEST_P(ApiTest, AResultNamesItsGameOnceAndTheGamesTimeBoundsIt) {
+    Player p = NewPlayer(*api, "games");
+    Reply start = api->Call(p.ticket, "startGame", {{"mode", 0}});
+    ASSERT_EQ(start.status, 200) << start.body.dump();
+    const Json& opened = start.data()["FunctionResult"];
+    ASSERT_TRUE(opened["gameId"].is_string());
+    ASSERT_TRUE(opened["seed"].is_number_integer());
+    EXPECT_GE(opened["seed"].get<int64_t>(), 0);
+    const std::string game = opened["gameId"];
+    // 5,000 bosses in a game of a minute; a minute's game can clear eight.
+    std::vector<std::string> many(5000, "boss_1_7");
+    AgeGame(*backend->direct, game, 60);
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", many}, {"gameId", game}}), 400, "CloudScriptRefused",
+                "5000 bosses");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}), 400,
+                "CloudScriptRefused", "9 bosses");
+    // No game named, another player's game, or one never opened.
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}}), 400, "CloudScriptRefused", "gameId");
+    Player other = NewPlayer(*api, "games2");
+    ExpectError(api->Call(other.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}}), 400, "InvalidParams",
+                "gameId");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", std::string(32, 'f')}}), 400,
+                "InvalidParams", "gameId");
+    // The game's time bounds its coins too: a second into a game nothing can have paid.
+    const std::string fresh = StartGame(*api, p);
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 1}, {"bossIds", Json::array()}, {"gameId", fresh}}), 400, "CloudScriptRefused",
+                "1 coins");
+    // A new game ended the window of the one before: its time stays what it was.
+    AgeGame(*backend->direct, fresh, 3600);
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}), 400,
+                "CloudScriptRefused", "9 bosses");
+
+    const Json eight = {{"coin", 20}, {"bossIds", std::vector<std::string>(8, "boss_1_7")}, {"score", 300}, {"stage", 50}, {"gameId", game}};
+    Reply taken = api->Call(p.ticket, "gameResultProc", eight);
+    ASSERT_EQ(taken.status, 200) << taken.body.dump();
+    // The same result again, as a replay or a resend, is refused and pays nothing.
+    ExpectError(api->Call(p.ticket, "gameResultProc", eight), 409, "GameAlreadyReported", "gameId");
+    EXPECT_EQ(Coins(*api, p), 520);
+
+    // A challenge game begins at a set the player has reached.
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 1}}), 400, "CloudScriptRefused", "set 2");
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "nope"}, {"set", 0}}), 400, "InvalidParams", "challengeId");
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 2}}), 400, "InvalidParams", "mode");
+    // and its result must be of that challenge, cleared in the time it had.
+    const std::string ch = StartGame(*api, p, {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 0}});
+    const Json challenge = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/Challenges/Challenge_1.json"));
+    const std::string boss = challenge["stageSetDatas"][0]["stageDatas"].back()["bossTemplateKey"];
+    const Json setOne = {{"challengeId", "challenge_1"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", boss}, {"gameId", ch}};
+    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", setOne), 400, "CloudScriptRefused", "cannot be cleared");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", ch}}), 400, "InvalidParams", "gameId");
+    AgeGame(*backend->direct, ch, 30);
+    ASSERT_EQ(api->Call(p.ticket, "gameResultProc_challenge", setOne).status, 200);
+    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", setOne), 409, "GameAlreadyReported", "gameId");
 }
 
 TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
@@ -246,9 +326,21 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
     };
 
     Player p = NewPlayer(*api, "challenge");
-    // The second set cannot be reported before the first is cleared.
-    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", result(0, 10, bossOfSet[1])), 400, "CloudScriptRefused", "reached");
-    Reply r = api->Call(p.ticket, "gameResultProc_challenge", result(3, 5, bossOfSet[0]));
+    // Each report names a game begun at a set, played a minute.
+    auto game = [&](int set) {
+        const std::string g = StartGame(*api, p, {{"mode", 1}, {"challengeId", id}, {"set", set}});
+        AgeGame(*backend->direct, g, 60);
+        return g;
+    };
+    auto report = [&](int set, Json args) {
+        args["gameId"] = game(set);
+        return api->Call(p.ticket, "gameResultProc_challenge", args);
+    };
+    // The second set cannot be reached before the first is cleared, nor
+    // reported by a game begun at the first.
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", id}, {"set", 1}}), 400, "CloudScriptRefused", "reached");
+    ExpectError(report(0, result(0, 10, bossOfSet[1])), 400, "CloudScriptRefused", "past the boss stage");
+    Reply r = report(0, result(3, 5, bossOfSet[0]));
     ASSERT_EQ(r.status, 200) << r.body.dump();
     EXPECT_EQ(r.data()["FunctionResult"]["curExp"], 41);
     EXPECT_EQ(r.data()["FunctionResult"]["coin"], 503);
@@ -264,20 +356,20 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
         {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[0] == bossOfSet[1] ? "boss_ch_1_9" : bossOfSet[0]}}, "InvalidParams", "clearedBossId"},
         {{{"challengeId", id}, {"coin", 8}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[1]}}, "CloudScriptRefused", "8 coins"},
     };
-    for (const auto& c : cases) ExpectError(api->Call(p.ticket, "gameResultProc_challenge", c.args), 400, c.error, c.mentions);
+    for (const auto& c : cases) ExpectError(report(1, c.args), 400, c.error, c.mentions);
 
-    Reply second = api->Call(p.ticket, "gameResultProc_challenge", result(7, 10, bossOfSet[1]));
+    Reply second = report(1, result(7, 10, bossOfSet[1]));
     ASSERT_EQ(second.status, 200) << second.body.dump();
     // The sets on to the fifteenth, whose boss gives the challenge's first item.
     Json unlocked = Json::array();
     for (size_t set = 2; set < 15; ++set) {
-        Reply next = api->Call(p.ticket, "gameResultProc_challenge", result(0, static_cast<int>(5 * (set + 1)), bossOfSet[set]));
+        Reply next = report(static_cast<int>(set), result(0, static_cast<int>(5 * (set + 1)), bossOfSet[set]));
         ASSERT_EQ(next.status, 200) << "set " << set + 1 << ": " << next.body.dump();
         for (const auto& item : next.data()["FunctionResult"]["newItems"]) unlocked.push_back(item);
     }
     EXPECT_EQ(unlocked, Json::array({"PROJ_CH_1"}));
     // Replaying the first set keeps the progress and unlocks nothing new.
-    Reply replay = api->Call(p.ticket, "gameResultProc_challenge", result(0, 5, bossOfSet[0]));
+    Reply replay = report(0, result(0, 5, bossOfSet[0]));
     ASSERT_EQ(replay.status, 200) << replay.body.dump();
     EXPECT_EQ(replay.data()["FunctionResult"]["newItems"], Json::array());
     const Json ro = Relogin(*api, p.device)["UserReadOnlyData"];
@@ -382,6 +474,13 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
         Reply r = api->Post("/GameServices/Login", {{"Name", std::string("lb") + who + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
         ASSERT_EQ(r.status, 200) << r.body.dump();
         tickets.push_back(r.data()["SessionTicket"]);
+        // Each account's player has had a stage of 40 confirmed by a result.
+        Reply login = api->Post("/Client/LoginWithGoogleAccount",
+                                {{"TitleId", "QUORVANE"}, {"ServerAuthCode", r.data()["ServerAuthCode"]}, {"CreateAccount", true}});
+        ASSERT_EQ(login.status, 200) << login.body.dump();
+        backend->direct->Transaction([&](qvserver::DbConn& c) {
+            c.Exec("UPDATE players SET best_stage = 40 WHERE id = ?", {login.data()["PlayFabId"].get<std::string>()});
+        });
     }
     const std::string board = "top_stage";
     // A fresh board for this case: the other backends' cases use high_score.
@@ -418,9 +517,40 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     EXPECT_TRUE(absent.data()["PlayerEntry"].is_null()) << absent.body.dump();
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "best"}, {"Value", 1}}, tickets[0]), 400, "InvalidParams", "Leaderboard");
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", -1}}, tickets[0]), 400, "InvalidParams", "Value");
+    // Nothing above what results confirmed is taken.
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 41}}, tickets[0]), 400, "ValueNotConfirmed", "40");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, none.data()["SessionTicket"].get<std::string>()),
+                400, "ValueNotConfirmed", "Value");
     // A client ticket is not a game-services ticket.
     Player p = NewPlayer(*api, "board");
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, p.ticket), 401, "NotAuthenticated", "ticket");
+}
+
+TEST_P(ApiTest, AConfirmedResultPostsTheBestsOfItsPlayersAccount) {
+    const std::string name = "conf" + std::to_string(NowMs() % 100000000);
+    Reply gs = api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "confirmed"}, {"CreateAccount", true}});
+    ASSERT_EQ(gs.status, 200) << gs.body.dump();
+    const std::string gsTicket = gs.data()["SessionTicket"];
+    Reply login = api->Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", true}});
+    ASSERT_EQ(login.status, 200) << login.body.dump();
+    Player p{login.data()["PlayFabId"], login.data()["SessionTicket"], ""};
+    // Before any result the board takes nothing above zero.
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400, "ValueNotConfirmed", "17");
+    const std::string game = StartGame(*api, p);
+    AgeGame(*backend->direct, game, 120);
+    ASSERT_EQ(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"score", 17}, {"stage", 9}, {"gameId", game}}).status, 200);
+    auto own = [&](const char* board) {
+        Reply r = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, gsTicket);
+        EXPECT_EQ(r.status, 200) << r.body.dump();
+        return r.data()["PlayerEntry"];
+    };
+    EXPECT_EQ(own("high_score")["StatValue"], 17);
+    EXPECT_EQ(own("top_stage")["StatValue"], 9);
+    // The game's own report of the confirmed values is taken; a lower one keeps the best.
+    Reply submit = api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket);
+    ASSERT_EQ(submit.status, 200) << submit.body.dump();
+    EXPECT_FALSE(submit.data()["Improved"].get<bool>());
+    EXPECT_EQ(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "top_stage"}, {"Value", 4}}, gsTicket).data()["Value"], 9);
 }
 
 TEST_P(ApiTest, HealthRoutesAndSizeLimit) {

@@ -41,16 +41,21 @@ TEST_P(LoadTest, TwoHundredClientsLoseAndDoubleNothing) {
         clients.emplace_back([&, c] {
             ApiClient mine(backend->server->Port());
             const Player& p = players[static_cast<size_t>(c % kPlayers)];
-            std::mt19937 rng(static_cast<unsigned>(c));
+            std::mt19937 rng(static_cast<unsigned>(c));  // the items tried
             go.wait();
             for (int round = 0; round < kRounds; ++round) {
-                const int64_t coin = static_cast<int64_t>(rng() % 8);
-                Reply add = mine.Call(p.ticket, "AddCoin", {{"coin", coin}});
+                // A game, its result, and the one video reward it opens;
+                // the same player's games run side by side on other clients.
+                Reply start = mine.Call(p.ticket, "startGame", {{"mode", 0}});
+                const std::string game = start.status == 200 ? start.data()["FunctionResult"].value("gameId", "") : "";
+                Reply reported = mine.Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}});
+                if (reported.status != 200) ledger.Unexpected("gameResultProc: " + std::to_string(reported.status) + " " + reported.body.dump());
+                Reply add = mine.Call(p.ticket, "AddCoin", {{"coin", 40}});
                 if (add.status == 200) {
                     std::lock_guard<std::mutex> lock(ledger.m);
-                    ledger.added[p.id] += coin;
+                    ledger.added[p.id] += 40;
                 } else {
-                    ledger.Unexpected("AddCoin " + std::to_string(coin) + ": " + std::to_string(add.status) + " " + add.body.dump());
+                    ledger.Unexpected("AddCoin 40: " + std::to_string(add.status) + " " + add.body.dump());
                 }
                 // A forged amount is refused under load as well.
                 Reply forged = mine.Call(p.ticket, "AddCoin", {{"coin", 5000}});
@@ -106,11 +111,15 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             ApiClient mine(server->Port());
+            const std::string& ticket = players[static_cast<size_t>(c)].ticket;
             for (int n = 0; n < 100000; ++n) {
-                const int64_t coin = 1 + n % 7;
-                Reply r = mine.Call(players[static_cast<size_t>(c)].ticket, "AddCoin", {{"coin", coin}});
+                // A reported game and its video reward.
+                Reply start = mine.Call(ticket, "startGame", {{"mode", 0}});
+                const std::string game = start.status == 200 ? start.data()["FunctionResult"].value("gameId", "") : "";
+                if (mine.Call(ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}}).status != 200) break;
+                Reply r = mine.Call(ticket, "AddCoin", {{"coin", 40}});
                 ++calls;
-                if (r.status == 200) accepted[static_cast<size_t>(c)] += coin;
+                if (r.status == 200) accepted[static_cast<size_t>(c)] += 40;
                 else break;  // the server has gone
             }
             ++finished;

@@ -70,8 +70,10 @@ public:
     void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
     void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback) override {}
     void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
-        calls.push_back({name, args, std::move(callback)});
+        // The game's opening is kept apart from the reports the cases look at.
+        (name == "startGame" ? starts : calls).push_back({name, args, std::move(callback)});
     }
+    std::vector<CloudCall> starts;
     void GetTime(TimeCallback callback) override { timeCalls.push_back(std::move(callback)); }
 };
 

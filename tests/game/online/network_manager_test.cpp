@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -263,6 +264,66 @@ TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServer
     EXPECT_TRUE(user->IsClearedTutorial(quorvane::ETutorialFlag::IngameTutorial_3));
     EXPECT_EQ(backend->writes.back().at("tutorial_flag"),
               std::to_string(static_cast<int>(user->TutorialFlag())));
+}
+
+TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
+    ScriptedBackend* backend = SignIn();
+    engine->AddSystem<quorvane::MainThreadDispatcher>();
+    std::vector<std::tuple<std::string, std::string, int>> started;
+    auto onStart = [&](const std::string& r, const std::string& id, int seed) { started.emplace_back(r, id, seed); };
+
+    // A challenge game: its opening, then the coins of the set it left unfinished name it.
+    backend->nextResult = nlohmann::json{{"gameId", "g1"}, {"seed", 42}};
+    NetworkManager::StartGame(quorvane::EGameMode::Challenge, "challenge_1", 2, onStart);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(backend->calls.back().function, "startGame");
+    EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 2}}));
+    Frames(1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], std::make_tuple(std::string(NetworkManager::RESULT_SUCCESS), std::string("g1"), 42));
+    EXPECT_EQ(NetworkManager::CurGameId(), "g1");
+    backend->nextResult = nlohmann::json{{"coin", 7}};
+    NetworkManager::AddGold(3, nullptr);
+    EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"coin", 3}, {"gameId", "g1"}}));
+    EXPECT_EQ(NetworkManager::CurGameId(), "");
+    // The video after it is no game's report.
+    NetworkManager::AddGold(40, nullptr);
+    EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"coin", 40}}));
+
+    // Two starts in a row: the answer to the older one is not the game in progress.
+    backend->nextResult = nlohmann::json{{"gameId", "old"}, {"seed", 1}};
+    NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
+    backend->nextResult = nlohmann::json{{"gameId", "new"}, {"seed", 2}};
+    NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
+    EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"mode", 0}}));
+    Frames(1);
+    EXPECT_EQ(NetworkManager::CurGameId(), "new");
+    backend->nextResult = nlohmann::json{{"coin", 1}, {"level", 1}, {"curExp", 1}, {"newItems", nlohmann::json::array()}};
+    NetworkManager::GameResultProc_Classic(2, 30, 5, {}, std::chrono::system_clock::now(), nullptr);
+    EXPECT_EQ(backend->calls.back().args["gameId"], "new");
+    EXPECT_EQ(backend->calls.back().args["score"], 30);
+    EXPECT_EQ(backend->calls.back().args["stage"], 5);
+
+    // An answer without a usable id is a failed opening: the game has no id.
+    for (const nlohmann::json& bad : {nlohmann::json{{"gameId", 5}, {"seed", 1}}, nlohmann::json{{"gameId", "g"}, {"seed", "1"}},
+                                      nlohmann::json{{"gameId", ""}, {"seed", 1}}}) {
+        backend->nextResult = bad;
+        started.clear();
+        NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
+        Frames(1);
+        ASSERT_EQ(started.size(), 1u) << bad.dump();
+        EXPECT_EQ(std::get<0>(started[0]), NetworkManager::RESULT_ERROR) << bad.dump();
+        EXPECT_EQ(std::get<1>(started[0]), "") << bad.dump();
+        EXPECT_EQ(NetworkManager::CurGameId(), "") << bad.dump();
+    }
+    // Offline a game opens at once, with the device's seed and no id.
+    backend->loggedIn = false;
+    started.clear();
+    NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(std::get<0>(started[0]), NetworkManager::RESULT_LOCAL_PROC);
+    EXPECT_EQ(std::get<1>(started[0]), "");
+    EXPECT_GE(std::get<2>(started[0]), 0);
 }
 
 TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
