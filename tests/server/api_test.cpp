@@ -2,7 +2,9 @@
 // cloud functions as the server's own rules decide them, user-data writes,
 // sessions and the shape of every refusal. Each case runs on SQLite and on
 // PostgreSQL.
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "server/Clock.h"
 #include "tests/server/ServerFixture.h"
@@ -486,6 +488,10 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     // A fresh board for this case: the other backends' cases use high_score.
     backend->direct->Transaction([&](qvserver::DbConn& c) { c.Exec("DELETE FROM leaderboard_entries WHERE board = 'top_stage'"); });
     auto submit = [&](size_t who, int64_t v) {
+        // The time a value was reached is kept to the millisecond: the
+        // submissions of this case are a millisecond apart at least, so the
+        // order of ties is theirs.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         Reply r = api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", v}}, tickets[who]);
         EXPECT_EQ(r.status, 200) << r.body.dump();
         return r.data()["Value"].get<int64_t>();
