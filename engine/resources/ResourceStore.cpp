@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/stat.h>
+
 #include "engine/resources/Sprite.h"
 
 namespace engine {
@@ -21,6 +23,7 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     m_json.clear();
     m_jsonErrors.clear();
     m_pngSizes.clear();
+    m_fingerprint = 0;
     std::error_code ec;
     if (!fs::is_directory(root, ec)) {
         if (error) *error = "the assets folder " + root.string() + " does not exist";
@@ -39,12 +42,27 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
         std::string name = rel.generic_string();
         const std::string ext = rel.extension().string();
         name.resize(name.size() - ext.size());
-        m_files[name].push_back({name, ext, it->path()});
+        AssetFile file{name, ext, it->path()};
+        struct stat st {};
+        if (::stat(file.path.c_str(), &st) == 0) {
+            file.size = static_cast<uint64_t>(st.st_size);
+            file.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+        m_files[name].push_back(std::move(file));
     }
     if (ec) {
         if (error) *error = "cannot read the assets folder " + root.string() + ": " + ec.message();
         return false;
     }
+    // FNV-1a over the folder and each file's place, size and modification time, in name order.
+    m_fingerprint = 14695981039346656037ull;
+    auto mix = [this](const std::string& text) {
+        for (unsigned char c : text) m_fingerprint = (m_fingerprint ^ c) * 1099511628211ull;
+        m_fingerprint = (m_fingerprint ^ 0xFF) * 1099511628211ull;  // the end of a field
+    };
+    mix(m_root.string());
+    for (const auto& [name, files] : m_files)
+        for (const AssetFile& f : files) mix(f.RelativePath() + "\n" + std::to_string(f.size) + "\n" + std::to_string(f.modified));
     return true;
 }
 

@@ -4,6 +4,7 @@
 // "BossDefinition", ...); "load all of a kind under a folder" lists them in
 // name order, which is the store's load order. Parsed JSON is cached.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +21,8 @@ struct AssetFile {
     std::string name;             // "BossData/BossDataCollection"
     std::string extension;        // ".json", ".png", ".wav" ...
     std::filesystem::path path;   // absolute path on disk
+    uint64_t size = 0;            // bytes, and the modification time in nanoseconds, as Open found them
+    int64_t modified = 0;
     std::string RelativePath() const { return name + extension; }  // for messages
 };
 
@@ -31,6 +34,9 @@ public:
     // Indexes every file under `root`. False with `error` when it is not a folder.
     bool Open(const std::filesystem::path& root, std::string* error = nullptr);
     const std::filesystem::path& Root() const { return m_root; }
+    // A hash of the folder and of every file's name, size and modification
+    // time, as Open found them: equal fingerprints mean the same files, unedited.
+    uint64_t Fingerprint() const { return m_fingerprint; }
 
     // The file with this name and extension (extension with its dot), or none.
     const AssetFile* Find(std::string_view name, std::string_view extension) const;
@@ -59,6 +65,7 @@ private:
         std::string error;
     };
     std::filesystem::path m_root;
+    uint64_t m_fingerprint = 0;
     std::map<std::string, std::vector<AssetFile>, std::less<>> m_files;  // by name
     std::map<std::string, std::shared_ptr<nlohmann::json>, std::less<>> m_json;
     std::map<std::string, std::string, std::less<>> m_jsonErrors;

@@ -18,6 +18,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/UsageEvents.h"
 #include "game/root/AppManager.h"
+#include "game/root/CheckedAssets.h"
 
 namespace quorvane {
 
@@ -101,12 +102,19 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     // The designer data as `check-assets` checks it (one loading path for both):
     // whatever it reports would only fail later, and less clearly, in play.
     // Its loaders' consistency lines are diagnostics, which the game keeps off.
+    // Files this build has checked so and found clean before, unedited since,
+    // are not checked again (the game's own loading reads them all the same).
     std::vector<std::string> errors;
-    const bool logWasOn = engine::Log::Enabled();
-    engine::Log::SetEnabled(false);
-    errors = AssetChecker::Check(m_engine->resources()).problems;
-    engine::Log::SetEnabled(logWasOn);
+    const std::string checkStamp = CheckedAssets::Stamp(m_engine->resources());
+    const bool checkedBefore = CheckedAssets::Known(checkStamp);
+    if (!checkedBefore) {
+        const bool logWasOn = engine::Log::Enabled();
+        engine::Log::SetEnabled(false);
+        errors = AssetChecker::Check(m_engine->resources()).problems;
+        engine::Log::SetEnabled(logWasOn);
+    }
     ParseScene(m_engine->resources(), options.sceneName, nullptr, &errors);
+    if (errors.empty() && !checkedBefore) CheckedAssets::Remember(checkStamp);
     if (!errors.empty()) {
         std::string all = "the designer data under " + options.assets.string() + " has problems:";
         for (const auto& e : errors) all += "\n  " + e;

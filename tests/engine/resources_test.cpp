@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 
 #include "engine/resources/ResourceStore.h"
 #include "engine/resources/Sprite.h"
@@ -76,3 +78,37 @@ TEST_F(ResourceStoreTest, ABrokenPictureIsReportedForEachSpriteThatNamesIt) {
 }
 
 }  // namespace
+
+// The fingerprint tells an unchanged folder from one where a file was edited
+// (even to the same size), added, removed or renamed.
+TEST_F(ResourceStoreTest, TheFingerprintChangesWithAnyEditOfTheFiles) {
+    const fs::path sidecar = root / "Sprites" / "Units" / "bossA.json";
+    auto fingerprint = [&] {
+        engine::ResourceStore store;
+        EXPECT_TRUE(store.Open(root));
+        return store.Fingerprint();
+    };
+    const uint64_t original = fingerprint();
+    EXPECT_EQ(fingerprint(), original) << "opened again, unchanged";
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"same size, new time",
+         [&] {
+             fs::last_write_time(sidecar, fs::last_write_time(sidecar) + std::chrono::seconds(5));
+         }},
+        {"longer", [&] { std::ofstream(sidecar, std::ios::app) << " "; }},
+        {"added", [&] { std::ofstream(root / "extra.json") << "{}"; }},
+        {"renamed", [&] { fs::rename(root / "extra.json", root / "other.json"); }},
+        {"removed", [&] { fs::remove(root / "other.json"); }},
+    };
+    uint64_t before = original;
+    for (const Case& c : cases) {
+        c.edit();
+        const uint64_t after = fingerprint();
+        EXPECT_NE(after, before) << c.what;
+        before = after;
+    }
+}
