@@ -49,6 +49,7 @@
 #include "game/fx/Fx_ParticleTarget.h"
 #include "game/gameplay/GameManager.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/LocalizedLabel.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -387,16 +388,19 @@ engine::Routine UIManager_Game::OpeningHomeUI() {
     ClosePanel(settingBtn.Get());
     ClosePanel(gameStartBtn.Get());
     ClosePanel(challengeBtn.Get());
-    // 6. The challenge button is grey until level 2.
-    const UserInfo* user = UserInfo::Instance();
-    const bool firstLevel = user && user->CurLevel() == 1;
+    // 6. The challenge button is grey until level 2 (a new profile is level 0).
+    //    The label's style goes through its localized text, so the pop-in's
+    //    activation writes the term in the same style.
+    const bool closed = ChallengeIsClosed();
     if (CustomButton* b = challengeBtn.Get()) {
-        const std::string material = firstLevel ? ResourceManager::kSpriteGrayScale : "";
+        const std::string material = closed ? ResourceManager::kSpriteGrayScale : "";
         if (engine::Image* img = b->image()) img->SetMaterial(material);
         if (engine::Image* icon = challengeBtnIcon.Get()) icon->SetMaterial(material);
         if (engine::Label* label = b->label())
-            label->SetText(firstLevel ? "<material=\"BMJUA_ttf Material - S2\">CHALLENGE</material>"
-                                      : "<material=\"BMJUA_ttf Material - S8\">CHALLENGE</material>");
+            LocalizedLabel::SetStyle(*label,
+                                     closed ? "<material=\"BMJUA_ttf Material - S2\">{0}</material>"
+                                            : "<material=\"BMJUA_ttf Material - S8\">{0}</material>",
+                                     "CHALLENGE");
     }
     // 7.
     ClosePanel(challengeUI.Get());
@@ -556,9 +560,13 @@ void UIManager_Game::OnClickGameStartBtn() {
     if (GameManager* gm = GameManager::Instance()) gm->StartClassicGame();
 }
 
-void UIManager_Game::OnClickChallengeBtn() {
+bool UIManager_Game::ChallengeIsClosed() {
     const UserInfo* user = UserInfo::Instance();
-    if (user && user->CurLevel() == 1) {
+    return user && user->CurLevel() < 2;
+}
+
+void UIManager_Game::OnClickChallengeBtn() {
+    if (ChallengeIsClosed()) {
         UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term("Message/13"), Term("Common/확인"), [] {
             if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
         });

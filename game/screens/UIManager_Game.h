@@ -143,6 +143,8 @@ public:
     // --- home actions ------------------------------------------------------------------
     void OnClickGameStartBtn();
     void OnClickChallengeBtn();
+    // The challenge screen opens from level 2 on; below, the button is grey and answers a notice.
+    static bool ChallengeIsClosed();
     void OnClickSettingBtn();
     void OnClickLevelInfoBtn();
     void OnClickItemsBtn();

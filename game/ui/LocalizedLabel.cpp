@@ -34,4 +34,12 @@ bool LocalizedLabel::Apply() {
     return true;
 }
 
+void LocalizedLabel::SetStyle(engine::Label& label, const std::string& format, const std::string& text) {
+    if (LocalizedLabel* localized = label.gameObject()->GetComponent<LocalizedLabel>()) {
+        localized->format = format;
+        if (localized->Apply()) return;
+    }
+    label.SetText(engine::Localization::Format(format, {text}));
+}
+
 }  // namespace quorvane

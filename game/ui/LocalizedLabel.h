@@ -9,6 +9,10 @@
 
 #include "engine/scene/Component.h"
 
+namespace engine {
+class Label;
+}
+
 namespace quorvane {
 
 class LocalizedLabel : public engine::Component {
@@ -22,6 +26,13 @@ public:
     // Writes the term's text into the label now; false when there is no label
     // on the object or no such term (the label keeps its text).
     bool Apply();
+
+    // Code that styles a label (a grey font material for a button not yet
+    // open) styles it here, so the style lasts: with a LocalizedLabel on the
+    // label's object, its format becomes `format` and the term is written again
+    // (each later activation writes it in that style); without one, or when its
+    // term is missing, the label shows `format` filled with `text`.
+    static void SetStyle(engine::Label& label, const std::string& format, const std::string& text);
 
     void VisitFields(engine::Fields& f) override;
 

@@ -19,6 +19,7 @@
 #include "game/hud/IngameStageDirectorUI.h"
 #include "game/profile/DateTimeText.h"
 #include "game/root/AppManager.h"
+#include "game/screens/ChallengeUI.h"
 #include "game/screens/ExpBoosterInfoUI.h"
 #include "game/screens/LevelInfoItem.h"
 #include "game/screens/LevelInfoUI.h"
@@ -84,20 +85,37 @@ TEST_F(Screens, WithoutAGameTheStartAndChallengeButtonsPopInAndTheCharacterGetsF
     EXPECT_EQ(character->Projectiles().size(), 4u);
 }
 
-TEST_F(Screens, TheChallengeButtonIsGreyAtLevelOneAndInColourFromLevelTwo) {
+TEST_F(Screens, TheChallengeScreenOpensFromLevelTwoAndTheButtonKeepsItsGreyStyleThroughItsPopIn) {
+    // A new offline profile is level 0: grey, and a notice, like level 1.
     struct Case {
         int level;
-        std::string material;
-        std::string label;
+        bool opens;
     };
-    for (const Case& c : {Case{1, "SpriteGrayScale", "<material=\"BMJUA_ttf Material - S2\">CHALLENGE</material>"},
-                          Case{2, "", "<material=\"BMJUA_ttf Material - S8\">CHALLENGE</material>"}}) {
-        SetLevel(c.level);
-        ui->OpenHomeUI();
-        CustomButton* challenge = ui->challengeBtn.Get();
-        EXPECT_EQ(challenge->image()->material(), c.material) << c.level;
-        EXPECT_EQ(ui->challengeBtnIcon->material(), c.material);
-        EXPECT_EQ(challenge->label()->text(), c.label);
+    for (const char* language : {"en", "ko"}) {
+        ASSERT_TRUE(engine->localization().Load(engine->resources(), language).empty());
+        engine->localization().SetLanguage(language);
+        for (const Case& c : {Case{0, false}, Case{1, false}, Case{2, true}}) {
+            SCOPED_TRACE(std::string(language) + " level " + std::to_string(c.level));
+            SetLevel(c.level);
+            ui->OpenHomeUI();
+            Seconds(2.5f);  // the button has popped in (its label was switched on again)
+            CustomButton* challenge = ui->challengeBtn.Get();
+            ASSERT_TRUE(Active(challenge));
+            const std::string material = c.opens ? "" : "SpriteGrayScale";
+            EXPECT_EQ(challenge->image()->material(), material);
+            EXPECT_EQ(ui->challengeBtnIcon->material(), material);
+            EXPECT_EQ(challenge->label()->text(), std::string("<material=\"BMJUA_ttf Material - ") +
+                                                      (c.opens ? "S8" : "S2") + "\">" +
+                                                      engine::Localization::Term("UI/Challenge") + "</material>");
+            ui->OnClickChallengeBtn();
+            EXPECT_EQ(ui->ChallengeUI()->isOpened(), c.opens);
+            EXPECT_EQ(Box()->isOpened(), !c.opens);
+            if (Box()->isOpened()) {
+                EXPECT_EQ(Box()->MessageTxt()->text(), engine::Localization::Term("Message/13"));
+                Box()->YesBtn()->onClick.Invoke();
+            }
+            if (c.opens) ui->ChallengeUI()->Close();
+        }
     }
 }
 
