@@ -1,8 +1,9 @@
 #include "game/screens/ExpBoosterInfoUI.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 
 #include "engine/localization/Localization.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -26,9 +27,19 @@ bool RunningBooster(ExpBoosterInfo& booster, std::chrono::system_clock::duration
 }  // namespace
 
 std::string ExpBoosterInfoUI::NumberText(float value) {
-    char buf[32];
-    const auto result = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, result.ptr);
+    if (!std::isfinite(value)) return "0";
+    // Within a few steps of the float's precision counts as reading back: the
+    // designed values are sums and products of decimal steps in single precision.
+    const double v = value;
+    const double tolerance = std::max(std::fabs(v), 1.0) * 1e-5;
+    int decimals = 0;
+    double scale = 1;
+    while (decimals < 2 && std::fabs(std::round(v * scale) / scale - v) > tolerance) ++decimals, scale *= 10;
+    const double shown = std::round(v * scale) / scale;
+    if (shown == 0) return "0";  // never "-0"
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, shown);
+    return buf;
 }
 
 void ExpBoosterInfoUI::Awake() {

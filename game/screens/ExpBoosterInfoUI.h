@@ -14,7 +14,9 @@ public:
     // The booster message, or the button closes when the booster has run out.
     void OnClickBtn();
 
-    // The float as the game writes numbers: the shortest text that reads back ("50", "12.5").
+    // A designed value as the player reads it: with the fewest decimals (at
+    // most 2) that read back as the value, so the float's own noise never shows
+    // (0.19999999 reads "0.2", 15.000001 reads "15", 0.12 reads "0.12").
     static std::string NumberText(float value);
 
 protected:

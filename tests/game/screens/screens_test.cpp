@@ -5,6 +5,7 @@
 // button.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
 #include "game/ads/RewardBtn.h"
+#include "game/core/GLOBAL.h"
 #include "game/hud/IngameResultUI.h"
 #include "game/hud/IngameStageDirectorUI.h"
 #include "game/profile/DateTimeText.h"
@@ -329,6 +331,81 @@ TEST_F(Screens, LevelInfoShowsLockedRowsAtLevelOneAndValuesFromLevelEight) {
     EXPECT_EQ(info->GetItem(EEffectType::ComboTimeInc)->effectIcon->sprite(), "LV_EF_7");
     EXPECT_EQ(info->GetItem(EEffectType::ComboTimeInc)->effectValue->text(), "0.1/s");
     info->Close();
+}
+
+// The designed value of each effect at each level, worked out in whole hundredths:
+// (level - 8) x step + base from the first level on, at most the maximum.
+struct DesignedEffect {
+    EEffectType type;
+    int firstLevel, step, base, maximum;  // hundredths
+};
+constexpr DesignedEffect kDesignedEffects[] = {
+    {EEffectType::SecondAttack, 2, 2, 27, 60},      {EEffectType::BonusAttack, 3, 2, 16, 50},
+    {EEffectType::LastLife, 4, 1, 9, 30},           {EEffectType::ProjectileSpeedUp, 5, 2, 10, 40},
+    {EEffectType::GoldArmyTransformation, 6, 1, 6, 20}, {EEffectType::ComboTimeInc, 7, 2, 10, 50},
+};
+
+// Hundredths written with the fewest decimals: 20 -> "0.2", 8 -> "0.08", 100 -> "1".
+std::string Hundredths(int v) {
+    std::string text = std::to_string(v / 100);
+    if (v % 100 == 0) return text;
+    text += "." + std::to_string(v % 100 / 10);
+    if (v % 10 != 0) text += std::to_string(v % 10);
+    return text;
+}
+
+TEST_F(Screens, LevelInfoAndTheBoosterShowTheDesignedNumbersAtEveryLevelInBothLanguages) {
+    LevelInfoUI* info = ui->LevelInfoUI();
+    UserInfo* user = UserInfo::Instance();
+    ExpBoosterInfoUI* booster = ui->ExpBoosterInfoUI();
+    for (const char* language : {"en", "ko"}) {
+        ASSERT_TRUE(engine->localization().Load(engine->resources(), language).empty());
+        engine->localization().SetLanguage(language);
+        for (int level = 0; level <= 32; ++level) {
+            SCOPED_TRACE(std::string(language) + " level " + std::to_string(level));
+            SetLevel(level);
+            info->Open();
+            std::vector<std::pair<EEffectType, std::string>> values;  // the value shown, "" when locked
+            for (const DesignedEffect& e : kDesignedEffects) {
+                const int v = level < e.firstLevel ? 0 : std::clamp((level - 8) * e.step + e.base, 0, e.maximum);
+                values.emplace_back(e.type, v == 0 ? "" : e.type == EEffectType::ComboTimeInc ? Hundredths(v)
+                                                                                              : std::to_string(v));
+            }
+            values.emplace_back(EEffectType::BonusExp, level < 8 ? "" : std::to_string(std::min(level + 12, 40)));
+            for (const auto& [type, value] : values) {
+                LevelInfoItem* row = info->GetItem(type);
+                ASSERT_TRUE(row);
+                const std::string unit = type == EEffectType::ComboTimeInc ? "/s" : type == EEffectType::BonusExp ? "" : "%";
+                EXPECT_EQ(row->effectValue->text(), value.empty() ? "" : value + unit) << static_cast<int>(type);
+                if (!value.empty()) {
+                    EXPECT_EQ(row->effectName->text(),
+                              engine::Localization::Format(
+                                  engine::Localization::Term("Skill/" + GLOBAL::GetLevelEffectID(type) + "_Des"), {value}));
+                }
+            }
+            info->Close();
+        }
+        // The booster's bonus as a percentage of its ratio, at most 100.
+        struct Ratio {
+            float ratio;
+            const char* shown;
+        };
+        for (const Ratio& r : {Ratio{0.05f, "5"}, Ratio{0.1f, "10"}, Ratio{0.15f, "15"}, Ratio{0.2f, "20"},
+                               Ratio{0.25f, "25"}, Ratio{0.3f, "30"}, Ratio{0.35f, "35"}, Ratio{0.5f, "50"},
+                               Ratio{0.7f, "70"}, Ratio{1.f, "100"}, Ratio{1.5f, "100"}, Ratio{0.125f, "12.5"},
+                               Ratio{0.333f, "33.3"}}) {
+            SCOPED_TRACE(r.shown);
+            user->expBoosterInfos().clear();
+            const auto end = std::chrono::system_clock::now() + std::chrono::minutes(90) + std::chrono::seconds(30);
+            user->expBoosterInfos().push_back({"", DateTimeText::Format(end, "MM/dd/yyyy HH:mm:ss"), r.ratio});
+            booster->Open();
+            booster->OnClickBtn();
+            EXPECT_EQ(Box()->MessageTxt()->text(),
+                      engine::Localization::Format(engine::Localization::Term("Message/16"), {r.shown, "1", "30"}));
+            Box()->Close();
+        }
+        user->expBoosterInfos().clear();
+    }
 }
 
 TEST_F(Screens, TheBoosterButtonShowsOnlyWithARunningBoosterAndTellsItsBonusAndTime) {
