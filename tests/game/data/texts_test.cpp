@@ -153,6 +153,40 @@ std::map<std::string, std::string> KeysNamedByTheAssets() {
     return keys;
 }
 
+// Every label of a scene or template asset whose designer text is not empty
+// and that names its text neither by key (LocalizedLabel) nor is marked as a
+// symbol (SymbolLabel): its words would show in every language as written.
+std::vector<std::string> FixedLabelsLeftUnlocalized() {
+    std::vector<std::string> out;
+    std::function<void(const json&, const std::string&, const std::string&)> walk = [&](const json& j, const std::string& file,
+                                                                                      const std::string& path) {
+        if (j.is_object()) {
+            const std::string here = j.contains("name") && j["name"].is_string() ? path + "/" + j["name"].get<std::string>() : path;
+            if (j.contains("components") && j["components"].is_array()) {
+                bool localized = false, symbol = false;
+                std::string text;
+                for (const json& c : j["components"]) {
+                    const std::string type = c.is_object() ? c.value("type", "") : "";
+                    localized = localized || type == "LocalizedLabel";
+                    symbol = symbol || type == "SymbolLabel";
+                    if (type == "Label" && c.contains("text") && c["text"].is_string()) text = c["text"].get<std::string>();
+                }
+                if (!text.empty() && !localized && !symbol)
+                    out.push_back(file + ": " + here + " shows \"" + text + "\" in every language");
+                if (localized && symbol) out.push_back(file + ": " + here + " is both localized and marked as a symbol");
+            }
+            for (const auto& [k, v] : j.items()) walk(v, file, here);
+        } else if (j.is_array()) {
+            for (const auto& v : j) walk(v, file, path);
+        }
+    };
+    for (const auto& entry : fs::recursive_directory_iterator(testing_support::SourceAssets())) {
+        if (entry.path().extension() != ".json") continue;
+        walk(json::parse(ReadText(entry.path())), fs::relative(entry.path(), testing_support::SourceAssets()).string(), "");
+    }
+    return out;
+}
+
 class TextsTest : public testing_support::EngineFixture {
 protected:
     void SetUp() override {
@@ -211,6 +245,10 @@ TEST_F(TextsTest, EveryKeyTheCodeAndTheScenesNameHasBothTexts) {
     ASSERT_TRUE(code.count("Message/9") && code.count("Common/알림") && code.count("Tutorial/3"));
     ExpectTexts(code);
     ExpectTexts(KeysNamedByTheAssets());
+}
+
+TEST_F(TextsTest, EveryFixedLabelOfTheScenesIsLocalizedOrMarkedAsASymbol) {
+    for (const std::string& problem : FixedLabelsLeftUnlocalized()) ADD_FAILURE() << problem;
 }
 
 TEST_F(TextsTest, EveryItemBossMonsterChallengeClassAndEffectHasANameInBothLanguages) {
