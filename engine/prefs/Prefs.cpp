@@ -40,6 +40,16 @@ fs::path AsideName(const fs::path& file) {
     }
     return candidate;
 }
+// Flushes a file's data to the disk; false (errno set) when it cannot.
+bool SyncFile(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    return synced;
+}
 }  // namespace
 
 Prefs* Prefs::Current() { return g_current; }
@@ -102,6 +112,9 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         for (const auto& k : unreadable) keys += (keys.empty() ? "\"" : ", \"") + k + "\"";
         m_movedAside = AsideName(m_file);
         fs::copy_file(m_file, m_movedAside, fs::copy_options::none, ec);
+        // The copy is on the disk before the next save replaces the file it was made from.
+        if (!ec && !SyncFile(m_movedAside)) ec = std::error_code(errno, std::generic_category());
+        if (!ec) SyncDirectory(m_dir, nullptr);
         if (ec) m_movedAside.clear();
         ReportProblem("stored preferences " + m_file.string() + ": " + keys +
                       " hold neither text nor a whole number and are left out" +
@@ -204,7 +217,28 @@ bool Prefs::Save(std::string* error) {
     }
     if (::close(fd) != 0) return failAndRemove(errno);
     if (::rename(temp.c_str(), m_file.c_str()) != 0) return failAndRemove(errno);
+    // The rename lives in the directory: it too reaches the disk before the
+    // save counts as done, so a power cut cannot bring back the old file.
+    std::string syncError;
+    if (!SyncDirectory(m_dir, &syncError)) return fail(m_dir, syncError);
     m_savedText = text;
+    return true;
+}
+
+bool SyncDirectory(const fs::path& dir, std::string* error) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = std::string("cannot open the directory to sync it: ") + std::strerror(errno);
+        return false;
+    }
+    int result = ::fsync(fd);
+    const int err = errno;
+    ::close(fd);
+    // A file system that cannot sync a directory (EINVAL) keeps its renames by itself.
+    if (result != 0 && err != EINVAL && err != ENOTSUP) {
+        if (error) *error = std::string("cannot sync the directory: ") + std::strerror(err);
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,6 @@
 // Stored preferences: text and integer values by key, kept in one JSON object
 // file (prefs.json) in the data directory. Values live in memory until Save(),
-// which writes atomically (temporary file, sync, rename). A file that does not
+// which writes atomically (temporary file, sync, rename, sync of the directory). A file that does not
 // parse is moved aside (kept, never overwritten) with a clear message, and the
 // run goes on with empty preferences.
 #pragma once
@@ -13,6 +13,11 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace engine {
+
+// Syncs a directory, so that the files created, renamed or removed in it are
+// on the disk. False with `error` when it cannot (a file system that cannot
+// sync directories at all counts as done).
+bool SyncDirectory(const std::filesystem::path& dir, std::string* error);
 
 class Prefs {
 public:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
@@ -61,12 +62,15 @@ std::filesystem::path KeepDamagedText(const std::filesystem::path& dir, const st
         std::string name = "profile-damaged-" + stamp;
         if (attempt > 1) name += "-" + std::to_string(attempt);
         const std::filesystem::path file = dir / (name + ".txt");
-        // "x": never replaces a file that is there already
-        std::FILE* out = std::fopen(file.c_str(), "wbx");
+        // O_EXCL: never replaces a file that is there already; 0600 like
+        // prefs.json, since it holds the same entry.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        std::FILE* out = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
         if (!out) {
-            std::error_code ec;
-            if (std::filesystem::exists(file, ec)) continue;
-            error = "cannot create " + file.string() + ": " + std::strerror(errno);
+            const int err = errno;
+            if (fd >= 0) ::close(fd);
+            if (err == EEXIST) continue;
+            error = "cannot create " + file.string() + ": " + std::strerror(err);
             return {};
         }
         // Only a copy that is complete on disk counts: on a full disk the write,
@@ -80,6 +84,12 @@ std::filesystem::path KeepDamagedText(const std::filesystem::path& dir, const st
             std::error_code ec;
             std::filesystem::remove(file, ec);
             error = "cannot write " + file.string() + ": " + std::strerror(written ? errno : err);
+            return {};
+        }
+        // Its name is on the disk too before the entry may be replaced.
+        std::string syncError;
+        if (!engine::SyncDirectory(dir, &syncError)) {
+            error = "cannot keep " + file.string() + ": " + syncError;
             return {};
         }
         return file;

@@ -2,9 +2,14 @@
 // files, and against a second copy of the game on the same directory.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <climits>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/prefs/DataDirLock.h"
 #include "engine/prefs/Prefs.h"
@@ -15,6 +20,54 @@ using engine::Prefs;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The order in which files and directories reach the disk, as this binary's
+// calls of fsync and rename make it (each call goes on to the C library's own).
+std::vector<std::string>* g_diskLog = nullptr;
+
+std::string PathOf(int fd) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+    static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    if (g_diskLog) {
+        struct stat st {};
+        const bool dir = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+        g_diskLog->push_back(std::string(dir ? "sync dir " : "sync file ") + fs::path(PathOf(fd)).filename().string());
+    }
+    return real(fd);
+}
+
+extern "C" int rename(const char* from, const char* to) {
+    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+    const int result = real(from, to);
+    if (g_diskLog && result == 0) g_diskLog->push_back("rename to " + fs::path(to).filename().string());
+    return result;
+}
+
+namespace {
+
+TEST(PrefsSafety, ASaveIsDoneOnlyOnceTheRenameIsOnTheDiskToo) {
+    testing_support::TempDir dir;
+    Prefs prefs;
+    ASSERT_TRUE(prefs.Open(dir.path()));
+    prefs.SetInt("Coin", 40);
+    std::vector<std::string> log;
+    g_diskLog = &log;
+    const bool saved = prefs.Save();
+    g_diskLog = nullptr;
+    ASSERT_TRUE(saved);
+    // the new text is synced, renamed over the file, then the directory holding the rename is synced
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].rfind("sync file prefs.json.tmp-", 0), 0u) << log[0];
+    EXPECT_EQ(log[1], "rename to prefs.json");
+    EXPECT_EQ(log[2], "sync dir " + dir.path().filename().string());
+}
 
 TEST(PrefsSafety, APrefsFileThatIsNoRegularFileIsRefusedWithoutReadingIt) {
     const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {

@@ -165,6 +165,8 @@ TEST_F(LocalSaveTest, UnreadableEntryGivesANewProfileAndItsTextIsKept) {
         ASSERT_FALSE(user->KeptDamagedEntry().empty());
         EXPECT_EQ(user->KeptDamagedEntry().parent_path(), DataDir());
         EXPECT_EQ(ReadFile(user->KeptDamagedEntry()), c.value);
+        // readable by the player alone, like prefs.json
+        EXPECT_EQ(static_cast<int>(fs::status(user->KeptDamagedEntry()).permissions() & fs::perms::all), 0600);
         EXPECT_EQ(KeptFiles(DataDir()).size(), keptBefore + 1);
         ASSERT_EQ(problems.size(), 1u);
         EXPECT_NE(problems[0].find(c.reason), std::string::npos) << problems[0];
