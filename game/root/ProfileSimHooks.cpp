@@ -1,6 +1,6 @@
 // The profile's part of the automation protocol:
 //   state:       "profile" (the profile as its stored JSON object, or null before it
-//                is loaded) and "newItems" (the items of the last unlock, in order)
+//                is loaded) and "newItems" (the items the last game result unlocked, in order)
 //   set_profile: {"cmd":"set_profile","profile":{...}} replaces the given members
 //                (profile JSON names) of the profile and saves it locally. A
 //                request that is refused, or whose save fails, changes nothing.
