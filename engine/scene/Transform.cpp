@@ -22,15 +22,18 @@ Vector3 Transform::LossyScale() const {
     return s;
 }
 
+Vector3 Transform::PointInParent(Vector3 local, Vector3 localPosition) const {
+    // scale, rotate, translate
+    const Vector3 s = Vector3::Scale(local, m_localScale);
+    const float rad = m_localRotation * kDeg2Rad;
+    const float c = mathf::Cos(rad), sn = mathf::Sin(rad);
+    return Vector3{s.x * c - s.y * sn, s.x * sn + s.y * c, s.z} + localPosition;
+}
+
 Vector3 Transform::TransformPoint(Vector3 local) const {
-    // scale, rotate, translate; then the same for each parent up the chain
+    // each link of the chain in turn, up to the root
     Vector3 p = local;
-    for (const Transform* t = this; t; t = t->Parent()) {
-        const Vector3 s = Vector3::Scale(p, t->m_localScale);
-        const float rad = t->m_localRotation * kDeg2Rad;
-        const float c = mathf::Cos(rad), sn = mathf::Sin(rad);
-        p = Vector3{s.x * c - s.y * sn, s.x * sn + s.y * c, s.z} + t->m_localPosition;
-    }
+    for (const Transform* t = this; t; t = t->Parent()) p = t->PointInParent(p, t->m_localPosition);
     return p;
 }
 

@@ -40,6 +40,9 @@ public:
 
     // Local point of this transform to world space and back.
     Vector3 TransformPoint(Vector3 local) const;
+    // A local point of this transform in its parent's space, with the
+    // transform standing at `localPosition` (one link of TransformPoint).
+    Vector3 PointInParent(Vector3 local, Vector3 localPosition) const;
     Vector3 InverseTransformPoint(Vector3 world) const;
     // Direction of the local +y and +x axes in world space.
     Vector2 Up() const;

@@ -147,6 +147,29 @@ void RectTransform::Sync() {
     Chain::Lay(gameObject());
 }
 
+Vector3 RectTransform::LaidOutLocalPosition(const GameObject& object) {
+    // As Sync lays each link out: a root canvas at the centre of canvas space,
+    // an element at its anchors and anchored position, anything else where it is.
+    const Vector3 current = object.transform().LocalPosition();
+    const Canvas* canvas = object.GetComponent<Canvas>();
+    if (canvas && !object.Parent()) {
+        const Vector2 size = canvas->Size();
+        return {size.x / 2, size.y / 2, current.z};
+    }
+    if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+        const Vector2 local = rt->AnchorReference(rt->ParentRectValue()) + rt->anchoredPosition;
+        return {local.x, local.y, current.z};
+    }
+    return current;
+}
+
+Vector3 RectTransform::LaidOutPosition() const {
+    Vector3 p = LaidOutLocalPosition(*gameObject());
+    for (const GameObject* a = gameObject()->Parent(); a; a = a->Parent())
+        p = a->transform().PointInParent(p, LaidOutLocalPosition(*a));
+    return p;
+}
+
 void RectTransform::SetLocalPosition(Vector3 local) {
     if (RectTransform* parent = ParentRect()) parent->Sync();
     else if (gameObject()->Parent()) PlaceCanvasRoot(gameObject()->Parent());

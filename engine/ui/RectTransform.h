@@ -69,6 +69,10 @@ public:
     // their layout. Every query above does it first; call it before reading
     // the Transform's position of a UI element directly.
     void Sync();
+    // The world position of the pivot once laid out, found without bringing
+    // any Transform in step: reading it changes nothing (what Sync and then
+    // the Transform's position would give).
+    Vector3 LaidOutPosition() const;
 
     void OnPositionWritten(Vector3 localPosition) override;
 
@@ -77,6 +81,8 @@ protected:
 
 private:
     void SyncSelf();
+    // The local position the layout gives `object`.
+    static Vector3 LaidOutLocalPosition(const GameObject& object);
     void Listen();
     Rect ParentRectValue() const;
     Vector2 AnchorReference(const Rect& parent) const;

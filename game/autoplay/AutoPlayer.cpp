@@ -44,6 +44,16 @@ bool AnyArmy(const Boss_v2* boss) {
 }  // namespace
 
 void AutoPlayer::SetOn(bool on, int maxStage, bool nextSet, std::optional<HumanModel> human, int continues) {
+    // Off from the next frame on: a tap it queued for that frame is taken back
+    // (and a shot taken back is no shot).
+    if (!on && m_tapQueued) {
+        m_platform.ClearQueuedInput();
+        if (m_shotQueued) {
+            --m_shots;
+            --m_current.shots;
+        }
+        m_tapQueued = m_shotQueued = false;
+    }
     m_on = on;
     m_maxStage = maxStage;
     m_nextSet = nextSet;
@@ -65,6 +75,7 @@ engine::GameObject* AutoPlayer::Active(const char* name) {
 
 bool AutoPlayer::Tap() {
     m_platform.QueueTap({static_cast<float>(m_platform.ScreenWidth()) / 2, static_cast<float>(m_platform.ScreenHeight()) / 2});
+    m_tapQueued = true;
     return true;
 }
 
@@ -107,6 +118,8 @@ void AutoPlayer::EndStageAtHome() {
 }
 
 void AutoPlayer::OnLateFrame(float, float) {
+    // This frame took whatever was queued for it.
+    m_tapQueued = m_shotQueued = false;
     if (!m_on || m_finished) return;
     GameManager* gm = GameManager::Instance();
     TrackStage();
@@ -199,6 +212,7 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
     if (fire && Tap()) {
         if (m_human) m_human->Tapped();
+        m_shotQueued = true;
         ++m_shots;
         ++m_current.shots;
         m_framesWithoutLosingShot = 0;

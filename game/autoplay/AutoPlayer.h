@@ -22,7 +22,9 @@
 // - a game that goes back home without a result screen (a challenge whose
 //   last set was cleared, or a refused offer) also finishes its run.
 // It never draws from the game's random source, so it does not change a
-// seeded game; its taps go through the same input path as a finger.
+// seeded game; its taps go through the same input path as a finger. Switched
+// off, it takes back a tap it queued for the next frame, so that from the next
+// frame on nothing it decided happens.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -95,6 +97,8 @@ private:
     bool m_startedGame = false;
     bool m_finished = false;
     int m_shots = 0;
+    bool m_tapQueued = false;   // a tap of its own waits for the next frame
+    bool m_shotQueued = false;  // and it is a shot
     int m_tutorialFrames = 0;   // frames the tutorial window has been open
     int m_continueFrames = 0;   // frames the continue screen has been open
     int m_settleFrames = 0;     // frames still to wait after the last shot ended

@@ -2,7 +2,8 @@
 //   autoplay: {"cmd":"autoplay","on":true,"maxStage":N} switches the built-in
 //             player on (maxStage optional: past that stage level it fires into
 //             an army so that the game ends; 0 or absent: it never loses on
-//             purpose) or off ({"cmd":"autoplay","on":false}). "nextSet":true
+//             purpose) or off ({"cmd":"autoplay","on":false}; a tap it had
+//             queued for the next frame is taken back). "nextSet":true
 //             (optional) makes it accept the offer of the next challenge set.
 //             "human":{"reactionMs":R,"jitterDeg":J,"seed":S} (optional, each
 //             member optional) lets a model of a person playing from the screen

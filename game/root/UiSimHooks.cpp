@@ -6,7 +6,8 @@
 //                                              and goes up; N + 1 frames run
 //   {"cmd":"click","name":NAME}                pointer down, up and click on the first active
 //                                              button of that name; one frame runs
-//   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it
+//   {"cmd":"find","name":NAME}                 the object of that name, as the UI shows it;
+//                                              like "state", it changes nothing and runs no frame
 // NAME may also be a path of names ("UIManager_Overlay/MessageBoxUI/closeBtn"),
 // since panels repeat part names: it names the one object it fits (see PathFits).
 // and the state members "overlay", "openPanels", "uiMode" (the EGameUIMode number of the
@@ -272,9 +273,11 @@ json Find(const json& req) {
                 {"path", o->Path()},
                 {"active", o->activeInHierarchy()},
                 {"activeSelf", o->activeSelf()}};
-    engine::RectTransform* rt = o->GetComponent<engine::RectTransform>();
-    if (rt) rt->Sync();
-    out["position"] = Vec(o->transform().Position());
+    // A UI element's place as the layout gives it, read without bringing its
+    // Transform in step: a query changes nothing of what the game does later
+    // (code that reads a Transform directly would see a different place).
+    const engine::RectTransform* rt = o->GetComponent<engine::RectTransform>();
+    out["position"] = Vec(rt ? rt->LaidOutPosition() : o->transform().Position());
     out["localScale"] = Vec(o->transform().LocalScale());
     out["rotationZ"] = o->transform().RotationZ();
     if (rt) out["anchoredPosition"] = Vec(rt->anchoredPosition);

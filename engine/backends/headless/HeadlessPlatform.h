@@ -24,6 +24,8 @@ public:
     void QueuePointerUp(Vector2 screenPosition);
     void QueuePointerMove(Vector2 screenPosition);  // a held pointer moves there
     void QueueBackKey();
+    // Forgets what was queued for the next frame.
+    void ClearQueuedInput() { m_next = {}; }
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
     // The real time each following frame lasts (1/60 s unless set), to try

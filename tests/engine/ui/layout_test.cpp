@@ -122,3 +122,29 @@ TEST_F(LayoutTest, CanvasScalesToTheViewAndMapsWorldPositions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LayoutTest, TheLaidOutPositionIsReadWithoutMovingAnything) {
+    // A turned, scaled panel whose child's anchored position changed since the last layout.
+    GameObject* panel = Element("panel", {540, 960}, {600, 800});
+    panel->transform().SetLocalRotationZ(30);
+    panel->transform().SetLocalScale({1.5f, 0.5f, 1});
+    GameObject* item = Element("item", {0, 0}, {100, 100}, panel);
+    auto* rt = item->GetComponent<RectTransform>();
+    auto* panelRt = panel->GetComponent<RectTransform>();
+    rt->Sync();
+    rt->anchorMin = rt->anchorMax = {1, 1};
+    rt->anchoredPosition = {-40, 25};
+    panelRt->anchoredPosition = {500, 900};
+    const Vector3 itemBefore = item->transform().LocalPosition(), panelBefore = panel->transform().LocalPosition();
+
+    const Vector3 laidOut = rt->LaidOutPosition();
+    EXPECT_EQ(item->transform().LocalPosition(), itemBefore);
+    EXPECT_EQ(panel->transform().LocalPosition(), panelBefore);
+    rt->Sync();
+    EXPECT_EQ(laidOut, item->transform().Position());  // the very value the layout gives
+    EXPECT_NE(item->transform().LocalPosition(), itemBefore);
+}
+
+}  // namespace

@@ -135,6 +135,19 @@ TEST_F(ProtocolTest, FindReportsWhatTheElementShows) {
     EXPECT_EQ(Run({{"cmd", "find"}, {"name", 3}})["ok"], false);
 }
 
+TEST_F(ProtocolTest, FindReadsWhereTheLayoutPutsAnElementWithoutMovingIt) {
+    // The anchored position changed since the last layout (as a tween of it does).
+    GameObject* game = scene().FindByName("gameBtn");
+    auto* rt = game->GetComponent<RectTransform>();
+    rt->Sync();
+    rt->anchoredPosition = {250, 420};
+    const Vector3 before = game->transform().LocalPosition();
+    const json found = Run({{"cmd", "find"}, {"name", "gameBtn"}});
+    EXPECT_EQ(found["position"], json::array({250, 420, 0}));
+    EXPECT_EQ(found["anchoredPosition"], json::array({250, 420}));
+    EXPECT_EQ(game->transform().LocalPosition(), before);  // code that reads the Transform sees what it saw
+}
+
 TEST_F(ProtocolTest, FindAndClickTakeAPathWherePartNamesRepeat) {
     // Another panel with a close button of the same name, before the overlay in hierarchy order.
     GameObject* panel = scene().CreateObject("TutorialUI", canvas);
