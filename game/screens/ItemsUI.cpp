@@ -132,6 +132,9 @@ void ItemsUI::Open() {
     if (engine::Image* img = curEquipItemImg.Get()) {
         if (engine::RectTransform* rt = img->rectTransform()) {
             rt->anchoredPosition = {curEquipItemImgOriginPos.x, curEquipItemImgOriginPos.y};
+            // The effect goes where the picture is now put back: its Transform is
+            // laid out first, or it would still hold wherever the float last left it.
+            rt->Sync();
             if (engine::GameObject* fx = equipItemFx.Get()) fx->transform().SetPosition(img->transform().Position());
             floatTween.Kill();
             floatTween = engine::DOAnchorPosY(*rt, curEquipItemImgOriginPos.y + 20, 1)

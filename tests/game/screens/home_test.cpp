@@ -324,6 +324,31 @@ TEST_F(Home, ReopeningStartsOnTheFirstPageWithTheScrollInTheMiddleAndTheEquipped
     EXPECT_EQ(ui->OpenedUIs().size(), 1u);
 }
 
+TEST_F(Home, TheSelectionFrameSitsOnThePictureAtEveryOpening) {
+    // The picture floats while the screen is open. Whether or not its place was
+    // read meanwhile (a drawn frame lays it out, so does a protocol query), the
+    // frame goes where the picture is put back at the next opening.
+    for (const bool readMeanwhile : {false, true}) {
+        SCOPED_TRACE(readMeanwhile ? "place read meanwhile" : "nothing read meanwhile");
+        engine::GameObject* fx = items->equipItemFx.Get();
+        engine::RectTransform* picture = items->curEquipItemImg->rectTransform();
+        ASSERT_TRUE(fx);
+        ASSERT_TRUE(picture);
+        ui->OnClickItemsBtn();
+        const engine::Vector3 first = fx->transform().Position();
+        EXPECT_EQ(first, picture->LaidOutPosition());
+        Seconds(1);
+        EXPECT_NE(picture->LaidOutPosition(), first);  // floated away
+        if (readMeanwhile) picture->Sync();
+        items->Close();
+        Seconds(1);
+        ui->OnClickItemsBtn();
+        EXPECT_EQ(fx->transform().Position(), first);
+        items->Close();
+        Frames(1);
+    }
+}
+
 TEST_F(Home, TooFewCoinsOrNothingLockedOnThePageGivesItsMessageAndUnlocksNothing) {
     struct Case {
         int coins;
