@@ -24,8 +24,10 @@ namespace {
 // The span over which a person reads the motion of the ring and the monster.
 constexpr double kMotionSeconds = 0.1;
 // Room (world units beyond touching) a person likes to keep from an army: 4
-// degrees at the ring.
+// degrees at the ring, and more where the ring shows a wider gap: they wait
+// for a good share of the room the widest gap gives.
 constexpr float kComfortRoom = 0.25f;
+constexpr float kWidestGapShare = 0.6f;
 // After this long looking for one shot's gap the person asks for less room,
 // down to bare clearance at the end of the easing.
 constexpr double kPatientSeconds = 2.0;
@@ -64,6 +66,23 @@ void SeeArmies(const std::vector<engine::Ref<Army_v2>>& list, engine::Vector2 bo
         sight.armies.push_back({Helper::AngleTo(bossAt, army->transform().Position().xy()),
                                 CircleRadius(army->gameObject(), 0.3f), army->ArmyType() == EArmyType::Gold});
     }
+}
+
+// The room a shot in the middle of the ring's widest gap keeps from the armies
+// on either side (world units beyond touching); 0 on a ring without armies.
+float WidestGapRoom(const Sight& sight) {
+    std::vector<float> angles;
+    float reach = 0;  // army size plus half the shot's width
+    for (const Sight::Army& a : sight.armies) {
+        if (a.gold) continue;
+        angles.push_back(std::fmod(std::fmod(a.angle, 360.f) + 360.f, 360.f));
+        reach = std::max(reach, a.radius + sight.shotHalfSize.x);
+    }
+    if (angles.empty()) return 0;
+    std::sort(angles.begin(), angles.end());
+    float widest = angles.front() + 360.f - angles.back();
+    for (size_t i = 1; i < angles.size(); ++i) widest = std::max(widest, angles[i] - angles[i - 1]);
+    return sight.ringRadius * std::sin(std::min(widest * 0.5f, 90.f) * kDegToRad) - reach;
 }
 
 }  // namespace
@@ -200,12 +219,15 @@ bool HumanPlayer::WantsToTap() {
     }
     if (m_waitingSince < 0) m_waitingSince = now;
     const double waited = now - m_waitingSince;
-    const float wanted =
-        kComfortRoom * static_cast<float>(std::clamp(1.0 - (waited - kPatientSeconds) / kEasingSeconds, 0.0, 1.0));
     if (waited > kGiveUpSeconds) return true;
+    const float liked = std::max(kComfortRoom, kWidestGapShare * WidestGapRoom(*seen));
+    const float wanted =
+        liked * static_cast<float>(std::clamp(1.0 - (waited - kPatientSeconds) / kEasingSeconds, 0.0, 1.0));
     const std::optional<float> room = ExpectedRoom(*earlier, *seen, now, 0, m_aimError);
     if (!room || *room < wanted) return false;
-    // Tap in the middle of the gap: where the room stops growing.
+    // Room it likes: tap. Less, but all it will wait for: tap in the middle of
+    // the gap, where the room stops growing.
+    if (*room >= liked) return true;
     const std::optional<float> next = ExpectedRoom(*earlier, *seen, now, 1, m_aimError);
     return !next || *room >= *next;
 }

@@ -11,12 +11,13 @@
 // - it reads the ring's turn and the monster's drift from what it saw over a
 //   tenth of a second, and expects both to go on unchanged (it cannot know
 //   that the pattern is about to stop or turn back);
-// - it follows a shot fired now through that expected field, and taps when the
-//   shot passes the armies with the most room it will get in this gap (the
-//   middle of the gap, where the room stops growing) and with at least a
-//   comfortable room; after two seconds of waiting it asks for less, down to
-//   bare clearance after six, and after twelve it takes a shot whatever it
-//   expects;
+// - it follows a shot fired now through that expected field and taps when the
+//   shot keeps from every army a room it likes: 4 degrees at the ring, or six
+//   tenths of the room the ring's widest gap gives when that is more (it waits
+//   for a wide gap rather than squeeze a shot into a narrow one); after two
+//   seconds of waiting it settles for less, down to bare clearance after six,
+//   and then taps in the middle of a gap (where the room stops growing); after
+//   twelve seconds it takes a shot whatever it expects;
 // - its picture of the ring is off by an aiming error drawn for each shot, a
 //   normal spread of `jitterDeg` degrees;
 // - after a tap it waits until it has seen the shot land before it looks for

@@ -4,6 +4,7 @@
 // On the real field it clears a ring whose turn it can read, and a ring that
 // turns back faster than a person can see fools it where the forecast is not
 // fooled.
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -77,6 +78,36 @@ TEST(HumanModel, WhatTheScreenShowedWithinItsReactionTimeDoesNotChangeItsTap) {
     // Seen in time, the same army keeps it from tapping.
     HumanPlayer warned(HumanModel{200, 0.0, 1});
     EXPECT_EQ(FirstTap(warned, 10), -1);
+}
+
+TEST(HumanModel, ItWaitsForTheWideGapRatherThanSqueezeIntoANarrowOne) {
+    // The ring turns 30 degrees a second. When the model first can tap, the
+    // line of fire (270) stands in the middle of one of two gaps of 30
+    // degrees; the wide gap of 300 degrees comes after them.
+    const std::vector<float> start{245, 275, 305};
+    auto armiesAt = [&](double t) {
+        std::vector<float> out;
+        for (float a : start) out.push_back(a + static_cast<float>(30.0 * t));
+        return out;
+    };
+    HumanPlayer human(HumanModel{200, 0.0, 1});
+    int tap = -1;
+    for (uint64_t f = 1; f <= 600 && tap < 0; ++f) {
+        Sight s = Field(f, 0, true);
+        s.shieldAngle = static_cast<float>(30.0 * s.time);
+        s.armies.clear();
+        for (float a : armiesAt(s.time)) s.armies.push_back({a, 0.3f, false});
+        human.See(s);
+        if (human.WantsToTap()) tap = static_cast<int>(f);
+    }
+    ASSERT_GT(tap, 0);
+    // Where the shot meets the ring, a sixth of a second after the tap.
+    float nearest = 360;
+    for (float a : armiesAt(tap / 60.0 + 1.0 / 6)) {
+        const float off = engine::mathf::Repeat360(a - 270.f);
+        nearest = std::min({nearest, off, 360.f - off});
+    }
+    EXPECT_GT(nearest, 20.f) << "tapped at frame " << tap << " into a gap of 30 degrees";
 }
 
 TEST(HumanModel, ItsAimingErrorIsItsOwnSeededDraw) {
