@@ -7,15 +7,11 @@
 #include "server/Clock.h"
 #include "server/Log.h"
 #include "server/Security.h"
-#include "server/Service.h"
+#include "server/Api.h"
 
 namespace qvserver {
 
-using Json = nlohmann::json;
-
 namespace {
-
-ApiError BadParams(const std::string& message) { return {400, "InvalidParams", 1000, message}; }
 
 bool Fail(std::string* error, const std::string& message) {
     if (error) *error = message;

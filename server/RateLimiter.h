@@ -1,5 +1,6 @@
 // Token buckets by key (a client address or a player id): `perSecond`
-// requests a second on average, bursts of twice that. A limit of 0 is off.
+// requests a second on average, bursts of `burst` (twice the rate unless
+// given). A limit of 0 is off.
 #pragma once
 #include <chrono>
 #include <mutex>
@@ -10,7 +11,7 @@ namespace qvserver {
 
 class RateLimiter {
 public:
-    explicit RateLimiter(double perSecond) : m_rate(perSecond), m_burst(perSecond * 2) {}
+    explicit RateLimiter(double perSecond, double burst = 0) : m_rate(perSecond), m_burst(burst > 0 ? burst : perSecond * 2) {}
     // Takes one token; false when the key has none left.
     bool Allow(const std::string& key);
 

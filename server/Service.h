@@ -1,27 +1,27 @@
-// The HTTP face of the backend: the client API (sign-in, user data, cloud
-// functions, server time), the desktop game services (accounts, one-time
-// authorisation codes, leaderboards) and the health check. Every answer is
-// {"code":200,"status":"OK","data":{...}} or an error object naming the fault.
+// The backend's client API as a table of routes, path to handler: the
+// sign-ins (server/SignIn.cpp), the player data (server/PlayerData.cpp), the
+// cloud functions (server/CloudFunctions.cpp), the desktop game services
+// (server/GameServices.cpp) and the ad network (server/Ads.cpp), beside the
+// health check and the web build's files (server/StaticFiles.h). Every answer
+// is {"code":200,"status":"OK","data":{...}} or an error object naming the fault.
 #pragma once
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "server/Api.h"
 #include "server/Db.h"
 #include "server/Games.h"
+#include "server/Http.h"
 #include "server/RateLimiter.h"
 #include "server/Rules.h"
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
-
 namespace qvserver {
+
+class AdsService;
+class StaticFiles;
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
@@ -29,48 +29,52 @@ struct ServerOptions {
     std::string dbUrl;
     std::string titleConfigPath;
     std::string assetsDir;
-    int threads = 16;
+    std::string webRoot;      // the web build's files served at "/" ("" for none)
+    int threads = 16;         // workers, and database connections in the pool
     double rateIp = 200;      // requests a second per client address
     double ratePlayer = 30;   // requests a second per player
-    size_t maxBody = 64 * 1024;
-};
-
-// A refusal of a request: the HTTP status, the error name and number, and the
-// message for the caller.
-struct ApiError {
-    int http;
-    std::string error;
-    int errorCode;
-    std::string message;
+    double rateNewAccounts = 0.2;  // new accounts a second per client address (bursts of ten)
+    HttpOptions http;
 };
 
 class Service {
 public:
     Service(Database& db, const GameRules& rules, std::string salt, const ServerOptions& options);
-    void Install(httplib::Server& server);
+    ~Service();
+
+    // Answers one request; runs on a worker of the HTTP layer.
+    HttpResponse Handle(const HttpRequest& request);
+    // The answer to a request the HTTP layer refused before reading it whole.
+    static HttpResponse Refusal(int status, const HttpRequest& request);
     // The confirmation step of the result routes (none: the server's own bounds decide alone).
     void SetResultConfirmation(ResultConfirmation confirm) { m_confirm = std::move(confirm); }
 
-    // The handlers, by route; each answers the "data" object or throws ApiError.
-    nlohmann::json LoginWithDevice(const nlohmann::json& body, const char* kind);
-    nlohmann::json LoginWithGoogleAccount(const nlohmann::json& body);
-    nlohmann::json LinkGoogleAccount(const std::string& playerId, const nlohmann::json& body);
-    nlohmann::json UpdateUserTitleDisplayName(const std::string& playerId, const nlohmann::json& body);
-    nlohmann::json UpdateUserData(const std::string& playerId, const nlohmann::json& body);
-    nlohmann::json ExecuteCloudScript(const std::string& playerId, const nlohmann::json& body);
-    nlohmann::json GetTime();
-    nlohmann::json GameServicesLogin(const nlohmann::json& body);
-    nlohmann::json SubmitScore(const std::string& accountId, const nlohmann::json& body);
-    nlohmann::json GetLeaderboard(const std::string& accountId, const nlohmann::json& body);
+    // The route handlers: each answers the "data" object or throws ApiError.
+    // `subject` is the signed-in player (or game-services account) of a route
+    // that needs a ticket, "" otherwise.
+    Json LoginWithAndroidDeviceID(const std::string& subject, const Json& body);
+    Json LoginWithCustomID(const std::string& subject, const Json& body);
+    Json LoginWithGoogleAccount(const std::string& subject, const Json& body);
+    Json LinkGoogleAccount(const std::string& playerId, const Json& body);
+    Json UpdateUserTitleDisplayName(const std::string& playerId, const Json& body);
+    Json UpdateUserData(const std::string& playerId, const Json& body);
+    Json GetTime(const std::string& playerId, const Json& body);
+    Json ExecuteCloudScript(const std::string& playerId, const Json& body);
+    Json GameServicesLogin(const std::string& subject, const Json& body);
+    Json SubmitScore(const std::string& accountId, const Json& body);
+    Json GetLeaderboard(const std::string& accountId, const Json& body);
+    Json GetPlacement(const std::string& playerId, const Json& body);
+    Json ReportPlacement(const std::string& playerId, const Json& body);
 
 private:
-    using Json = nlohmann::json;
-    void Route(httplib::Server& server, const std::string& path, const char* auth,
-               std::function<Json(const std::string& subject, const Json& body)> handler);
-    std::string Authenticate(const httplib::Request& req, const char* kind);
+    HttpResponse Health();
+    std::string Authenticate(const HttpRequest& request, const char* kind);
     std::string NewTicket(DbConn& c, const char* kind, const std::string& subject, int64_t lifeSeconds);
     std::string Hash(const std::string& text) const;
+    // A new account of any kind: refused past the per-address limit.
+    void AllowNewAccount();
     std::string CreatePlayer(DbConn& c, int64_t now);
+    Json LoginWithDevice(const Json& body, const char* kind);
     Json LoginAnswer(DbConn& c, const std::string& playerId, bool created, const Json& body);
     Json Payload(DbConn& c, const std::string& playerId, const Json& params);
     std::string RedeemAuthCode(DbConn& c, const std::string& code, int64_t now);
@@ -95,7 +99,11 @@ private:
     ServerOptions m_options;
     RateLimiter m_ipLimiter;
     RateLimiter m_playerLimiter;
+    RateLimiter m_newAccountLimiter;
     ResultConfirmation m_confirm;
+    std::unique_ptr<AdsService> m_ads;
+    std::unique_ptr<StaticFiles> m_web;
+    thread_local static std::string t_client;  // the client address of the request this worker serves
 };
 
 }  // namespace qvserver

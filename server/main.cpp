@@ -1,14 +1,14 @@
 // quorvane-server: the game backend. Usage:
 //   quorvane-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...]
-//                   [--title-config FILE] [--assets DIR] [--threads N]
-//                   [--rate-ip N] [--rate-player N] [--max-body BYTES]
+//                   [--title-config FILE] [--assets DIR] [--web-root DIR] [--threads N]
+//                   [--rate-ip N] [--rate-player N] [--rate-new-accounts N] [--max-body BYTES]
+//                   [--max-connections-per-ip N] [--request-timeout S] [--idle-timeout S]
+//                   [--trusted-proxy ADDR]...
 // Prints "listening on http://HOST:PORT" once it serves; SIGTERM or SIGINT
 // stops it after the requests in flight have been answered.
-#include <httplib.h>
-#include <netinet/in.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +22,7 @@
 #include "server/Rules.h"
 #include "server/Schema.h"
 #include "server/Service.h"
+#include "server/StaticFiles.h"
 
 #ifndef QV_SOURCE_ASSETS
 #define QV_SOURCE_ASSETS "assets"
@@ -34,7 +35,9 @@ using namespace qvserver;
 int Usage(const std::string& problem) {
     std::cerr << "quorvane-server: " << problem << "\n"
               << "usage: quorvane-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--title-config FILE]\n"
-              << "                       [--assets DIR] [--threads N] [--rate-ip N] [--rate-player N] [--max-body BYTES]\n";
+              << "                       [--assets DIR] [--web-root DIR] [--threads N] [--rate-ip N] [--rate-player N]\n"
+              << "                       [--rate-new-accounts N] [--max-body BYTES] [--max-connections-per-ip N]\n"
+              << "                       [--request-timeout SECONDS] [--idle-timeout SECONDS] [--trusted-proxy ADDRESS]...\n";
     return 2;
 }
 
@@ -59,22 +62,13 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
     }
 }
 
-// The HTTP library listens with a backlog of 5: a burst of new connections
-// overflows it and the kernel drops some of them. Its socket is not exposed,
-// so the listening socket on our port is found among our descriptors and
-// given the system's full backlog (listen again only changes the backlog).
-void WidenBacklog(int port) {
-    for (int fd = 3; fd < 1024; ++fd) {
-        int accepting = 0;
-        socklen_t len = sizeof accepting;
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) != 0 || !accepting) continue;
-        sockaddr_storage addr{};
-        socklen_t alen = sizeof addr;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &alen) != 0) continue;
-        int p = 0;
-        if (addr.ss_family == AF_INET) p = ntohs(reinterpret_cast<sockaddr_in*>(&addr)->sin_port);
-        else if (addr.ss_family == AF_INET6) p = ntohs(reinterpret_cast<sockaddr_in6*>(&addr)->sin6_port);
-        if (p == port) ::listen(fd, SOMAXCONN);
+// Thousands of connections need as many descriptors: the soft limit is
+// raised to the hard one.
+void RaiseDescriptorLimit() {
+    rlimit lim{};
+    if (getrlimit(RLIMIT_NOFILE, &lim) == 0 && lim.rlim_cur < lim.rlim_max) {
+        lim.rlim_cur = lim.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &lim);
     }
 }
 
@@ -114,14 +108,29 @@ int main(int argc, char** argv) {
         } else if (a == "--rate-ip" || a == "--rate-player") {
             if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs requests a second (0 is no limit)");
             (a == "--rate-ip" ? opt.rateIp : opt.ratePlayer) = static_cast<double>(n);
+        } else if (a == "--rate-new-accounts") {
+            if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs new accounts a minute (0 is no limit)");
+            opt.rateNewAccounts = static_cast<double>(n) / 60.0;
         } else if (a == "--max-body") {
             if (!value(v) || !ParseNumber(v, 1024, 16 * 1024 * 1024, n)) return Usage("--max-body needs bytes from 1024 to 16777216");
-            opt.maxBody = static_cast<size_t>(n);
+            opt.http.maxBody = static_cast<size_t>(n);
+        } else if (a == "--max-connections-per-ip") {
+            if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs a number (0 is no limit)");
+            opt.http.maxConnectionsPerAddress = static_cast<int>(n);
+        } else if (a == "--request-timeout" || a == "--idle-timeout") {
+            if (!value(v) || !ParseNumber(v, 1, 3600, n)) return Usage(a + " needs seconds from 1 to 3600");
+            (a == "--request-timeout" ? opt.http.requestTimeout : opt.http.idleTimeout) = std::chrono::seconds(n);
+        } else if (a == "--trusted-proxy") {
+            if (!value(v) || v.empty()) return Usage("--trusted-proxy needs the address of a reverse proxy");
+            opt.http.trustedProxies.push_back(v);
+        } else if (a == "--web-root") {
+            if (!value(opt.webRoot)) return Usage("--web-root needs a folder");
         } else {
             return Usage("unknown argument " + a);
         }
     }
     if (opt.dbUrl.empty()) opt.dbUrl = DefaultDatabase();
+    if (!opt.webRoot.empty() && !StaticFiles(opt.webRoot).Usable()) return Usage("--web-root " + opt.webRoot + " is not a folder");
 
     TitleConfig config;
     if (!opt.titleConfigPath.empty()) {
@@ -157,41 +166,41 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    httplib::Server server;
-    const int threads = opt.threads;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
-    server.set_tcp_nodelay(true);
-    server.set_keep_alive_timeout(2);
-    server.set_read_timeout(5);
-    server.set_write_timeout(10);
+    RaiseDescriptorLimit();
     Service service(*db, rules, salt, opt);
-    service.Install(server);
-
-    int port = opt.port;
-    if (port == 0) port = server.bind_to_any_port(opt.host);
-    else if (!server.bind_to_port(opt.host, port)) port = -1;
-    if (port <= 0) {
-        std::cerr << "quorvane-server: cannot listen on " << opt.host << ":" << opt.port << "\n";
+    opt.http.workers = opt.threads;
+    HttpServer http(
+        opt.http, [&service](const HttpRequest& r) { return service.Handle(r); }, &Service::Refusal,
+        [](const HttpRequest& r, const HttpResponse& res, double ms) {
+            // The route only, as the service named it: a path or a query could carry anything.
+            static const char* kMethods[] = {"GET", "HEAD", "POST", "PUT", "DELETE", "OPTIONS", "PATCH"};
+            std::string method = "-";
+            for (const char* m : kMethods)
+                if (r.method == m) method = m;
+            LogRequest(method, res.logRoute.empty() ? "(refused request)" : res.logRoute, res.logPlayer, res.status, ms, r.client);
+        });
+    int port = 0;
+    try {
+        port = http.Listen(opt.host, opt.port);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvane-server: " << e.what() << "\n";
         return 1;
     }
-    WidenBacklog(port);
     const std::string shown = opt.host.find(':') != std::string::npos ? "[" + opt.host + "]" : opt.host;
     std::printf("listening on http://%s:%d\n", shown.c_str(), port);
     std::fflush(stdout);
 
-    std::thread waiter([&server, &signals] {
+    std::thread waiter([&http, &signals] {
         int sig = 0;
         sigwait(&signals, &sig);
         if (sig != SIGUSR1) LogInfo("stopping: the requests in flight are answered first");
-        // A signal that comes before the server runs stops it once it does.
-        while (sig != SIGUSR1 && !server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        server.stop();
+        http.Stop();
     });
-    const bool ok = server.listen_after_bind();
-    // listen_after_bind returns once stop() has run and every worker has
-    // finished; wake the signal thread in case the server stopped on its own.
+    http.Run();
+    // Run returns once Stop has run and every connection has ended; wake the
+    // signal thread in case the server stopped on its own.
     pthread_kill(waiter.native_handle(), SIGUSR1);
     waiter.join();
     LogInfo("stopped");
-    return ok ? 0 : 1;
+    return 0;
 }

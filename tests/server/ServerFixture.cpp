@@ -100,8 +100,8 @@ Backend* SharedBackend(const std::string& kind) {
     auto b = std::make_unique<Backend>();
     b->kind = kind;
     b->dbUrl = url;
-    // Limits off: the suites send many requests from one address.
-    b->server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--threads", "32"});
+    // Limits off: the suites send many requests, and open many connections, from one address.
+    b->server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0", "--max-connections-per-ip", "0", "--threads", "32"});
     if (!b->server) {
         st.failures[kind] = "the server did not start";
         BackendTest::skipReason = st.failures[kind];

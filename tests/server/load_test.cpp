@@ -99,7 +99,7 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     std::string why;
     const std::string url = FreshDatabase(GetParam(), &why);
     ASSERT_FALSE(url.empty()) << why;
-    auto server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--threads", "8"});
+    auto server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0", "--threads", "8"});
     ASSERT_TRUE(server);
     ApiClient setup(server->Port());
     constexpr int kClients = 24;
@@ -131,7 +131,7 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     for (auto& t : clients) t.join();
 
     // A new server on the same database holds every accepted change.
-    auto again = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0"});
+    auto again = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0"});
     ASSERT_TRUE(again);
     ApiClient check(again->Port());
     for (int c = 0; c < kClients; ++c)

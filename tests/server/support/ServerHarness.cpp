@@ -1,6 +1,9 @@
 #include "tests/server/support/ServerHarness.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <httplib.h>
 #include <poll.h>
 #include <pwd.h>
@@ -8,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -146,17 +150,17 @@ int ServerProcess::Terminate() {
 // --- the client ----------------------------------------------------------------------------------
 
 struct ApiClient::Impl {
-    explicit Impl(int port) : cli("127.0.0.1", port) {
-        cli.set_connection_timeout(10);
-        cli.set_read_timeout(30);
-        cli.set_write_timeout(10);
+    Impl(int port, int timeout) : cli("127.0.0.1", port) {
+        cli.set_connection_timeout(std::min(timeout, 10));
+        cli.set_read_timeout(timeout);
+        cli.set_write_timeout(std::min(timeout, 10));
         cli.set_keep_alive(true);
         cli.set_tcp_nodelay(true);
     }
     httplib::Client cli;
 };
 
-ApiClient::ApiClient(int port) : m_impl(std::make_unique<Impl>(port)) {}
+ApiClient::ApiClient(int port, int timeoutSeconds) : m_impl(std::make_unique<Impl>(port, timeoutSeconds)) {}
 ApiClient::~ApiClient() = default;
 
 namespace {
@@ -167,7 +171,13 @@ Reply ToReply(const httplib::Result& r) {
         return out;
     }
     out.status = r->status;
+    out.text = r->body;
     out.body = Json::parse(r->body, nullptr, false);
+    for (const auto& [k, v] : r->headers) {
+        std::string name = k;
+        for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        out.headers.emplace_back(name, v);
+    }
     return out;
 }
 }  // namespace
@@ -184,6 +194,99 @@ Reply ApiClient::Get(const std::string& path) { return ToReply(m_impl->cli.Get(p
 
 Reply ApiClient::Call(const std::string& ticket, const std::string& function, const Json& args) {
     return Post("/Client/ExecuteCloudScript", {{"FunctionName", function}, {"FunctionParameter", args}}, ticket);
+}
+
+// --- raw connections ----------------------------------------------------------------------------
+
+RawConnection::RawConnection(int port) {
+    m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (m_fd < 0) return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(m_fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (m_fd >= 0) close(m_fd);
+}
+
+bool RawConnection::Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (m_fd >= 0 && sent < bytes.size()) {
+        const ssize_t n = send(m_fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return m_fd >= 0;
+}
+
+Reply RawConnection::ReadAnswer(int waitMs, bool toHead) {
+    Reply out;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    std::string& in = m_pending;
+    size_t headerEnd = std::string::npos, length = 0;
+    for (;;) {
+        if (headerEnd == std::string::npos && (headerEnd = in.find("\r\n\r\n")) != std::string::npos) {
+            const std::string head = in.substr(0, headerEnd);
+            std::string lower = head;
+            for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            const size_t cl = lower.find("content-length:");
+            length = cl == std::string::npos || toHead ? 0 : static_cast<size_t>(std::atol(head.c_str() + cl + 15));
+        }
+        if (headerEnd != std::string::npos && in.size() >= headerEnd + 4 + length) {
+            out.status = std::atoi(in.c_str() + in.find(' ') + 1);
+            std::istringstream lines(in.substr(0, headerEnd));
+            std::string line;
+            std::getline(lines, line);  // the status line
+            while (std::getline(lines, line)) {
+                const size_t colon = line.find(':');
+                if (colon == std::string::npos) continue;
+                std::string name = line.substr(0, colon), value = line.substr(colon + 1);
+                for (auto& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                while (!value.empty() && (value.front() == ' ')) value.erase(0, 1);
+                while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) value.pop_back();
+                out.headers.emplace_back(name, value);
+            }
+            out.text = in.substr(headerEnd + 4, length);
+            out.body = Json::parse(out.text, nullptr, false);
+            in.erase(0, headerEnd + 4 + length);
+            return out;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (m_fd < 0 || left <= 0) return out;
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) return out;
+        char buf[4096];
+        const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n <= 0) return out;
+        in.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool RawConnection::ClosedByServer(int waitMs) {
+    if (m_fd < 0) return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{m_fd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+        char buf[4096];
+        const ssize_t n = recv(m_fd, buf, sizeof buf, 0);
+        if (n <= 0) return true;
+        m_pending.append(buf, static_cast<size_t>(n));
+    }
+}
+
+std::string HttpPost(const std::string& path, const std::string& body, const std::string& ticket) {
+    std::string r = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n";
+    if (!ticket.empty()) r += "X-Authorization: " + ticket + "\r\n";
+    return r + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 Json InfoRequest() {

@@ -41,14 +41,23 @@ private:
 
 struct Reply {
     int status = 0;  // HTTP status; 0 when no answer came
-    Json body;
+    Json body;       // the body as JSON (discarded when it is not JSON)
+    std::string text;  // the body as sent
+    std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     const Json& data() const { return body["data"]; }
+    // A header's value, "" when absent; `name` in lower case.
+    std::string Header(const std::string& name) const {
+        for (const auto& [k, v] : headers)
+            if (k == name) return v;
+        return "";
+    }
 };
 
 // One connection's worth of client: a request per call, JSON in and out.
 class ApiClient {
 public:
-    explicit ApiClient(int port);
+    // `timeoutSeconds` bounds the connection and each read and write.
+    explicit ApiClient(int port, int timeoutSeconds = 30);
     ~ApiClient();
     Reply Post(const std::string& path, const Json& body, const std::string& ticket = "");
     Reply PostRaw(const std::string& path, const std::string& body, const std::string& ticket = "");
@@ -60,6 +69,31 @@ private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
+
+// A plain TCP connection to the server, for what a well-behaved client does
+// not do: trickle a request, hold a connection idle, send raw bytes.
+class RawConnection {
+public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    bool Connected() const { return m_fd >= 0; }
+    // Sends all of `bytes`; false once the connection is gone.
+    bool Send(const std::string& bytes);
+    // One answer: its status (0 when none came within `waitMs`), headers and
+    // body (none for the answer to a HEAD request).
+    Reply ReadAnswer(int waitMs = 10000, bool toHead = false);
+    // Whether the server closed the connection within `waitMs` (nothing else came).
+    bool ClosedByServer(int waitMs);
+
+private:
+    int m_fd = -1;
+    std::string m_pending;  // bytes read past the last answer
+};
+
+// A POST of `body` to `path` as HTTP/1.1 text, kept alive.
+std::string HttpPost(const std::string& path, const std::string& body, const std::string& ticket = "");
 
 // The sign-in request the game sends, asking for the combined payload.
 Json DeviceLogin(const std::string& deviceId, bool create = true);
