@@ -117,7 +117,10 @@ json ParseOverride(const std::string& text) {
 }
 
 // The range of each number field that the game can use (a price, an amount or
-// a percentage below 0, or a percentage above 100, is no setting).
+// a percentage below 0, or a percentage above 100, is no setting). Experience
+// and rewards have a designed maximum, so that what the game adds to them (the
+// level's bonus experience) and adds them to stays far from the limits of a
+// whole number.
 struct Range {
     const char* name;
     double low;
@@ -127,10 +130,10 @@ constexpr Range kRanges[] = {
     {"NewUserLevel", 0, std::numeric_limits<int>::max()},
     {"ArmyCollistionDis", 0, std::numeric_limits<float>::max()},
     {"ItemRandomUnlockPrice", 0, std::numeric_limits<int>::max()},
-    {"BossClearExp", 0, std::numeric_limits<int>::max()},
-    {"VideoAdsRewardAmount", 0, std::numeric_limits<int>::max()},
+    {"BossClearExp", 0, GameSettingsAsset::kMaxExpOrReward},
+    {"VideoAdsRewardAmount", 0, GameSettingsAsset::kMaxExpOrReward},
     {"TimeRewardTurm", 0, std::numeric_limits<int>::max()},
-    {"TimeRewardAmount", 0, std::numeric_limits<int>::max()},
+    {"TimeRewardAmount", 0, GameSettingsAsset::kMaxExpOrReward},
     {"normalPerc100", 0, 100},
     {"rarePerc100", 0, 100},
     {"legendPerc100", 0, 100},

@@ -15,6 +15,9 @@ class ResourceStore;
 namespace quorvane {
 
 struct GameSettingsAsset {
+    // The most experience a boss clear, and the most coins a reward, may be set to.
+    static constexpr int kMaxExpOrReward = 1000000;
+
     bool useLocalLogin = false;
     bool useCustomID = false;
     std::string CustomID;
@@ -45,7 +48,8 @@ struct GameSettingsAsset {
 
     // Reads the record's JSON form (members by field name; missing members keep
     // their values). Every number must be one its field can hold and the game can
-    // use (amounts and prices 0 or more, percentages 0 to 100). False with `error`
+    // use (amounts and prices 0 or more, percentages 0 to 100, experience and
+    // rewards at most kMaxExpOrReward). False with `error`
     // naming the field at fault, and the record unchanged.
     bool FromJson(const nlohmann::json& j, std::string* error);
     // The packaged record "GameSettings" of the store, the one reading the game

@@ -163,26 +163,14 @@ private:
     // Each class the class draw can give has a boss-stage boss to draw.
     void CheckClassDraw() {
         // The settings record is read as the game reads it, so what stops the game stops the check.
-        const std::string settingsFile = FileOf("GameSettings");
         std::string error;
         GameSettingsAsset settings;
         if (!GameSettingsAsset::Load(m_store, settings, &error)) {
             Fail(error);
             return;
         }
-        struct Draw { EClass c; bool possible; const char* field; } draws[] = {
-            {EClass::Legend, settings.legendPerc100 > 0, "legendPerc100"},
-            {EClass::Rare, settings.rarePerc100 > 0, "rarePerc100"},
-            {EClass::Normal, settings.legendPerc100 + settings.rarePerc100 < 100, "legendPerc100 + rarePerc100"},
-        };
-        const std::string bossFile = FileOf(DataManager::kBossStageTemplateCollection);
-        for (const auto& d : draws) {
-            if (!d.possible) continue;
-            auto it = m_data.AllStageBossTemplateKeyByClass().find(d.c);
-            if (it == m_data.AllStageBossTemplateKeyByClass().end() || it->second.empty())
-                Fail(bossFile + ": datas: no boss of class " + ClassName(d.c) + ", which the class draw can give (" +
-                     settingsFile + ": " + d.field + ")");
-        }
+        for (const std::string& problem : AssetChecker::CheckClassDraw(m_store, m_data, settings, FileOf("GameSettings")))
+            Fail(problem);
     }
 
     void CheckSequence(const PatternSequenceDefinition& seq, const std::string& where, bool mayBeEmpty) {
@@ -302,5 +290,28 @@ private:
 }  // namespace
 
 AssetChecker::Report AssetChecker::Check(engine::ResourceStore& store) { return Checker(store).Run(); }
+
+std::vector<std::string> AssetChecker::CheckClassDraw(const engine::ResourceStore& store, const DataManager& data,
+                                                      const GameSettingsAsset& settings, const std::string& settingsWhere) {
+    struct Draw {
+        EClass c;
+        bool possible;
+        const char* field;
+    } draws[] = {
+        {EClass::Legend, settings.legendPerc100 > 0, "legendPerc100"},
+        {EClass::Rare, settings.rarePerc100 > 0, "rarePerc100"},
+        {EClass::Normal, settings.legendPerc100 + settings.rarePerc100 < 100, "legendPerc100 + rarePerc100"},
+    };
+    std::vector<std::string> problems;
+    const std::string bossFile = LoadContext::FileOf(store, DataManager::kBossStageTemplateCollection);
+    for (const auto& d : draws) {
+        if (!d.possible) continue;
+        auto it = data.AllStageBossTemplateKeyByClass().find(d.c);
+        if (it == data.AllStageBossTemplateKeyByClass().end() || it->second.empty())
+            problems.push_back(bossFile + ": datas: no boss of class " + ClassName(d.c) +
+                               ", which the class draw can give (" + settingsWhere + ": " + d.field + ")");
+    }
+    return problems;
+}
 
 }  // namespace quorvane

@@ -15,6 +15,9 @@ class ResourceStore;
 
 namespace quorvane {
 
+class DataManager;
+struct GameSettingsAsset;
+
 class AssetChecker {
 public:
     struct Report {
@@ -25,6 +28,14 @@ public:
 
     // Checks everything in `store`. Needs the component types of the game registered.
     static Report Check(engine::ResourceStore& store);
+
+    // Each class the class draw of `settings` can give has a boss-stage boss in
+    // `data`: one problem per class that has none, naming the boss-stage
+    // collection of `store` and, as `settingsWhere`, where the percentages
+    // came from. Check runs it on the packaged record; the start-up runs it
+    // again on the settings in force, overrides and all.
+    static std::vector<std::string> CheckClassDraw(const engine::ResourceStore& store, const DataManager& data,
+                                                   const GameSettingsAsset& settings, const std::string& settingsWhere);
 };
 
 }  // namespace quorvane

@@ -388,9 +388,10 @@ void GameManager::GrantBossClearExp() {
         bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
         bossClear->Open();
     }
-    if (user)
-        user->AddExp(static_cast<int>(std::lround(static_cast<float>(GameSettingManager::BossClearExp()) +
-                                                  static_cast<float>(user->EF_BonusExp()))));
+    // Both are whole numbers, the setting at most a million and the bonus at
+    // most 40: their sum is exact as a whole number (in single precision it
+    // would round to 2^31, then wrap, near the top of a whole number).
+    if (user) user->AddExp(GameSettingManager::BossClearExp() + user->EF_BonusExp());
 }
 
 engine::Routine GameManager::WaitForBossClearPanels() {

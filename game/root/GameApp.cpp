@@ -155,6 +155,25 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         OnlineServices::Stop();
         return false;
     }
+    // The class draw of the settings in force: the packaged record was checked
+    // above, but a --game-setting may change the percentages, and a class the
+    // draw can give without a boss-stage boss would stop the game at the first
+    // boss stage of that class.
+    std::string settingsWhere = GameSettingsAsset::SettingsFile(m_engine->resources());
+    for (size_t i = 0; i < options.gameSettings.size(); ++i)
+        settingsWhere += (i ? ", " : " with --game-setting ") + options.gameSettings[i].first + "=" +
+                         options.gameSettings[i].second;
+    const std::vector<std::string> drawProblems = AssetChecker::CheckClassDraw(
+        m_engine->resources(), *DataManager::Instance(), GameSettingManager::Instance()->data, settingsWhere);
+    if (!drawProblems.empty()) {
+        if (error) {
+            *error = "the settings in force cannot be played:";
+            for (const std::string& p : drawProblems) *error += "\n  " + p;
+        }
+        m_engine->Shutdown();
+        OnlineServices::Stop();
+        return false;
+    }
     m_started = true;
     return true;
 }

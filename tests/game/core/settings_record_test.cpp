@@ -28,6 +28,10 @@ TEST(SettingsRecord, NumbersOutsideTheirFieldOrTheGamesRangeAreRefused) {
         {"NewUserLevel", "4294967298", "NewUserLevel"},  // would wrap round to 2
         {"NewUserLevel", "-1", "0 or more"},
         {"BossClearExp", "2147483648", "BossClearExp"},
+        // experience and rewards stop at their designed maximum, far from the top of a whole number
+        {"BossClearExp", "2147483647", "from 0 to 1000000, not 2147483647"},
+        {"VideoAdsRewardAmount", "1000001", "from 0 to 1000000, not 1000001"},
+        {"TimeRewardAmount", "1000001", "from 0 to 1000000, not 1000001"},
         {"ItemRandomUnlockPrice", "-100", "0 or more"},
         {"rarePerc100", "300", "from 0 to 100, not 300"},
         {"legendPerc100", "-50", "from 0 to 100, not -50"},
@@ -48,7 +52,8 @@ TEST(SettingsRecord, NumbersOutsideTheirFieldOrTheGamesRangeAreRefused) {
     }
     GameSettingsAsset edges;
     std::string error;
-    EXPECT_TRUE(edges.FromJson(json::parse(R"({"rarePerc100":100,"legendPerc100":0,"NewUserLevel":2147483647})"), &error)) << error;
+    EXPECT_TRUE(edges.FromJson(json::parse(R"({"rarePerc100":100,"legendPerc100":0,"NewUserLevel":2147483647,
+        "BossClearExp":1000000,"VideoAdsRewardAmount":1000000,"TimeRewardAmount":1000000})"), &error)) << error;
 }
 
 }  // namespace

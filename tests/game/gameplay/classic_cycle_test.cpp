@@ -188,6 +188,34 @@ TEST_F(ClassicCycle, ABossStageIsWonOnTheBossHitsAloneAndGrantsTheBossExperience
     EXPECT_EQ(gm->ClearedBossIds.size(), 1u);
 }
 
+TEST_F(ClassicCycle, TheBossClearExperienceIsTheSettingPlusTheLevelBonusUpToTheDesignedMaximum) {
+    struct Case {
+        const char* bossClearExp;
+        int level;
+        int gain;
+    };
+    for (const Case& c : {Case{"40", 1, 40}, Case{"40", 30, 80}, Case{"1000000", 30, 1000040}}) {
+        SCOPED_TRACE(std::string("BossClearExp ") + c.bossClearExp + ", level " + std::to_string(c.level));
+        GameSettingManager::SetOverride("BossClearExp", c.bossClearExp);
+        GameSettingManager::Load();
+        user->SetCurLevel(c.level);
+        user->SetCurExp(0);
+        gm->StartClassicGame();
+        PlayTo(6);
+        ASSERT_EQ(gm->StageLevel, 6);
+        const int maxExp = user->MaxExp();
+        HitBossOut();
+        ASSERT_TRUE(WaitForPlay());
+        // a gain past the level's need raises the level once and keeps the rest
+        const int levels = user->CurLevel() - c.level;
+        EXPECT_EQ(levels, c.gain >= maxExp ? 1 : 0);
+        EXPECT_EQ(user->CurExp() + levels * maxExp, c.gain);
+        gm->FinishGame();
+        Frames(2);
+    }
+    GameSettingManager::ClearOverrides();
+}
+
 TEST_F(ClassicCycle, TheFirstStageAndTheFirstMonsterShowTheirTutorialsWithTheClockStopped) {
     user->SetTutorialFlag(ETutorialFlag::None);
     TutorialUI* tutorial = ui->TutorialUI();
