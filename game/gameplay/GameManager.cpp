@@ -542,7 +542,6 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 1.
         isLocked = true;
         // 2. a continue replays the lost stage as it was
-        const bool replay = isContinue;
         if (isContinue) {
             isContinue = false;
             StageLevel = lastStageLevel + 1;
@@ -591,12 +590,11 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 5. the monster of a boss stage; then the next normal look
         if (CurStageType == EStageType::Boss) {
             if (curMonsterData && !SpawnMonster(*boss)) co_return;
-            // The look moves on once per boss stage: a replay after a continue
-            // already moved it when the stage was first spawned, and moving it
-            // again would skip a look for the normal stages that follow.
+            // The look moves on each time a boss stage's units are spawned, the
+            // replay of a continued boss stage included.
             DataManager* data = DataManager::Instance();
             const int count = data ? static_cast<int>(data->NormalStageBossTemplateKeys().size()) : 0;
-            if (count > 0 && !replay) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
+            if (count > 0) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
         }
         // 6. from here the player can fire
         SetBulletCount(MaxBulletCount);

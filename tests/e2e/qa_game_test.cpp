@@ -69,17 +69,21 @@ struct QaGame {
     }
 };
 
-// The look of the normal stages moves on by one per boss stage, whether or not
-// the boss stage was lost and continued on the way.
-TEST(QaGame, AContinuedBossStageMovesTheNormalLookOnOnlyOnce) {
+// The look of the normal stages moves on by one each time a boss stage's units
+// are spawned: a boss stage lost and continued moves it on again when it is
+// replayed, so the normal stages after it skip a look.
+TEST(QaGame, AContinuedBossStageMovesTheNormalLookOnAgainWhenItIsReplayed) {
+    constexpr int kNormalLooks = 8;  // the designed normal-stage looks
     for (const uint64_t seed : {3u, 5u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         QaGame game(seed);
         game.Start();
         const json fifth = game.AutoplayTo(5);
+        const int fifthIdx = fifth["game"]["CurNormalStageBossTemplateKeyIdx"].get<int>();
         const json sixth = game.AutoplayTo(6);
         ASSERT_EQ(sixth["game"]["CurStageType"], 2);
         const int lookIdx = sixth["game"]["CurNormalStageBossTemplateKeyIdx"].get<int>();
+        EXPECT_EQ(lookIdx, (fifthIdx + 1) % kNormalLooks);
 
         game.player.LoseStage();
         game.player.WaitUntil([](const json& s) { return PanelOpen(s, "IngameContinueUI"); }, 60 * 10,
@@ -89,10 +93,10 @@ TEST(QaGame, AContinuedBossStageMovesTheNormalLookOnOnlyOnce) {
         ASSERT_EQ(replay["game"]["StageLevel"], 6);
         EXPECT_EQ(replay["game"]["CurBossTemplateKey"], sixth["game"]["CurBossTemplateKey"]);
         EXPECT_EQ(replay["game"]["CurMonsterTemplateKey"], sixth["game"]["CurMonsterTemplateKey"]);
-        EXPECT_EQ(replay["game"]["CurNormalStageBossTemplateKeyIdx"], lookIdx);
+        EXPECT_EQ(replay["game"]["CurNormalStageBossTemplateKeyIdx"], (lookIdx + 1) % kNormalLooks);
 
         const json seventh = game.AutoplayTo(7);
-        EXPECT_EQ(seventh["game"]["CurNormalStageBossTemplateKeyIdx"], lookIdx);
+        EXPECT_EQ(seventh["game"]["CurNormalStageBossTemplateKeyIdx"], (lookIdx + 1) % kNormalLooks);
         EXPECT_NE(seventh["game"]["CurBossTemplateKey"], fifth["game"]["CurBossTemplateKey"]);
     }
 }
