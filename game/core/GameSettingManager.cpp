@@ -315,15 +315,21 @@ std::string& GameSettingManager::LastSaveError() {
 bool GameSettingManager::IsOffBGM() { return Self() && Self()->inAppSettings.isOffBGM; }
 bool GameSettingManager::IsOffSFX() { return Self() && Self()->inAppSettings.isOffSFX; }
 
+// A switch is stored as soon as it changes, not only at teardown: a run that
+// ends without one (a crash, a kill) keeps the player's choice.
 void GameSettingManager::SetIsOffBGM(bool value) {
     if (!Self()) return;
+    const bool changed = Self()->inAppSettings.isOffBGM != value;
     Self()->inAppSettings.isOffBGM = value;
+    if (changed) Save();
     if (Self()->OnChangedBGM.HasSubscribers()) Self()->OnChangedBGM.Invoke(Self()->inAppSettings.isOffBGM);
 }
 
 void GameSettingManager::SetIsOffSFX(bool value) {
     if (!Self()) return;
+    const bool changed = Self()->inAppSettings.isOffSFX != value;
     Self()->inAppSettings.isOffSFX = value;
+    if (changed) Save();
     if (Self()->OnChangedSFX.HasSubscribers()) Self()->OnChangedSFX.Invoke(Self()->inAppSettings.isOffSFX);
 }
 

@@ -394,6 +394,10 @@ void GameManager::GrantBossClearExp() {
     if (user) user->AddExp(GameSettingManager::BossClearExp() + user->EF_BonusExp());
 }
 
+void GameManager::SaveClearedStage() {
+    if (UserInfo* user = UserInfo::Instance()) user->SaveToLocal();
+}
+
 engine::Routine GameManager::WaitForBossClearPanels() {
     UIManager_Game* ui = GameUI();
     if (IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr) co_await bossClear->WaitForClose();
@@ -642,10 +646,9 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 1. to 3. the units go; the full combo
         co_await ClearStage();
         // 4. a boss stage: experience, and the level-up panel if one comes
-        if (CurStageType == EStageType::Boss) {
-            GrantBossClearExp();
-            co_await WaitForBossClearPanels();
-        }
+        if (CurStageType == EStageType::Boss) GrantBossClearExp();
+        SaveClearedStage();
+        if (CurStageType == EStageType::Boss) co_await WaitForBossClearPanels();
         // 5.
         ui = GameUI();
         if (ui) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
@@ -795,6 +798,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         co_await ClearStage();
         // 3. not a Boss stage: on to the next stage
         if (CurStageType != EStageType::Boss) {
+            SaveClearedStage();
             ui = GameUI();
             if (ui) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
             continue;
@@ -802,6 +806,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         // 4. a Boss stage: the set is cleared
         // 4.1 experience
         GrantBossClearExp();
+        SaveClearedStage();
         // 4.2 the server time, asked for at once and awaited below
         isRecvedUtcTime = false;
         const engine::Ref<GameManager> self(this);

@@ -194,6 +194,9 @@ private:
     // The boss counts as cleared: the boss-clear panel opens with the values
     // before the gain, then the experience is added.
     void GrantBossClearExp();
+    // The takings of a cleared stage (the coins picked up, a boss's experience)
+    // go to the local save at once: a run cut off later loses at most the stage in play.
+    void SaveClearedStage();
     // Until the boss-clear panel, and the new-level panel it may open, have closed.
     engine::Routine WaitForBossClearPanels();
 

@@ -171,6 +171,52 @@ TEST(SimDataSafety, AFinalSaveThatCannotBeWrittenAnswersAnErrorAndKeepsTheOldFil
     }
 }
 
+// What a run has taken is on disk as soon as it is taken: a kill -9 (no
+// teardown) after a stage is cleared keeps that stage's coins and experience,
+// and one after a sound switch is pressed keeps the switch.
+TEST(SimDataSafety, AKillAfterAStageClearKeepsItsCoinsAndExperience) {
+    TempDir dir;
+    LiveSim sim({{"--data-dir", dir.path().string()}, "", 0});
+    ASSERT_EQ(sim.Ask(R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})"), (json{{"ok", true}})) << sim.Stderr();
+    ASSERT_EQ(sim.Ask(R"({"cmd":"autoplay","on":true})"), (json{{"ok", true}}));
+    // play until the boss stage 6 is cleared (the bonus stage 3 paid coins on the way)
+    json state;
+    for (int i = 0; i < 60 * 300 / 30; ++i) {
+        ASSERT_TRUE(sim.Ask(R"({"cmd":"step","frames":30})")) << sim.Stderr();
+        state = *sim.Ask(R"({"cmd":"state"})");
+        if (state["game"]["StageLevel"].get<int>() >= 7) break;
+    }
+    ASSERT_EQ(state["game"]["StageLevel"], 7) << sim.Stderr();
+    const json& taken = state["profile"];
+    ASSERT_GT(taken["Coin"].get<int>(), 0);
+    ASSERT_GT(taken["CurExp"].get<int>() + taken["Level"].get<int>(), 0);
+    sim.Signal(SIGKILL);
+    EXPECT_EQ(sim.Wait(), 128 + SIGKILL);
+
+    const SimRun next = RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"state\"}\n");
+    ASSERT_EQ(next.exitCode, 0) << next.stderrText;
+    const json& kept = next.responses.at(0)["profile"];
+    for (const char* member : {"Coin", "CurExp", "Level"}) EXPECT_EQ(kept[member], taken[member]) << member;
+}
+
+TEST(SimDataSafety, AKillAfterASoundSwitchKeepsTheSwitch) {
+    TempDir dir;
+    LiveSim sim({{"--data-dir", dir.path().string(), "--lang", "en"}, "", 0});
+    for (const char* line : {R"({"cmd":"step","seconds":2.5})", R"({"cmd":"click","name":"settingBtn"})",
+                             R"({"cmd":"click","name":"sfxOffBtn"})"}) {
+        const auto answer = sim.Ask(line);
+        ASSERT_TRUE(answer) << sim.Stderr();
+        ASSERT_EQ((*answer)["ok"], true) << line << ": " << answer->dump();
+    }
+    sim.Signal(SIGKILL);
+    EXPECT_EQ(sim.Wait(), 128 + SIGKILL);
+    const SimRun next = RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"state\"}\n");
+    ASSERT_EQ(next.exitCode, 0) << next.stderrText;
+    const json& prefs = next.responses.at(0)["prefs"];
+    ASSERT_TRUE(prefs.contains("InAppSettings")) << prefs.dump();
+    EXPECT_EQ(json::parse(prefs["InAppSettings"].get<std::string>()), (json{{"isOffBGM", false}, {"isOffSFX", true}}));
+}
+
 TEST(SimDataSafety, AStopSignalRunsTheTeardownAndRemovesTheTemporaryDataDirectory) {
     for (const int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig);
