@@ -176,7 +176,9 @@ bool GameSettingsAsset::FromJson(const json& j, std::string* error) {
         else problem = RangeProblem(name, field);
     });
     if (problem.empty()) {
-        for (auto& [key, value] : j.items()) {
+        for (const auto& item : j.items()) {
+            // A plain reference, not a structured binding: clang 14 (the web build's) cannot capture one.
+            const std::string& key = item.key();
             if (key == "kind") continue;
             bool known = false;
             ForEachField(read, [&](const char* name, auto&) { known = known || key == name; });
