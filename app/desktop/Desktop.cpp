@@ -87,7 +87,6 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
     });
     engine::RenderSystem& render = AddGameRendering(app);
     engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
-    drawing.Preload();
     render.SetTarget(&drawing);
     while (!platform.QuitRequested()) {
         drawing.SetScreenArea(platform.ScreenArea());

@@ -3,11 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include <SDL_image.h>
-
 #include "engine/backends/sdl/SdlText.h"
-#include "engine/core/Log.h"
-#include "engine/resources/ResourceStore.h"
 
 namespace engine {
 
@@ -15,91 +11,93 @@ namespace {
 
 Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
 
-// A copy of an RGBA32 surface with every pixel changed by `fn` (once per picture, at load).
-template <class Fn>
-SDL_Surface* Derive(SDL_Surface* src, Fn fn) {
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, src->w, src->h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
-    SDL_LockSurface(src);
-    SDL_LockSurface(out);
-    for (int y = 0; y < src->h; ++y) {
-        const Uint8* in = static_cast<const Uint8*>(src->pixels) + y * src->pitch;
-        Uint8* o = static_cast<Uint8*>(out->pixels) + y * out->pitch;
-        for (int x = 0; x < src->w; ++x) fn(in + 4 * x, o + 4 * x);
-    }
-    SDL_UnlockSurface(out);
-    SDL_UnlockSurface(src);
-    return out;
+SDL_Rect PixelRect(const Rect& r, SDL_Point offset) {
+    return {offset.x + static_cast<int>(std::lround(r.x)), offset.y + static_cast<int>(std::lround(r.y)),
+            static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))};
 }
 
-SDL_Texture* MakeTexture(SDL_Renderer* r, SDL_Surface* s) {
-    if (!s) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r, s);
-    SDL_FreeSurface(s);
-    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    return t;
+bool SameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+
+bool SameVertices(const std::vector<RenderVertex>& a, const std::vector<RenderVertex>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const RenderVertex &p = a[i], &q = b[i];
+        if (p.position.x != q.position.x || p.position.y != q.position.y || p.uv.x != q.uv.x || p.uv.y != q.uv.y ||
+            p.color.r != q.color.r || p.color.g != q.color.g || p.color.b != q.color.b || p.color.a != q.color.a)
+            return false;
+    }
+    return true;
+}
+
+bool SameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// The bounds of the vertices (screen pixels).
+void Bounds(const std::vector<RenderVertex>& vertices, float& x0, float& y0, float& x1, float& y1) {
+    x0 = x1 = vertices[0].position.x;
+    y0 = y1 = vertices[0].position.y;
+    for (const auto& v : vertices) {
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
 }
 
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, ResourceStore& store, RenderSystem& system)
-    : m_renderer(renderer), m_store(store), m_system(system) {
-    // Turned and scaled pictures and glyphs are filtered where the renderer can.
+    : m_renderer(renderer), m_system(system), m_pictures(renderer, store) {
+    // Turned and scaled pictures and glyphs are filtered where the renderer can
+    // (textures take the quality in force when they are made).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     m_text = std::make_unique<SdlText>(*this);
 }
 
 SdlRenderer::~SdlRenderer() {
     m_text.reset();
-    for (auto& [name, p] : m_pictures)
-        for (SDL_Texture* t : {p.color, p.grey, p.white})
-            if (t) SDL_DestroyTexture(t);
+    if (m_composed) SDL_DestroyTexture(m_composed);
+    if (m_tile) SDL_DestroyTexture(m_tile);
 }
 
-const SdlRenderer::Picture* SdlRenderer::GetPicture(const std::string& image) {
-    if (image.empty()) return nullptr;
-    if (auto it = m_pictures.find(image); it != m_pictures.end()) return &it->second;
-    if (m_failed.count(image)) return nullptr;
-    const AssetFile* file = m_store.Find(image, ".png");
-    SDL_Surface* loaded = file ? IMG_Load(file->path.string().c_str()) : nullptr;
-    SDL_Surface* rgba = loaded ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    if (loaded) SDL_FreeSurface(loaded);
-    if (!rgba) {
-        ReportProblem("assets/" + image + ".png: " + (file ? std::string("cannot be read as a picture: ") + IMG_GetError()
-                                                            : std::string("no such picture")));
-        m_failed[image] = true;
-        return nullptr;
-    }
-    Picture p;
-    p.width = rgba->w;
-    p.height = rgba->h;
-    p.grey = MakeTexture(m_renderer, Derive(rgba, [](const Uint8* in, Uint8* o) {
-        const Uint8 l = static_cast<Uint8>((in[0] * 77 + in[1] * 150 + in[2] * 29) >> 8);
-        o[0] = o[1] = o[2] = l;
-        o[3] = in[3];
-    }));
-    p.white = MakeTexture(m_renderer, Derive(rgba, [](const Uint8* in, Uint8* o) {
-        o[0] = o[1] = o[2] = 255;
-        o[3] = in[3];
-    }));
-    p.color = MakeTexture(m_renderer, rgba);
-    return &m_pictures.emplace(image, p).first->second;
+void SdlRenderer::SetClip(const SDL_Rect& clip) {
+    if (SameRect(clip, m_batch.clip)) return;
+    Flush();
+    m_batch.clip = clip;
+    SDL_RenderSetClipRect(m_renderer, &clip);
 }
 
-void SdlRenderer::Preload() {
-    for (const AssetFile* f : m_store.ListUnder("", ".png")) GetPicture(f->name);
+void SdlRenderer::Flush() {
+    Batch& b = m_batch;
+    if (b.indices.empty()) return;
+    if (b.texture) SDL_SetTextureBlendMode(b.texture, b.blend);
+    else SDL_SetRenderDrawBlendMode(m_renderer, b.blend);
+    SDL_RenderGeometry(m_renderer, b.texture, b.vertices.data(), static_cast<int>(b.vertices.size()), b.indices.data(),
+                       static_cast<int>(b.indices.size()));
+    if (b.texture) SDL_SetTextureBlendMode(b.texture, SDL_BLENDMODE_BLEND);
+    ++m_frame.geometryCalls;
+    m_frame.triangles += static_cast<int>(b.indices.size() / 3);
+    b.vertices.clear();
+    b.indices.clear();
 }
 
-void SdlRenderer::DrawTriangles(SDL_Texture* texture, const std::vector<RenderVertex>& vertices,
+void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<RenderVertex>& vertices,
                                 const std::vector<int>& indices, Color tint, SDL_BlendMode blend) {
     if (vertices.empty() || indices.empty()) return;
-    const SDL_FPoint off = Offset();
+    SDL_Texture* texture = region ? region->texture : nullptr;
+    if (texture != m_batch.texture || blend != m_batch.blend) {
+        Flush();
+        m_batch.texture = texture;
+        m_batch.blend = blend;
+    }
+    const SDL_FPoint off = m_offset;
     m_scratch.clear();
-    for (const RenderVertex& v : vertices)
+    for (const RenderVertex& v : vertices) {
+        const SDL_FPoint uv = region ? SDL_FPoint{region->U(v.uv.x), region->V(v.uv.y)} : SDL_FPoint{v.uv.x, v.uv.y};
         m_scratch.push_back({{v.position.x + off.x, v.position.y + off.y},
                              {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b),
                               Byte(v.color.a * tint.a)},
-                             {v.uv.x, v.uv.y}});
+                             uv});
+    }
     // SDL's software renderer draws an axis-aligned picture that spans most of
     // the screen wrongly (a full-screen background lost half of its quad), so
     // such a rectangle (two triangles, as the UI makes them) is drawn as a grid
@@ -166,31 +164,33 @@ void SdlRenderer::DrawTriangles(SDL_Texture* texture, const std::vector<RenderVe
                 }
             }
         }
-        for (size_t k = 0; k < 3; ++k) m_scratchIndices.push_back(indices[i + k]);
+        // A triangle naming a vertex that is not there is left out (SDL would refuse the whole batch).
+        if (valid(indices[i]) && valid(indices[i + 1]) && valid(indices[i + 2]))
+            for (size_t k = 0; k < 3; ++k) m_scratchIndices.push_back(indices[i + k]);
         i += 3;
     }
-    if (texture) SDL_SetTextureBlendMode(texture, blend);
-    else SDL_SetRenderDrawBlendMode(m_renderer, blend);
-    SDL_RenderGeometry(m_renderer, texture, m_scratch.data(), static_cast<int>(m_scratch.size()),
-                       m_scratchIndices.data(), static_cast<int>(m_scratchIndices.size()));
-    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    // Into the batch: the vertices after those already there, the indices shifted by as many.
+    const int base = static_cast<int>(m_batch.vertices.size());
+    m_batch.vertices.insert(m_batch.vertices.end(), m_scratch.begin(), m_scratch.end());
+    for (int k : m_scratchIndices) m_batch.indices.push_back(base + k);
 }
 
 void SdlRenderer::Draw(const RenderList& list) {
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
+    m_frame = {};
     if (!m_hasArea) m_area = {0, 0, list.screenWidth, list.screenHeight};
+    m_offset = {static_cast<float>(m_area.x), static_cast<float>(m_area.y)};
+    const SDL_Point origin{m_area.x, m_area.y};
     SDL_RenderSetClipRect(m_renderer, nullptr);
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
     SDL_RenderClear(m_renderer);
+    m_batch.clip = m_area;
     SDL_RenderSetClipRect(m_renderer, &m_area);
     for (const RenderCommand& cmd : list.commands) {
         switch (cmd.type) {
             case RenderCommand::Type::Clear: {
-                const SDL_Rect r{m_area.x + static_cast<int>(std::lround(cmd.viewport.x)),
-                                 m_area.y + static_cast<int>(std::lround(cmd.viewport.y)),
-                                 static_cast<int>(std::lround(cmd.viewport.width)),
-                                 static_cast<int>(std::lround(cmd.viewport.height))};
+                const SDL_Rect r = PixelRect(cmd.viewport, origin);
+                SetClip(m_area);
+                Flush();
                 SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
                 SDL_SetRenderDrawColor(m_renderer, Byte(cmd.clearColor.r), Byte(cmd.clearColor.g), Byte(cmd.clearColor.b), 255);
                 SDL_RenderFillRect(m_renderer, &r);
@@ -198,87 +198,197 @@ void SdlRenderer::Draw(const RenderList& list) {
             }
             case RenderCommand::Type::Triangles:
                 if (cmd.clipped) {
-                    SDL_Rect r{m_area.x + static_cast<int>(std::lround(cmd.viewport.x)),
-                               m_area.y + static_cast<int>(std::lround(cmd.viewport.y)),
-                               static_cast<int>(std::lround(cmd.viewport.width)),
-                               static_cast<int>(std::lround(cmd.viewport.height))};
+                    const SDL_Rect r = PixelRect(cmd.viewport, origin);
                     SDL_Rect clipped;
                     if (!SDL_IntersectRect(&r, &m_area, &clipped)) break;
-                    SDL_RenderSetClipRect(m_renderer, &clipped);
-                    DrawBatch(cmd);
-                    SDL_RenderSetClipRect(m_renderer, &m_area);
+                    SetClip(clipped);
                 } else {
-                    DrawBatch(cmd);
+                    SetClip(m_area);
                 }
+                DrawBatch(cmd);
                 break;
             case RenderCommand::Type::Text:
+                SetClip(m_area);
                 m_text->Draw(cmd.text);
                 break;
         }
     }
+    Flush();
     SDL_RenderSetClipRect(m_renderer, nullptr);
+    m_last = m_frame;
 }
 
 void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
     const RenderBatch& b = cmd.batch;
-    const Picture* p = GetPicture(b.image);
-    SDL_Texture* color = p ? p->color : nullptr;
+    const Picture* p = m_pictures.Get(b.image);
+    const TextureRegion* color = p ? &p->region : nullptr;
     switch (b.shader) {
         case RenderShader::Default:
             DrawTriangles(color, b.vertices, b.indices, Color::White(), b.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             break;
-        case RenderShader::GrayScale:
+        case RenderShader::GrayScale: {
             // The grey copy over the colours by the effect amount (all grey at 1).
             if (b.amount < 1 || !p) DrawTriangles(color, b.vertices, b.indices);
-            if (p && b.amount > 0) DrawTriangles(p->grey, b.vertices, b.indices, {1, 1, 1, b.amount});
+            const Picture* grey = p && b.amount > 0 ? m_pictures.Get(b.image, SdlPictures::Look::Grey) : nullptr;
+            if (grey) DrawTriangles(&grey->region, b.vertices, b.indices, {1, 1, 1, b.amount});
             break;
+        }
         case RenderShader::Overlay:
             DrawTriangles(color, b.vertices, b.indices);
-            if (b.amount > 0)
-                DrawTriangles(p ? p->white : nullptr, b.vertices, b.indices,
+            if (b.amount > 0) {
+                const Picture* white = p ? m_pictures.Get(b.image, SdlPictures::Look::White) : nullptr;
+                DrawTriangles(white ? &white->region : nullptr, b.vertices, b.indices,
                               {b.overlayColor.r, b.overlayColor.g, b.overlayColor.b, b.overlayColor.a * b.amount});
+            }
             break;
         case RenderShader::ScrollingBackground:
-            DrawTriangles(color, b.vertices, b.indices, b.mainTint);
+            DrawBackground(b, p);
             DrawScrollingLayer(b);
             break;
     }
 }
 
+void SdlRenderer::DrawBackground(const RenderBatch& b, const Picture* p) {
+    if (m_software && DrawComposedBackground(b, p)) return;
+    DrawTriangles(p ? &p->region : nullptr, b.vertices, b.indices, b.mainTint);
+}
+
+// The software renderer's background: an opaque picture over the whole
+// screen hides what is below it, so the tinted picture is drawn once into a
+// texture of the screen's size, the same triangles the same way, and copied
+// (no blending, no scaling) every frame until its picture, place or tint change.
+bool SdlRenderer::DrawComposedBackground(const RenderBatch& b, const Picture* p) {
+    if (!p || !p->opaque || b.mainTint.a < 1 || b.vertices.empty() || !SameRect(m_batch.clip, m_area)) return false;
+    for (const RenderVertex& v : b.vertices)
+        if (v.color.a < 1) return false;
+    float x0, y0, x1, y1;
+    Bounds(b.vertices, x0, y0, x1, y1);
+    const int w = m_area.w, h = m_area.h;
+    if (x0 > 0 || y0 > 0 || x1 < static_cast<float>(w) || y1 < static_cast<float>(h) || w <= 0 || h <= 0) return false;
+    Flush();
+    const bool fresh = m_composed && m_composedW == w && m_composedH == h && m_composedImage == b.image &&
+                       SameColor(m_composedTint, b.mainTint) && m_composedIndices == b.indices &&
+                       SameVertices(m_composedVertices, b.vertices);
+    if (!fresh) {
+        if (!m_composed || m_composedW != w || m_composedH != h) {
+            if (m_composed) SDL_DestroyTexture(m_composed);
+            m_composed = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
+            m_composedW = w;
+            m_composedH = h;
+        }
+        if (!m_composed || SDL_SetRenderTarget(m_renderer, m_composed) != 0) {
+            m_composedImage.clear();
+            return false;
+        }
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        const SDL_FPoint offset = m_offset;
+        m_offset = {0, 0};
+        DrawTriangles(&p->region, b.vertices, b.indices, b.mainTint);
+        Flush();
+        m_offset = offset;
+        SDL_SetRenderTarget(m_renderer, nullptr);
+        SDL_RenderSetClipRect(m_renderer, &m_batch.clip);
+        m_composedImage = b.image;
+        m_composedVertices = b.vertices;
+        m_composedIndices = b.indices;
+        m_composedTint = b.mainTint;
+    }
+    SDL_SetTextureBlendMode(m_composed, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(m_renderer, m_composed, nullptr, &m_area);
+    ++m_frame.copies;
+    return true;
+}
+
+// The second picture scaled once to the size of a tile on the screen (the
+// software renderer then adds it without scaling each frame).
+SDL_Texture* SdlRenderer::ScaledTile(const Picture& sub, int w, int h) {
+    if (m_tile && m_tileW == w && m_tileH == h && m_tileSource == sub.region.texture &&
+        SameRect(m_tileSourceRect, sub.region.rect))
+        return m_tile;
+    if (m_tile) SDL_DestroyTexture(m_tile);
+    Uint32 format = SDL_PIXELFORMAT_RGBA32;
+    SDL_QueryTexture(sub.region.texture, &format, nullptr, nullptr, nullptr);
+    m_tile = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
+    m_tileSource = nullptr;
+    if (!m_tile || SDL_SetRenderTarget(m_renderer, m_tile) != 0) return nullptr;
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
+    SDL_RenderClear(m_renderer);
+    SDL_SetTextureBlendMode(sub.region.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(sub.region.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(sub.region.texture, 255);
+    SDL_RenderCopy(m_renderer, sub.region.texture, &sub.region.rect, nullptr);
+    SDL_SetTextureBlendMode(sub.region.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(m_renderer, nullptr);
+    SDL_RenderSetClipRect(m_renderer, &m_batch.clip);
+    m_tileW = w;
+    m_tileH = h;
+    m_tileSource = sub.region.texture;
+    m_tileSourceRect = sub.region.rect;
+    return m_tile;
+}
+
 // The second picture of the background, tiled at its own size over the first
 // picture's bounds and moved down by the scroll offset, added on in its tint.
 void SdlRenderer::DrawScrollingLayer(const RenderBatch& b) {
-    const Picture* sub = GetPicture(b.subImage);
+    const Picture* sub = m_pictures.Get(b.subImage);
     if (!sub || b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1) return;
-    float x0 = b.vertices[0].position.x, x1 = x0, y0 = b.vertices[0].position.y, y1 = y0;
-    for (const auto& v : b.vertices) {
-        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
-        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
-    }
-    const SDL_FPoint off = Offset();
-    SDL_Rect previous;
-    SDL_RenderGetClipRect(m_renderer, &previous);
-    SDL_Rect bounds{static_cast<int>(std::floor(x0 + off.x)), static_cast<int>(std::floor(y0 + off.y)),
-                    static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
-    SDL_Rect clip = bounds;
-    if (!SDL_RectEmpty(&previous) && !SDL_IntersectRect(&bounds, &previous, &clip)) return;
-    SDL_RenderSetClipRect(m_renderer, &clip);
-    SDL_SetTextureBlendMode(sub->color, SDL_BLENDMODE_ADD);
-    SDL_SetTextureColorMod(sub->color, Byte(b.subTint.r), Byte(b.subTint.g), Byte(b.subTint.b));
-    SDL_SetTextureAlphaMod(sub->color, Byte(b.subTint.a));
+    float x0, y0, x1, y1;
+    Bounds(b.vertices, x0, y0, x1, y1);
+    const SDL_FPoint off = m_offset;
+    const SDL_Rect previous = m_batch.clip;
+    const SDL_Rect bounds{static_cast<int>(std::floor(x0 + off.x)), static_cast<int>(std::floor(y0 + off.y)),
+                          static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&bounds, &previous, &clip)) return;
+    SetClip(clip);
     const float tw = b.subTileSize.x, th = b.subTileSize.y;
     const float shift = b.subScroll * th;
-    for (float y = y0 - th + shift; y < y1; y += th)
-        for (float x = x0; x < x1; x += tw) {
-            // Whole pixels, so the tiles meet without seams and do not shimmer as they move.
-            const SDL_FRect dst{std::round(x + off.x), std::round(y + off.y), std::round(x + tw) - std::round(x),
-                                std::round(y + th) - std::round(y)};
-            SDL_RenderCopyF(m_renderer, sub->color, nullptr, &dst);
-        }
-    SDL_SetTextureColorMod(sub->color, 255, 255, 255);
-    SDL_SetTextureAlphaMod(sub->color, 255);
-    SDL_SetTextureBlendMode(sub->color, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetClipRect(m_renderer, SDL_RectEmpty(&previous) ? nullptr : &previous);
+    const Color tint = b.subTint;
+    // Whole pixels, so the tiles meet without seams and do not shimmer as they move.
+    auto tileRect = [&](float x, float y) {
+        return SDL_FRect{std::round(x + off.x), std::round(y + off.y), std::round(x + tw) - std::round(x),
+                         std::round(y + th) - std::round(y)};
+    };
+    const bool wholeTiles = std::fabs(tw - std::round(tw)) < 1e-3f && std::fabs(th - std::round(th)) < 1e-3f;
+    SDL_Texture* tile = m_software && wholeTiles
+                            ? ScaledTile(*sub, static_cast<int>(std::lround(tw)), static_cast<int>(std::lround(th)))
+                            : nullptr;
+    if (m_software) {
+        Flush();
+        // Copies onto the surface: the tile scaled once (else the picture scaled per tile).
+        SDL_Texture* texture = tile ? tile : sub->region.texture;
+        const SDL_Rect* source = tile ? nullptr : &sub->region.rect;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(texture, Byte(tint.a));
+        for (float y = y0 - th + shift; y < y1; y += th)
+            for (float x = x0; x < x1; x += tw) {
+                const SDL_FRect dst = tileRect(x, y);
+                SDL_RenderCopyF(m_renderer, texture, source, &dst);
+                ++m_frame.copies;
+            }
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    } else {
+        // One batch of quads from the picture's region, added in the tint.
+        std::vector<RenderVertex> quads;
+        std::vector<int> indices;
+        for (float y = y0 - th + shift; y < y1; y += th)
+            for (float x = x0; x < x1; x += tw) {
+                const SDL_FRect d = tileRect(x, y);  // DrawTriangles adds the offset again
+                const float l = d.x - off.x, t = d.y - off.y, r = l + d.w, btm = t + d.h;
+                const int base = static_cast<int>(quads.size());
+                quads.push_back({{l, t}, Color::White(), {0, 0}});
+                quads.push_back({{l, btm}, Color::White(), {0, 1}});
+                quads.push_back({{r, btm}, Color::White(), {1, 1}});
+                quads.push_back({{r, t}, Color::White(), {1, 0}});
+                for (int k : {0, 1, 2, 2, 3, 0}) indices.push_back(base + k);
+            }
+        DrawTriangles(&sub->region, quads, indices, tint, SDL_BLENDMODE_ADD);
+    }
+    SetClip(previous);
 }
 
 }  // namespace engine

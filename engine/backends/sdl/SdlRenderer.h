@@ -1,16 +1,27 @@
 // Draws a RenderList with an SDL_Renderer: on the window's renderer for play,
 // or on SDL's software renderer over a surface for screenshots, so both give
-// the same picture. Every picture becomes three textures once, the first time
-// it is drawn (or at Preload): its colours, a grey copy and a white silhouette;
-// materials are those textures with blend modes, never per-pixel work per frame.
+// the same picture. Pictures come from SdlPictures (decoded when first drawn,
+// packed into atlas pages; the grey and white looks made only for the pictures
+// that use them); materials are those textures with blend modes and vertex
+// colours, never per-pixel work of our own per frame.
+//
+// Triangles are gathered into batches: consecutive draws from the same texture
+// with the same blend mode and clipping go to SDL in one SDL_RenderGeometry
+// call, so a frame of many sprites from one atlas page is a few calls. On SDL's
+// software renderer, where every call costs per pixel, the opaque background
+// is composed once into a texture of the screen's size (again only when its
+// picture, place or tint change) and copied each frame, and its scrolling
+// layer's tile is scaled once, so each frame adds it without scaling.
 // Text goes through SDL_ttf (SdlText), glyph runs cached as textures.
 #pragma once
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <SDL.h>
 
+#include "engine/backends/sdl/SdlPictures.h"
 #include "engine/render/RenderSystem.h"
 
 namespace engine {
@@ -32,42 +43,74 @@ public:
 
     void Draw(const RenderList& list) override;
 
-    // Prepares the textures of every PNG of the store ahead of play.
-    void Preload();
-
-    struct Picture {
-        SDL_Texture* color = nullptr;
-        SDL_Texture* grey = nullptr;
-        SDL_Texture* white = nullptr;
-        int width = 0, height = 0;
-    };
-    // The textures of a PNG of the store, made on first use; nullptr when it cannot be read (reported once).
-    const Picture* GetPicture(const std::string& image);
+    using Picture = SdlPictures::Picture;
+    // The colours of a PNG of the store, made on first use; nullptr when it cannot be read (reported once).
+    const Picture* GetPicture(const std::string& image) { return m_pictures.Get(image); }
+    SdlPictures& pictures() { return m_pictures; }
 
     SDL_Renderer* renderer() const { return m_renderer; }
     SdlText& text() { return *m_text; }
     RenderSystem& system() { return m_system; }
-    // The screen area's offset applied to every point drawn.
-    SDL_FPoint Offset() const { return {static_cast<float>(m_area.x), static_cast<float>(m_area.y)}; }
+    bool IsSoftware() const { return m_software; }
 
-    // Draws triangles of screen points (offset applied here).
-    void DrawTriangles(SDL_Texture* texture, const std::vector<RenderVertex>& vertices, const std::vector<int>& indices,
-                       Color tint = Color::White(), SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+    // Draws triangles of screen points (the screen area's offset applied here)
+    // whose texture coordinates run 0..1 across `region` (nullptr: plain
+    // colour), the vertex colours times `tint`. Batched: drawn at the latest
+    // by the end of the frame, in order with everything else drawn.
+    void DrawTriangles(const TextureRegion* region, const std::vector<RenderVertex>& vertices,
+                       const std::vector<int>& indices, Color tint = Color::White(),
+                       SDL_BlendMode blend = SDL_BLENDMODE_BLEND);
+
+    // What the last frame handed to SDL.
+    struct FrameStats {
+        int geometryCalls = 0;  // SDL_RenderGeometry
+        int copies = 0;         // SDL_RenderCopy (the software background and its layer)
+        int triangles = 0;
+    };
+    const FrameStats& LastFrame() const { return m_last; }
 
 private:
+    struct Batch {
+        SDL_Texture* texture = nullptr;
+        SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+        SDL_Rect clip{0, 0, 0, 0};
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;
+    };
+    void Flush();
+    // Later draws are clipped to this rectangle of the output.
+    void SetClip(const SDL_Rect& clip);
     void DrawBatch(const RenderCommand& cmd);
+    void DrawBackground(const RenderBatch& batch, const Picture* picture);
+    bool DrawComposedBackground(const RenderBatch& batch, const Picture* picture);
     void DrawScrollingLayer(const RenderBatch& batch);
+    SDL_Texture* ScaledTile(const Picture& sub, int w, int h);
 
     SDL_Renderer* m_renderer;
-    ResourceStore& m_store;
     RenderSystem& m_system;
+    SdlPictures m_pictures;
     std::unique_ptr<SdlText> m_text;
-    std::map<std::string, Picture, std::less<>> m_pictures;
-    std::map<std::string, bool, std::less<>> m_failed;
+    bool m_software = false;
     SDL_Rect m_area{0, 0, 0, 0};
     bool m_hasArea = false;
+    SDL_FPoint m_offset{0, 0};  // added to every point drawn
+    Batch m_batch;
     std::vector<SDL_Vertex> m_scratch;
     std::vector<int> m_scratchIndices;
+    FrameStats m_frame, m_last;
+
+    // The software renderer's composed background, and what it was composed from.
+    SDL_Texture* m_composed = nullptr;
+    int m_composedW = 0, m_composedH = 0;
+    std::string m_composedImage;
+    std::vector<RenderVertex> m_composedVertices;
+    std::vector<int> m_composedIndices;
+    Color m_composedTint;
+    // The scrolling layer's tile at its size on the screen (software renderer).
+    SDL_Texture* m_tile = nullptr;
+    SDL_Texture* m_tileSource = nullptr;  // the region it was scaled from
+    SDL_Rect m_tileSourceRect{0, 0, 0, 0};
+    int m_tileW = 0, m_tileH = 0;
 };
 
 }  // namespace engine

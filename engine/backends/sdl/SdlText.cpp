@@ -127,9 +127,9 @@ RunMetrics SdlText::Measure(const RichRun& run, float ppu, const std::string& la
             static_cast<float>(-TTF_FontDescent(font)) / ppu};
 }
 
-void SdlText::Quad(const RenderText& t, SDL_Texture* texture, const std::vector<RenderVertex>& corners) {
+void SdlText::Quad(const RenderText& t, const TextureRegion& region, const std::vector<RenderVertex>& corners) {
     if (!t.masked) {
-        m_renderer.DrawTriangles(texture, corners, {0, 1, 2, 2, 3, 0});
+        m_renderer.DrawTriangles(&region, corners, {0, 1, 2, 2, 3, 0});
         return;
     }
     std::vector<Polygon> pieces;
@@ -140,7 +140,7 @@ void SdlText::Quad(const RenderText& t, SDL_Texture* texture, const std::vector<
         std::vector<int> indices;
         for (size_t k = 1; k + 1 < piece.size(); ++k)
             for (size_t i : {size_t{0}, k, k + 1}) indices.push_back(static_cast<int>(i));
-        m_renderer.DrawTriangles(texture, piece, indices);
+        m_renderer.DrawTriangles(&region, piece, indices);
     }
 }
 
@@ -167,7 +167,7 @@ void SdlText::DrawGlyphs(const RenderText& t, const std::string& text, const Ric
                                              {toScreen({corner.x + w, corner.y}), color, {1, 0}},
                                              {toScreen({corner.x + w, corner.y - h}), color, {1, 1}},
                                              {toScreen({corner.x, corner.y - h}), color, {0, 1}}};
-        Quad(t, tex->texture, v);
+        Quad(t, {tex->texture, {0, 0, tex->width, tex->height}, tex->width, tex->height}, v);
     };
     Color face = style.face.value_or(run.style.color);
     face.a *= alpha * (style.face ? run.style.color.a : 1);
@@ -233,7 +233,7 @@ void SdlText::Draw(const RenderText& t) {
                                                  {corner(size / 2, top), tint, {1, 0}},
                                                  {corner(size / 2, bottom), tint, {1, 1}},
                                                  {corner(-size / 2, bottom), tint, {0, 1}}};
-            Quad(t, pic->color, v);
+            Quad(t, pic->region, v);
             continue;
         }
         if (placed.text.empty()) continue;

@@ -12,6 +12,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include "engine/backends/sdl/SdlPictures.h"
 #include "engine/render/RenderList.h"
 #include "engine/text/TextLayout.h"
 
@@ -45,7 +46,7 @@ private:
     const RunTexture* Run(const std::string& text, int pixels, bool bold, int outline);
     RunMetrics Measure(const RichRun& run, float pixelsPerUnit, const std::string& labelMaterial);
     // A textured quad (four screen corners), cut by the label's masks.
-    void Quad(const RenderText& t, SDL_Texture* texture, const std::vector<RenderVertex>& corners);
+    void Quad(const RenderText& t, const TextureRegion& region, const std::vector<RenderVertex>& corners);
     void DrawGlyphs(const RenderText& t, const std::string& text, const RichRun& run, const std::string& labelMaterial,
                     Vector2 topLeft, float rotation, Vector2 pivot);
 
