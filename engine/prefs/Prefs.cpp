@@ -61,6 +61,8 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
     m_movedAside.clear();
     m_values.clear();
     m_savedText.clear();
+    m_toTell.clear();
+    m_kindsQueued.clear();
     std::error_code ec;
     fs::create_directories(dataDir, ec);
     if (ec || !fs::is_directory(dataDir)) {
@@ -134,6 +136,7 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
     }
     ReportProblem("stored preferences " + m_file.string() + ": " + problem + "; kept as " +
                   m_movedAside.string() + ", starting with empty preferences");
+    TellPlayer({SaveProblem::Kind::DamagedKept, m_file.string(), m_movedAside.string(), problem});
     return true;
 }
 
@@ -181,6 +184,7 @@ bool Prefs::Save(std::string* error) {
         ReportProblem(message);
         if (error) *error = message;
         m_savedText.clear();  // what the file holds is no longer known for sure: the next save writes
+        if (!m_file.empty()) TellPlayer({SaveProblem::Kind::NotWritten, m_file.string(), "", what});
         return false;
     };
     if (m_file.empty()) return fail(m_file, "no data directory is open");
@@ -240,6 +244,15 @@ bool SyncDirectory(const fs::path& dir, std::string* error) {
         return false;
     }
     return true;
+}
+
+void Prefs::TellPlayer(SaveProblem problem) {
+    if (!m_kindsQueued.insert(problem.kind).second) return;
+    m_toTell.push_back(std::move(problem));
+}
+
+void Prefs::Told() {
+    if (!m_toTell.empty()) m_toTell.pop_front();
 }
 
 void Prefs::RemoveLeftoverTemporaries() {

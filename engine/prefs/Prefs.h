@@ -4,8 +4,10 @@
 // parse is moved aside (kept, never overwritten) with a clear message, and the
 // run goes on with empty preferences.
 #pragma once
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +15,20 @@
 #include <nlohmann/json_fwd.hpp>
 
 namespace engine {
+
+// A problem with the player's saved data that the player must be told of in
+// the game (standard error alone reaches nobody playing in a window).
+struct SaveProblem {
+    enum class Kind {
+        NotWritten,   // a save could not be written (a full disk, an unwritable data directory, the browser's storage)
+        DamagedKept,  // saved data found damaged at start: a new profile is played, the old data was kept aside
+        DamagedLeft,  // saved data found damaged and not copyable: it is left as it is, and this run is not saved
+    };
+    Kind kind = Kind::NotWritten;
+    std::string save;    // what was not written or read: a file, or "the browser's storage"
+    std::string kept;    // DamagedKept: where the old data is kept
+    std::string reason;  // why, in the system's words ("No space left on device")
+};
 
 // Syncs a directory, so that the files created, renamed or removed in it are
 // on the disk. False with `error` when it cannot (a file system that cannot
@@ -58,12 +74,24 @@ public:
     // All values as one JSON object (strings as strings, integers as numbers).
     nlohmann::json ToJson() const;
 
+    // The save problems of this run that the game tells the player of, oldest
+    // first. Save and Open add theirs; so does whoever else finds one (the
+    // profile's reader, a web build's storage writes). Each kind is told once a
+    // run: a problem of a kind already queued or told is not queued again.
+    void TellPlayer(SaveProblem problem);
+    // The oldest problem not yet told, or nullptr.
+    const SaveProblem* NextToTell() const { return m_toTell.empty() ? nullptr : &m_toTell.front(); }
+    // The oldest problem has been told.
+    void Told();
+
 private:
     std::filesystem::path m_dir;
     std::filesystem::path m_file;
     std::filesystem::path m_movedAside;
     std::map<std::string, std::variant<std::string, int>> m_values;
     std::string m_savedText;  // the text of the file as last read or written ("" = not known)
+    std::deque<SaveProblem> m_toTell;
+    std::set<SaveProblem::Kind> m_kindsQueued;
 
     std::string SavedText() const;
 };

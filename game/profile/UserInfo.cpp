@@ -306,11 +306,13 @@ void UserInfo::LoadFromLocal() {
         if (!m_keptDamagedEntry.empty()) {
             engine::ReportProblem(where + " could not be read: " + why + ". Its text was kept in " +
                                   m_keptDamagedEntry.string() + "; a new profile is used and will replace the entry at the next save.");
+            prefs->TellPlayer({engine::SaveProblem::Kind::DamagedKept, prefs->File().string(), m_keptDamagedEntry.string(), why});
         } else {
             m_protectEntry = true;
             engine::ReportProblem(where + " could not be read: " + why + ". Its text could not be kept (" + keepError +
                                   "), so the entry is left as it is and never overwritten; this run plays on a new "
                                   "profile that is not stored.");
+            prefs->TellPlayer({engine::SaveProblem::Kind::DamagedLeft, prefs->File().string(), "", why + "; " + keepError});
         }
     }
     // 4. a new profile when there is still none

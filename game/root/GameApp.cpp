@@ -18,6 +18,7 @@
 #include "game/online/OnlineServices.h"
 #include "game/online/UsageEvents.h"
 #include "game/root/AppManager.h"
+#include "game/screens/SaveNotice.h"
 #include "game/root/CheckedAssets.h"
 
 namespace quorvane {
@@ -97,6 +98,8 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     engine::AudioSystem::Of(*m_engine);  // silent until the desktop build gives it a backend
     // Completions of the backend, game services and ads, after the frame's tweens.
     m_engine->AddSystem<MainThreadDispatcher>();
+    // Save problems reach the player in the game's message box, not only standard error.
+    m_engine->AddSystem<SaveNotice>(*m_engine);
     // Usage events go to events.jsonl beside the stored preferences.
     UsageEvents::SetProvider(std::make_unique<JsonlUsageEventsProvider>(m_engine->prefs().DataDir() / "events.jsonl"));
     // The designer data as `check-assets` checks it (one loading path for both):
