@@ -38,7 +38,12 @@ bool ReadPngSize(const std::filesystem::path& file, int& width, int& height, std
     if (std::memcmp(header + 12, "IHDR", 4) != 0) return Fail(error, "a PNG without its IHDR header");
     const uint32_t w = BigEndian32(header + 16);
     const uint32_t h = BigEndian32(header + 20);
-    if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) return Fail(error, "a PNG of no size");
+    if (w == 0 || h == 0) return Fail(error, "a PNG of no size");
+    // A picture is decoded whole at start: a header that claims more than any
+    // picture of the game needs is refused before anything is allocated for it.
+    if (w > kMaxPictureSide || h > kMaxPictureSide)
+        return Fail(error, "a PNG of " + std::to_string(w) + " x " + std::to_string(h) + " pixels; a picture is at most " +
+                               std::to_string(kMaxPictureSide) + " pixels a side");
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;

@@ -9,6 +9,7 @@
 // "border": [left, bottom, right, top] in pixels marks the edges a sliced UI
 // image keeps at their size while the middle stretches (frames, buttons).
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -46,7 +47,10 @@ struct Sprite {
                                                   const std::string& where, std::string* error);
 };
 
-// Width and height from a PNG file's header; false with `error` when it is not a PNG.
+// The largest picture side a sprite may have.
+constexpr uint32_t kMaxPictureSide = 4096;
+// Width and height from a PNG file's header; false with `error` when it is not a
+// PNG or claims a side above kMaxPictureSide.
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height, std::string* error);
 
 }  // namespace engine

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "engine/localization/Localization.h"
 #include "engine/resources/ResourceStore.h"
+#include "engine/resources/Sprite.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "game/ads/AdClip.h"
@@ -15,12 +17,16 @@
 #include "game/data/PatternSequenceController.h"
 #include "game/data/RecordLoader.h"
 #include "game/data/ResourceManager.h"
+#include "game/gameplay/Army_v2.h"
 
 namespace quorvane {
 
 namespace {
 
 constexpr const char* kMonsterKeyField = "monsterKey";
+constexpr const char* kArmyKeyField = "armyKey";
+// The most particles one emitter may hold (its array is made that long at once).
+constexpr int kMaxParticles = 1000;
 
 const char* ClassName(EClass c) {
     switch (c) {
@@ -64,6 +70,10 @@ public:
         CheckBossDataSequences();
         CheckChallenges();
         CheckAdClipSets();
+        CheckArmyKeys();
+        CheckJsonKinds();
+        CheckTemplateTrees();
+        CheckTexts();
 
         // The same file can be reported by both loaders; one line is enough.
         std::vector<std::string> unique;
@@ -259,6 +269,121 @@ private:
             std::string error;
             if (!LoadAdClipSet(m_store, name, &error)) Fail(error);
         }
+    }
+
+    // Every boss and monster names, in its armyKey, the template of the armies
+    // it grows: one whose root is an army (not a boss, not nothing), as the
+    // army creation needs; otherwise the unit would stand without armies.
+    void CheckArmyKeys() {
+        for (const std::string& key : m_catalogue.GetTemplateKeyCollection()) {
+            const engine::Template* tmpl = nullptr;
+            if (!m_catalogue.TryGetTemplate(key, tmpl)) continue;
+            const auto& components = tmpl->Root().components;
+            for (size_t i = 0; i < components.size(); ++i) {
+                const nlohmann::json fields = DeclaredFields(components[i].type);
+                if (!fields.contains(kArmyKeyField)) continue;
+                const nlohmann::json& given = components[i].fields.contains(kArmyKeyField)
+                                                  ? components[i].fields[kArmyKeyField]
+                                                  : fields[kArmyKeyField];
+                const std::string army = given.is_string() ? given.get<std::string>() : std::string();
+                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" + std::to_string(i) +
+                                          "] " + components[i].type + "." + kArmyKeyField;
+                const Army_v2* armyComponent = nullptr;
+                if (army.empty()) Fail(where + ": \"" + key + "\" names no army template");
+                else if (!HasTemplate(army))
+                    Fail(where + ": the army template \"" + army + "\" of \"" + key + "\" is not in the catalogue");
+                else if (!m_catalogue.TryGetTemplate<Army_v2>(army, armyComponent))
+                    Fail(where + ": the template \"" + army + "\" of \"" + key + "\" is no army (its root has no Army_v2)");
+            }
+        }
+    }
+
+    // Every JSON asset says what it is: one without a "kind" is read by no
+    // loader, so it would be missing from the game without a word.
+    void CheckJsonKinds() {
+        for (const engine::AssetFile* f : m_store.ListUnder("", ".json")) {
+            std::string error;
+            const nlohmann::json* doc = m_store.LoadJson(f->name, &error);
+            if (!doc) Fail(error);
+            else if (!doc->is_object() || !doc->contains("kind") || !(*doc)["kind"].is_string())
+                Fail("assets/" + f->RelativePath() + ": kind: a JSON asset names what it is (\"Template\", \"LocalizationTable\", "
+                     "\"ChallengeDefinition\" ...); without a \"kind\" nothing of the game reads it");
+        }
+    }
+
+    // What the object trees of every template hold, checked as the game uses it.
+    void CheckTemplateTrees() {
+        std::vector<std::string> errors;  // unreadable files are reported by CheckJsonKinds
+        for (const std::string& name : m_store.ListKind("Template", "", &errors)) {
+            const nlohmann::json* doc = m_store.LoadJson(name);
+            if (!doc || !doc->contains("root") || !(*doc)["root"].is_object()) continue;  // the template's own parse reports it
+            const nlohmann::json& root = (*doc)["root"];
+            CheckNode(FileOf(name), root, root, root.value("name", std::string()));
+        }
+    }
+
+    // The node a reference path names, as the copy's wiring finds it: "" and "."
+    // the root, else child names from the root, the first of a name.
+    static const nlohmann::json* NodeAt(const nlohmann::json& root, std::string_view path) {
+        if (path.empty() || path == ".") return &root;
+        const nlohmann::json* node = &root;
+        while (!path.empty()) {
+            const size_t slash = path.find('/');
+            const std::string_view head = path.substr(0, slash);
+            const nlohmann::json* next = nullptr;
+            if (node->contains("children") && (*node)["children"].is_array())
+                for (const auto& child : (*node)["children"])
+                    if (child.is_object() && child.value("name", std::string()) == head) {
+                        next = &child;
+                        break;
+                    }
+            if (!next) return nullptr;
+            node = next;
+            path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        }
+        return node;
+    }
+
+    void CheckNode(const std::string& file, const nlohmann::json& root, const nlohmann::json& node, const std::string& path) {
+        if (node.contains("components") && node["components"].is_array()) {
+            const nlohmann::json& components = node["components"];
+            for (size_t i = 0; i < components.size(); ++i) {
+                const nlohmann::json& c = components[i];
+                if (!c.is_object()) continue;
+                const std::string type = c.value("type", std::string());
+                const std::string where = file + ": " + path + " " + type;
+                if (type == "SpriteRenderer" && c.contains("sprite") && c["sprite"].is_string()) {
+                    // Drawn by the catalogue's key, else by the name of a sprite asset.
+                    const std::string key = c["sprite"].get<std::string>();
+                    const engine::Sprite* sprite = nullptr;
+                    if (!key.empty() && !m_catalogue.TryGetSprite(key, sprite) && !engine::Sprite::Load(m_store, key, nullptr))
+                        Fail(where + ".sprite: no sprite \"" + key + "\" in any SpriteCollection (nor a sprite asset of that name)");
+                }
+                if (type == "ParticleSystem") CheckEmitter(where, c, root, node);
+            }
+        }
+        if (node.contains("children") && node["children"].is_array())
+            for (const auto& child : node["children"])
+                if (child.is_object()) CheckNode(file, root, child, path + "/" + child.value("name", std::string()));
+    }
+
+    void CheckEmitter(const std::string& where, const nlohmann::json& c, const nlohmann::json& root, const nlohmann::json& node) {
+        if (c.contains("main") && c["main"].is_object() && c["main"].contains("maxParticles") &&
+            c["main"]["maxParticles"].is_number() && c["main"]["maxParticles"].get<double>() > kMaxParticles)
+            Fail(where + ".main.maxParticles: at most " + std::to_string(kMaxParticles) + " particles an emitter, not " +
+                 c["main"]["maxParticles"].dump());
+        if (!c.contains("subEmittersDeath") || !c["subEmittersDeath"].is_array()) return;
+        const nlohmann::json& subs = c["subEmittersDeath"];
+        for (size_t s = 0; s < subs.size(); ++s)
+            if (subs[s].is_string() && NodeAt(root, subs[s].get<std::string>()) == &node)
+                Fail(where + ".subEmittersDeath[" + std::to_string(s) + "]: \"" + subs[s].get<std::string>() +
+                     "\" is the emitter itself: each particle that dies would emit into the emitter it died in");
+    }
+
+    // The texts as the game loads them: every term a text.
+    void CheckTexts() {
+        engine::Localization texts;
+        for (std::string& problem : texts.Load(m_store, "en")) Fail(std::move(problem));
     }
 
     void Summarise() {

@@ -10,6 +10,13 @@ namespace quorvane {
 
 class BossDefinition {
 public:
+    // The designed maxima of the counts the game turns into objects: the
+    // character holds one projectile per hit point (and the hit counter shows
+    // three digits), and one army stands on the ring per spawn angle (36 fill
+    // the ring). The loader refuses more, naming the file and the member.
+    static constexpr int kMaxHp = 999;
+    static constexpr int kMaxArmySpawnAngles = 36;
+
     int hp = 0;
     bool isRandomSapwnAngles = false;
     std::vector<float> armySpawnAngles;

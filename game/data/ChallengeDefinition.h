@@ -10,6 +10,10 @@ namespace quorvane {
 
 class ChallengeDefinition {
 public:
+    // The most sets a challenge can play (the challenge screen starts set 30 at
+    // the latest); the loader refuses more.
+    static constexpr int kMaxStageSets = 30;
+
     std::string id;
     std::vector<ChallengeStageSetData> stageSetDatas;
 

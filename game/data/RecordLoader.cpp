@@ -7,6 +7,17 @@
 
 namespace quorvane {
 
+namespace {
+
+// One army is made per angle: more than the designed number is refused.
+void CheckSpawnAngleCount(DataReader& r, const std::vector<float>& angles) {
+    if (angles.size() > static_cast<size_t>(BossDefinition::kMaxArmySpawnAngles))
+        r.Fail("armySpawnAngles", "at most " + std::to_string(BossDefinition::kMaxArmySpawnAngles) +
+                                      " angles (one army each), not " + std::to_string(angles.size()));
+}
+
+}  // namespace
+
 template <class Fn>
 void RecordLoader::Resolve(const LoadContext& c, const nlohmann::json& j, const std::string& path, const char* kind,
                            Fn&& read) {
@@ -73,8 +84,9 @@ void RecordLoader::ReadPatternSequence(const LoadContext& c, const nlohmann::jso
 void RecordLoader::ReadMonsterEntry(const LoadContext& c, const nlohmann::json& j, const std::string& path,
                                     BossMonsterEntry& out) {
     DataReader r(c, j, path);
-    r.Read("hp", out.hp, 0, std::numeric_limits<int>::max());
+    r.Read("hp", out.hp, 0, BossDefinition::kMaxHp);
     r.Read("armySpawnAngles", out.armySpawnAngles);
+    CheckSpawnAngleCount(r, out.armySpawnAngles);
     if (const nlohmann::json* seq = r.Take("patternSequenceData"))
         ReadPatternSequence(c, *seq, r.Field("patternSequenceData"), out.patternSequenceData);
     r.Finish();
@@ -84,9 +96,10 @@ void RecordLoader::ReadBossDefinition(const LoadContext& c, const nlohmann::json
                                       BossDefinition& out) {
     Resolve(c, j, path, "BossDefinition", [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
         DataReader r(cc, doc, p);
-        r.Read("hp", out.hp, 0, std::numeric_limits<int>::max());
+        r.Read("hp", out.hp, 0, BossDefinition::kMaxHp);
         r.Read("isRandomSapwnAngles", out.isRandomSapwnAngles);
         r.Read("armySpawnAngles", out.armySpawnAngles);
+        CheckSpawnAngleCount(r, out.armySpawnAngles);
         if (const nlohmann::json* seq = r.Take("patternSequenceData"))
             ReadPatternSequence(cc, *seq, r.Field("patternSequenceData"), out.patternSequenceData);
         r.Each("monsterDatas", [&](const nlohmann::json& item, const std::string& where) {
@@ -139,6 +152,10 @@ bool RecordLoader::LoadChallengeDefinition(engine::ResourceStore& store, const s
     });
     r.Finish();
     if (challenge.id.empty()) c.Fail("id", "a challenge needs an id");
+    if (challenge.stageSetDatas.size() > static_cast<size_t>(ChallengeDefinition::kMaxStageSets))
+        c.Fail("stageSetDatas", "at most " + std::to_string(ChallengeDefinition::kMaxStageSets) +
+                                    " sets (no later set is ever played), not " +
+                                    std::to_string(challenge.stageSetDatas.size()));
     out = std::move(challenge);
     return errors.size() == before;
 }

@@ -98,6 +98,7 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
         const char* what;
         std::function<void()> fault;
         std::string expected;
+        size_t problems = 1;  // the expected line first
     } cases[] = {
         {"look names a missing monster", [&] { setMonster("boss_normal_2", "monster_missing"); },
          ": the monster template \"monster_missing\" of the look \"boss_normal_2\" is not in the catalogue"},
@@ -150,7 +151,8 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
          [&] {
              Edit(At("Collections/SpriteCollection_Items.json"), [](json& c) { c["datas"].erase(c["datas"].size() - 1); });
          },
-         "item table: PROJ_LMT_1: no sprite \"PROJ_LMT_1\" in any SpriteCollection"},
+         "item table: PROJ_LMT_1: no sprite \"PROJ_LMT_1\" in any SpriteCollection",
+         2},  // and the item's projectile template, which draws that sprite
         {"audio collection holding a picture",
          [&] {
              Edit(At("AudioClipCollection/AudioClipCollection_Sfx.json"),
@@ -166,9 +168,9 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
         c.fault();
         OpenAssets(copy.path());
         const AssetChecker::Report report = AssetChecker::Check(engine->resources());
-        ASSERT_EQ(report.problems.size(), 1u) << c.what << ": " << (report.problems.empty() ? "(none)" : report.problems[0]);
+        ASSERT_EQ(report.problems.size(), c.problems) << c.what << ": " << (report.problems.empty() ? "(none)" : report.problems[0]);
         EXPECT_NE(report.problems[0].find(c.expected), std::string::npos) << c.what << ": " << report.problems[0];
-        EXPECT_EQ(report.summary["errors"], 1);
+        EXPECT_EQ(report.summary["errors"], c.problems);
     }
 }
 
