@@ -60,11 +60,22 @@ json Step(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json
     return Progress();
 }
 
-// The back key is pressed in the next frame, which then runs.
+// The key is pressed in the next frame, which then runs.
 json Key(quorvane::GameApp& app, engine::HeadlessPlatform& platform, const json& req) {
     std::string error;
-    if (!sim_request::ParseKey(req, error)) return SimHooks::Error(error);
-    platform.QueueBackKey();
+    sim_request::KeyArgs key;
+    if (!sim_request::ParseKey(req, key, error)) return SimHooks::Error(error);
+    using Press = sim_request::KeyArgs::Press;
+    switch (key.press) {
+        case Press::Back: platform.QueueBackKey(); break;
+        case Press::Submit: platform.QueueSubmit(); break;
+        case Press::Up: platform.QueueNavigation(engine::Navigation::Up); break;
+        case Press::Down: platform.QueueNavigation(engine::Navigation::Down); break;
+        case Press::Left: platform.QueueNavigation(engine::Navigation::Left); break;
+        case Press::Right: platform.QueueNavigation(engine::Navigation::Right); break;
+        case Press::Next: platform.QueueNavigation(engine::Navigation::Next); break;
+        case Press::Previous: platform.QueueNavigation(engine::Navigation::Previous); break;
+    }
     app.engine().RunFrame();
     return Progress();
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -95,17 +96,43 @@ inline bool ParseStep(const nlohmann::json& req, StepArgs& out, std::string& err
     return true;
 }
 
-// `{"key":"back"}`, the one key there is. False with `error` otherwise.
-inline bool ParseKey(const nlohmann::json& req, std::string& error) {
+// What a `key` request presses: the back key, a confirm (Enter, Space), or a
+// move of the UI's focus.
+struct KeyArgs {
+    enum class Press { Back, Submit, Up, Down, Left, Right, Next, Previous };
+    Press press = Press::Back;
+};
+
+// The key names a `key` request takes, and what each presses.
+inline const std::pair<const char*, KeyArgs::Press>* KeyNames(size_t& count) {
+    static const std::pair<const char*, KeyArgs::Press> names[] = {
+        {"back", KeyArgs::Press::Back},      {"escape", KeyArgs::Press::Back},    {"enter", KeyArgs::Press::Submit},
+        {"space", KeyArgs::Press::Submit},   {"up", KeyArgs::Press::Up},          {"down", KeyArgs::Press::Down},
+        {"left", KeyArgs::Press::Left},      {"right", KeyArgs::Press::Right},    {"tab", KeyArgs::Press::Next},
+        {"shift+tab", KeyArgs::Press::Previous},
+    };
+    count = sizeof names / sizeof names[0];
+    return names;
+}
+
+// `{"key":NAME}` with NAME one of KeyNames. False with `error` otherwise.
+inline bool ParseKey(const nlohmann::json& req, KeyArgs& out, std::string& error) {
+    size_t count = 0;
+    const auto* names = KeyNames(count);
+    std::string known;
+    for (size_t i = 0; i < count; ++i) known += std::string(i ? ", " : "") + "\"" + names[i].first + "\"";
     if (!req.contains("key") || !req["key"].is_string()) {
-        error = "\"key\" must name a key (\"back\")";
+        error = "\"key\" must name a key (" + known + ")";
         return false;
     }
-    if (req["key"] != "back") {
-        error = "unknown key \"" + req["key"].get<std::string>() + "\"; the one key is \"back\"";
-        return false;
-    }
-    return true;
+    const std::string& name = req["key"].get_ref<const std::string&>();
+    for (size_t i = 0; i < count; ++i)
+        if (name == names[i].first) {
+            out.press = names[i].second;
+            return true;
+        }
+    error = "unknown key \"" + name.substr(0, 40) + "\"; the keys are " + known;
+    return false;
 }
 
 }  // namespace sim_request

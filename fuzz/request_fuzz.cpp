@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         __builtin_trap();
     }
     error.clear();
-    if (!sim_request::ParseKey(request.body, error) && error.empty()) __builtin_trap();
+    sim_request::KeyArgs key;
+    if (!sim_request::ParseKey(request.body, key, error) && error.empty()) __builtin_trap();
     return 0;
 }

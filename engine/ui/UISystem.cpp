@@ -90,8 +90,16 @@ UISystem::~UISystem() {
 }
 UISystem* UISystem::Current() { return g_current; }
 
+std::vector<GameObject*> UISystem::ObjectsInDrawOrder() const { return DrawOrder(); }
+
 void UISystem::OnInput() {
+    // The focus first: a confirm with nothing to press becomes this frame's tap.
+    m_focus.Update();
     ProcessPointer(Input::PointerDown(), Input::PointerHeld(), Input::PointerUp(), Input::PointerPosition());
+}
+
+void UISystem::OnLateFrame(float, float) {
+    if (m_focus.Visible()) m_focus.Refresh();
 }
 
 void UISystem::OnShutdown() {

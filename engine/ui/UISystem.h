@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
+#include "engine/ui/UIFocus.h"
 
 namespace engine {
 
@@ -30,6 +31,8 @@ public:
     static UISystem* Current();
 
     void OnInput() override;
+    // The focus follows what the frame changed (a dialog that opened).
+    void OnLateFrame(float deltaTime, float unscaledDeltaTime) override;
     void OnShutdown() override;
 
     // One frame of the primary pointer, in screen pixels (OnInput passes engine::Input's).
@@ -46,6 +49,12 @@ public:
     // Pointer down, up and click on `target` itself, as a finger pressed on it would send
     // (automation). False, sending nothing, when it is inactive or has no click handler.
     static bool Click(GameObject* target);
+
+    // The keyboard's and gamepad's focus, moved and pressed before the pointer each frame.
+    UIFocus& Focus() { return m_focus; }
+    const UIFocus& Focus() const { return m_focus; }
+    // Every active object of the root canvases, in drawing order (parents before children).
+    std::vector<GameObject*> ObjectsInDrawOrder() const;
 
     // Screen pixels the pointer must move before a drag begins.
     float dragThreshold = 10;
@@ -72,6 +81,7 @@ private:
     bool m_pressed = false;
     bool m_overUI = false;
     UISystem* m_previous = nullptr;
+    UIFocus m_focus{*this};
 };
 
 }  // namespace engine

@@ -15,6 +15,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/UISystem.h"
 #include "engine/ui/UITween.h"
 #include "game/ads/RewardBtn.h"
 #include "game/core/GameSettingManager.h"
@@ -185,11 +186,14 @@ void UIManager_Game::OnEnable() {
 
 void UIManager_Game::Update() {
     // 1. The back key, in every mode: the oldest open dialog closes, or the quit prompt.
-    // A message box already showing is answered only by its own buttons: the quit
-    // prompt would take its place, and the question it asked (the next-set offer,
-    // the update box) would be lost with nothing left to move the game on.
-    const MessageBoxUI* shownBox = engine::Input::BackKeyDown() ? UIManager_Overlay::GetMessageBoxUI() : nullptr;
-    if (engine::Input::BackKeyDown() && !(shownBox && shownBox->isOpened())) {
+    // A message box already showing is answered by its own buttons: the quit prompt
+    // would take its place, and the question it asked (the next-set offer, the
+    // update box) would be lost with nothing left to move the game on. So the back
+    // key presses the box's "no" (or its only button), as a player's finger would.
+    MessageBoxUI* shownBox = engine::Input::BackKeyDown() ? UIManager_Overlay::GetMessageBoxUI() : nullptr;
+    if (shownBox && shownBox->isOpened()) {
+        if (CustomButton* answer = shownBox->BackButton()) engine::UISystem::Click(answer->gameObject());
+    } else if (engine::Input::BackKeyDown()) {
         while (!opendedUIs.empty() && !opendedUIs.front()) opendedUIs.pop_front();  // destroyed dialogs
         if (opendedUIs.empty()) {
             UIManager_Overlay::ShowMessageBoxUI(

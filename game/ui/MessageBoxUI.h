@@ -30,6 +30,11 @@ public:
                  Action onYesBtnClick, std::optional<std::string> noBtnLabel = std::nullopt, Action onNoBtnClick = {},
                  bool activeCloseBtn = false);
 
+    // The button the back key answers the box with: the no button when it shows,
+    // else the close button, else the yes button when it is the only answer; none
+    // when the box shows no button (only code closes it).
+    CustomButton* BackButton() const;
+
     void VisitFields(engine::Fields& f) override;
 
 private:

@@ -88,6 +88,7 @@ public:
     json Step(int frames) { return Send({{"cmd", "step"}, {"frames", frames}}); }
     json StepSeconds(double s) { return Send({{"cmd", "step"}, {"seconds", s}}); }
     json Tap() { return Send({{"cmd", "tap"}}); }
+    json Key(const std::string& key) { return Send({{"cmd", "key"}, {"key", key}}); }
     json Click(const std::string& name) { return Send({{"cmd", "click"}, {"name", name}}); }
 
     std::string StdErr() const {
@@ -167,6 +168,9 @@ public:
     // The x from which shots leave (the character stands in the middle) and their start height.
     double shotX = 0;
     double shotY = -6;
+    // How the player fires: a tap, or this key ("enter": a player with one switch,
+    // who also answers the tutorial's pages with it).
+    std::string fireKey;
 
     // How near any army (boss's or monster's) comes to a shot fired now.
     // (An army whose velocity is not known yet counts as standing still.)
@@ -187,8 +191,10 @@ public:
             const bool fire = CanFire(s) && Closest(s) > 0.62;
             Seen(s);
             if (fire) {
-                sim.Tap();
+                Fire();
                 sim.Step(2);
+            } else if (!fireKey.empty() && PanelOpen(s, "TutorialUI") && s["frame"].get<int>() % 10 == 0) {
+                sim.Key(fireKey);  // the tutorial's page, answered with the same switch
             } else {
                 sim.Step(1);
             }
@@ -211,8 +217,10 @@ public:
             const bool fire = CanFire(s) && (noArmy || ClosestBoss(s) < 0.15);
             Seen(s);
             if (fire) {
-                sim.Tap();
+                Fire();
                 sim.Step(2);
+            } else if (!fireKey.empty() && PanelOpen(s, "TutorialUI") && s["frame"].get<int>() % 10 == 0) {
+                sim.Key(fireKey);  // the tutorial's page, answered with the same switch
             } else {
                 sim.Step(1);
             }
@@ -256,6 +264,10 @@ private:
         const double frames = prev.is_object() ? s["frame"].get<double>() - prev["frame"].get<double>() : 0;
         const json before = prev.is_object() ? prev["game"][unit] : json();
         return ClosestApproach(Track(s["game"][unit], before, frames), shotX, shotY, knownOnly);
+    }
+    void Fire() {
+        if (fireKey.empty()) sim.Tap();
+        else sim.Key(fireKey);
     }
     // Keeps the state seen, for the armies' velocities at the next decision.
     json Seen(json s) {

@@ -74,13 +74,25 @@ TEST(RequestParse, StepReadsFramesOrSecondsAtItsFrameTimeWithinTheLimits) {
     }
 }
 
-TEST(RequestParse, KeyTakesBackAndNamesAnythingElse) {
+TEST(RequestParse, KeyTakesTheKeysOfTheKeyboardsFocusAndNamesAnythingElse) {
+    using Press = sim_request::KeyArgs::Press;
+    const std::pair<const char*, Press> cases[] = {
+        {"back", Press::Back},   {"escape", Press::Back}, {"enter", Press::Submit}, {"space", Press::Submit},
+        {"up", Press::Up},       {"down", Press::Down},   {"left", Press::Left},    {"right", Press::Right},
+        {"tab", Press::Next},    {"shift+tab", Press::Previous},
+    };
+    for (const auto& [name, press] : cases) {
+        std::string error;
+        sim_request::KeyArgs key;
+        EXPECT_TRUE(sim_request::ParseKey(nlohmann::json{{"key", name}}, key, error)) << name << ": " << error;
+        EXPECT_EQ(key.press, press) << name;
+    }
     std::string error;
-    EXPECT_TRUE(sim_request::ParseKey(nlohmann::json::parse(R"({"key":"back"})"), error));
-    EXPECT_FALSE(sim_request::ParseKey(nlohmann::json::parse(R"({"key":"home"})"), error));
-    EXPECT_EQ(error, "unknown key \"home\"; the one key is \"back\"");
-    EXPECT_FALSE(sim_request::ParseKey(nlohmann::json::parse(R"({"key":7})"), error));
-    EXPECT_EQ(error, "\"key\" must name a key (\"back\")");
+    sim_request::KeyArgs key;
+    EXPECT_FALSE(sim_request::ParseKey(nlohmann::json::parse(R"({"key":"home"})"), key, error));
+    EXPECT_EQ(error.rfind("unknown key \"home\"; the keys are \"back\", \"escape\", \"enter\"", 0), 0u) << error;
+    EXPECT_FALSE(sim_request::ParseKey(nlohmann::json::parse(R"({"key":7})"), key, error));
+    EXPECT_EQ(error.rfind("\"key\" must name a key (\"back\"", 0), 0u) << error;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ TEST(Sim, BadRequestsGetErrorsAndTheRunGoesOn) {
         R"({"cmd":"nope"})", R"({"frames":3})", R"([1,2])", R"({"cmd":"step","frames":-1})",
         R"({"cmd":"step","frames":"ten"})", R"({"cmd":"step","seconds":-0.5})",
         R"({"cmd":"step","seconds":1e300})", R"({"cmd":"step","frames":2.5})",
-        R"({"cmd":"key","key":"enter"})", R"({"cmd":"key"})",
+        R"({"cmd":"key","key":"home"})", R"({"cmd":"key"})",
     };
     std::string input;
     for (const char* line : bad) input += std::string(line) + "\n";

@@ -80,22 +80,40 @@ TEST_F(DesktopPlatform, TheGameScreenIsLetterboxedAndThePointerMeasuredInIt) {
     EXPECT_FALSE(Frame().down);
 }
 
-TEST_F(DesktopPlatform, KeysTapAndGoBack) {
+// Keys confirm, move the UI's focus and go back; what a confirm presses (the
+// focus, else a tap at the centre) the UI decides (engine/ui/UIFocus).
+TEST_F(DesktopPlatform, KeysConfirmMoveTheFocusAndGoBack) {
+    using engine::Navigation;
     struct Case {
         SDL_Keycode key;
-        bool tap, back;
+        Uint16 mod;
+        bool submit, back;
+        Navigation navigation;
     };
-    const Case cases[] = {{SDLK_SPACE, true, false}, {SDLK_ESCAPE, false, true}, {SDLK_BACKSPACE, false, true},
-                          {SDLK_a, false, false}};
+    const Case cases[] = {{SDLK_SPACE, 0, true, false, Navigation::None},
+                          {SDLK_RETURN, 0, true, false, Navigation::None},
+                          {SDLK_KP_ENTER, 0, true, false, Navigation::None},
+                          {SDLK_ESCAPE, 0, false, true, Navigation::None},
+                          {SDLK_BACKSPACE, 0, false, true, Navigation::None},
+                          {SDLK_UP, 0, false, false, Navigation::Up},
+                          {SDLK_DOWN, 0, false, false, Navigation::Down},
+                          {SDLK_LEFT, 0, false, false, Navigation::Left},
+                          {SDLK_RIGHT, 0, false, false, Navigation::Right},
+                          {SDLK_TAB, 0, false, false, Navigation::Next},
+                          {SDLK_TAB, KMOD_LSHIFT, false, false, Navigation::Previous},
+                          {SDLK_a, 0, false, false, Navigation::None}};
     for (const Case& c : cases) {
-        Key(c.key);
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.windowID = window;
+        e.key.keysym.sym = c.key;
+        e.key.keysym.mod = c.mod;
+        Push(e);
         const Input::FrameInput in = Frame();
-        EXPECT_EQ(in.down && in.up, c.tap) << SDL_GetKeyName(c.key);
+        EXPECT_EQ(in.submit, c.submit) << SDL_GetKeyName(c.key);
         EXPECT_EQ(in.back, c.back) << SDL_GetKeyName(c.key);
-        if (c.tap) {
-            EXPECT_FLOAT_EQ(in.position.x, 270);  // the centre of the game's screen
-            EXPECT_FLOAT_EQ(in.position.y, 480);
-        }
+        EXPECT_EQ(in.navigation, c.navigation) << SDL_GetKeyName(c.key) << " " << c.mod;
+        EXPECT_FALSE(in.down || in.up) << "a key is no pointer of its own";
     }
 }
 
@@ -118,6 +136,20 @@ TEST(DesktopWindow, TheFirstWindowFitsTheScreen) {
         EXPECT_EQ(size.x, c.w) << c.usableW << "x" << c.usableH;
         EXPECT_EQ(size.y, c.h) << c.usableW << "x" << c.usableH;
     }
+}
+
+// On a high-density screen the renderer's output has more pixels than the
+// window has units: the game draws in the output's pixels (sharp), and a click
+// is measured in them.
+TEST(DesktopWindow, APixelRatioScalesTheGamesScreenAndThePointer) {
+    const SDL_Rect window{0, 0, 540, 1200};
+    const SDL_Rect area = SdlPlatform::FitArea(1080, 2400, 9.f / 16.f);  // twice the pixels
+    EXPECT_EQ(area.w, 1080);
+    EXPECT_EQ(area.h, 1920);
+    EXPECT_EQ(area.y, 240);
+    const engine::Vector2 p = SdlPlatform::WindowToScreen(100, 130, window, 1080, 2400, area);
+    EXPECT_FLOAT_EQ(p.x, 200);
+    EXPECT_FLOAT_EQ(p.y, 1900);  // 20 output pixels below the area's top
 }
 
 TEST_F(DesktopPlatform, AwayFromFocusNoTimePassesAndClosingAsksToQuit) {

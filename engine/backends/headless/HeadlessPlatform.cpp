@@ -30,5 +30,7 @@ void HeadlessPlatform::QueuePointerMove(Vector2 p) {
     m_next.position = p;
 }
 void HeadlessPlatform::QueueBackKey() { m_next.back = true; }
+void HeadlessPlatform::QueueSubmit() { m_next.submit = true; }
+void HeadlessPlatform::QueueNavigation(Navigation where) { m_next.navigation = where; }
 
 }  // namespace engine

@@ -26,6 +26,9 @@ public:
     void QueueBackKey();
     // Forgets what was queued for the next frame.
     void ClearQueuedInput() { m_next = {}; }
+    // Enter or Space (the UI's focus is pressed, else a tap), and a move of the focus.
+    void QueueSubmit();
+    void QueueNavigation(Navigation where);
 
     static constexpr float kFrameSeconds = 1.0f / 60.0f;
     // The real time each following frame lasts (1/60 s unless set), to try

@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/SdlPlatform.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <cmath>
 
@@ -60,9 +61,32 @@ SDL_Point SdlPlatform::FirstWindowSize(int usableW, int usableH, float aspect) {
 }
 
 SdlPlatform::~SdlPlatform() {
+    for (auto& [id, controller] : m_controllers) SDL_GameControllerClose(controller);
+    m_controllers.clear();
+    if (m_controllersStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (m_renderer) SDL_DestroyRenderer(m_renderer);
     if (m_window) SDL_DestroyWindow(m_window);
     if (m_videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlPlatform::OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* controller = SDL_GameControllerOpen(deviceIndex);
+    if (!controller) return;
+    const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
+    if (m_controllers.count(id)) {
+        SDL_GameControllerClose(controller);  // already open (announced twice)
+        return;
+    }
+    m_controllers[id] = controller;
+}
+
+void SdlPlatform::CloseController(int instanceId) {
+    auto it = m_controllers.find(instanceId);
+    if (it == m_controllers.end()) return;
+    SDL_GameControllerClose(it->second);
+    m_controllers.erase(it);
+    m_stickX = m_stickY = 0;
 }
 
 bool SdlPlatform::Open(const Options& options, std::string* error) {
@@ -70,8 +94,17 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
         if (error) *error = what + ": " + SDL_GetError();
         return false;
     };
+    // In a Wayland session the game asks for Wayland first: there the window is
+    // drawn at the screen's own pixel density (SDL's X11 driver would be scaled
+    // up, blurred, by the compositor). SDL_VIDEODRIVER set by the player wins.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && SDL_getenv("WAYLAND_DISPLAY"))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("no display (SDL video does not start)");
     m_videoStarted = true;
+    // Gamepads through SDL's game-controller API: each one plugged in, now or
+    // later, is announced by an event and opened then. A machine without them plays on.
+    m_controllersStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    m_fixedStep = options.fixedStep;
     m_aspect = options.aspect;
     int width = options.width, height = options.height;
     if (width <= 0 || height <= 0) {
@@ -143,10 +176,14 @@ Vector2 SdlPlatform::ToScreen(int windowX, int windowY) const {
     int ww = 1, wh = 1, ow = 1, oh = 1;
     SDL_GetWindowSize(m_window, &ww, &wh);
     SDL_GetRendererOutputSize(m_renderer, &ow, &oh);
-    const float x = static_cast<float>(windowX) * static_cast<float>(ow) / static_cast<float>(std::max(ww, 1));
-    const float y = static_cast<float>(windowY) * static_cast<float>(oh) / static_cast<float>(std::max(wh, 1));
+    return WindowToScreen(windowX, windowY, {0, 0, ww, wh}, ow, oh, m_area);
+}
+
+Vector2 SdlPlatform::WindowToScreen(int windowX, int windowY, SDL_Rect window, int outputW, int outputH, SDL_Rect area) {
+    const float x = static_cast<float>(windowX) * static_cast<float>(outputW) / static_cast<float>(std::max(window.w, 1));
+    const float y = static_cast<float>(windowY) * static_cast<float>(outputH) / static_cast<float>(std::max(window.h, 1));
     // Screen pixels of the game: origin at the lower left of its area.
-    return {x - static_cast<float>(m_area.x), static_cast<float>(m_area.y + m_area.h) - y};
+    return {x - static_cast<float>(area.x), static_cast<float>(area.y + area.h) - y};
 }
 
 bool SdlPlatform::QuitRequested() const { return m_quit || g_signalled != 0; }
@@ -198,28 +235,70 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
             input.position = ToScreen(e.motion.x, e.motion.y);
             input.hasPosition = true;
             break;
-        case SDL_KEYDOWN:
-            if (e.key.repeat) break;
-            switch (e.key.keysym.sym) {
+        case SDL_KEYDOWN: {
+            // Held arrows move on by the keyboard's repeat; the other keys act once per press.
+            const SDL_Keycode key = e.key.keysym.sym;
+            const bool arrow = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_TAB;
+            if (e.key.repeat && !arrow) break;
+            switch (key) {
                 case SDLK_ESCAPE:
                 case SDLK_BACKSPACE:
                 case SDLK_AC_BACK: input.back = true; break;
                 case SDLK_F11: ToggleFullscreen(); break;
                 case SDLK_SPACE:
-                    input.down = input.up = true;
-                    input.position = {static_cast<float>(m_area.w) / 2, static_cast<float>(m_area.h) / 2};
-                    input.hasPosition = true;
+                case SDLK_RETURN:
+                case SDLK_KP_ENTER: input.submit = true; break;
+                case SDLK_UP: input.navigation = Navigation::Up; break;
+                case SDLK_DOWN: input.navigation = Navigation::Down; break;
+                case SDLK_LEFT: input.navigation = Navigation::Left; break;
+                case SDLK_RIGHT: input.navigation = Navigation::Right; break;
+                case SDLK_TAB:
+                    input.navigation = (e.key.keysym.mod & KMOD_SHIFT) ? Navigation::Previous : Navigation::Next;
                     break;
                 default: break;
             }
             break;
+        }
+        case SDL_CONTROLLERDEVICEADDED:
+            OpenController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            CloseController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+            switch (e.cbutton.button) {
+                case SDL_CONTROLLER_BUTTON_A: input.submit = true; break;
+                case SDL_CONTROLLER_BUTTON_B:
+                case SDL_CONTROLLER_BUTTON_START: input.back = true; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_UP: input.navigation = Navigation::Up; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_DOWN: input.navigation = Navigation::Down; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_LEFT: input.navigation = Navigation::Left; break;
+                case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: input.navigation = Navigation::Right; break;
+                default: break;
+            }
+            break;
+        case SDL_CONTROLLERAXISMOTION: {
+            // The left stick moves the focus once each time it is pushed past half way.
+            const bool horizontal = e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX;
+            if (!horizontal && e.caxis.axis != SDL_CONTROLLER_AXIS_LEFTY) break;
+            int& pushed = horizontal ? m_stickX : m_stickY;
+            const int value = e.caxis.value;
+            if (pushed == 0 && std::abs(value) >= kStickPush) {
+                pushed = value > 0 ? 1 : -1;
+                input.navigation = horizontal ? (pushed > 0 ? Navigation::Right : Navigation::Left)
+                                              : (pushed > 0 ? Navigation::Down : Navigation::Up);  // SDL's y grows downwards
+            } else if (pushed != 0 && std::abs(value) < kStickRelease) {
+                pushed = 0;
+            }
+            break;
+        }
         default: break;
     }
 }
 
 float SdlPlatform::BeginFrame(Input::FrameInput& input) {
     // Pacing: without vsync, the rest of the frame's 1/60 s is waited out here.
-    if (!m_vsync && m_frameStart != 0) {
+    if (!m_vsync && !m_fixedStep && m_frameStart != 0) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - m_frameStart) /
                              static_cast<double>(SDL_GetPerformanceFrequency());
         if (spent < kTargetFrame) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000.0));
@@ -239,7 +318,7 @@ float SdlPlatform::BeginFrame(Input::FrameInput& input) {
     }
     const Uint64 now = SDL_GetPerformanceCounter();
     float seconds = static_cast<float>(static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency()));
-    if (wasAway || seconds <= 0) seconds = static_cast<float>(kTargetFrame);
+    if (wasAway || seconds <= 0 || m_fixedStep) seconds = static_cast<float>(kTargetFrame);
     m_lastFrame = now;
     m_frameStart = now;
     return std::min(seconds, kLongestFrame);

@@ -2,12 +2,16 @@
 // is the largest area of the window's aspect ratio (9:16 unless told)
 // centred in it; the rest shows black bars. Frames are paced by vsync where
 // the driver has it, else to 60 per second. Input: the left mouse button (and
-// touch, which SDL turns into the mouse) is the primary pointer, Space taps at
-// the centre of the screen, Escape and Backspace are the back key; F11
-// toggles full screen. While the window has lost focus the game stands still
+// touch, which SDL turns into the mouse) is the primary pointer; Enter and
+// Space confirm (the UI's focus, else a tap at the centre: Space fires in
+// play), the arrows and Tab / Shift+Tab move the focus, Escape and Backspace
+// are the back key; F11 toggles full screen. Gamepads (SDL's game-controller
+// API, plugged in at any time): A confirms, B and Start are the back key, the
+// d-pad and the left stick move the focus. While the window has lost focus the game stands still
 // (no frame time passes), as a phone app does in the background. Closing the
 // window, SIGTERM and SIGINT ask the application to quit.
 #pragma once
+#include <map>
 #include <string>
 
 #include <SDL.h>
@@ -28,6 +32,8 @@ public:
         // Where the window goes (desktop pixels); SDL_WINDOWPOS_CENTERED centres it.
         // A place on no connected screen (a monitor since unplugged) is centred too.
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+        // Frames of exactly 1/60 s, run as fast as they come (tests drive the window's input so).
+        bool fixedStep = false;
     };
     // The window's place and size outside full screen (desktop pixels, as SDL measures windows).
     struct Place {
@@ -67,9 +73,18 @@ public:
 
     // SIGTERM and SIGINT ask for a clean quit instead of killing the process.
     static void InstallSignalHandlers();
+    // How many gamepads are open.
+    size_t ControllerCount() const { return m_controllers.size(); }
+    // A stick counts as pushed past this (of 32767), and as let go below the other.
+    static constexpr int kStickPush = 16384, kStickRelease = 8192;
+
     // Whether SDL's video driver shows windows to a person (not "dummy" or "offscreen").
     static bool DisplayAvailable(std::string* why);
 
+    // A point of the window (its own units, as SDL's mouse events give them) in the
+    // game's screen pixels: the renderer's output may hold more pixels than the
+    // window has units (a high-density screen), and the game's area lies in it.
+    static Vector2 WindowToScreen(int windowX, int windowY, SDL_Rect window, int outputW, int outputH, SDL_Rect area);
     // The game's screen inside an output of that size for an aspect (width over height).
     static SDL_Rect FitArea(int outputWidth, int outputHeight, float aspect);
     // The size of a first window on a screen whose usable area (without panels)
@@ -82,6 +97,8 @@ private:
     void NoteNormalPlace();
     Vector2 ToScreen(int windowX, int windowY) const;
     void HandleEvent(const SDL_Event& e, Input::FrameInput& input);
+    void OpenController(int deviceIndex);
+    void CloseController(int instanceId);
 
     SDL_Window* m_window = nullptr;
     SDL_Renderer* m_renderer = nullptr;
@@ -93,6 +110,10 @@ private:
     bool m_quit = false;
     bool m_held = false;
     bool m_videoStarted = false;
+    bool m_controllersStarted = false;
+    bool m_fixedStep = false;
+    std::map<SDL_JoystickID, SDL_GameController*> m_controllers;
+    int m_stickX = 0, m_stickY = 0;  // -1, 0, 1: where each axis of the left stick is pushed
     Uint64 m_lastFrame = 0;
     Uint64 m_frameStart = 0;
 };
