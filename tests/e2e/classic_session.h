@@ -30,6 +30,9 @@ using nlohmann::json;
 class SimSession {
 public:
     explicit SimSession(const std::vector<std::string>& args) {
+        // A sim that ended (a quit the game asked for) must not take the test with it
+        // when the next request goes to its closed input.
+        signal(SIGPIPE, SIG_IGN);
         int toChild[2], fromChild[2];
         if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
         errPath = (io.path() / "err").string();
