@@ -475,7 +475,8 @@ def boss_template(k):
     boss = {"type": "Boss_v2", "root": "Root", "bodyRender": "Root/Body", "shieldRender": "Root/Shield",
             "shieldCollider": ".", "armyKey": army_key(k), "monsterKey": monster}
     body = [node("Shield", [renderer(k + "_Shield", 9)]), node("Body", [renderer(k, 10)])]
-    return template(k, [circle(2.6), boss], [node("Root", children=body)])
+    # Every boss shows the hits it still needs (the boss style of the pooled HpUI).
+    return template(k, [circle(2.6), boss, {"type": "BossHitCounter"}], [node("Root", children=body)])
 
 
 def monster_template(k):
@@ -502,9 +503,10 @@ def projectile_template(item_id):
 
 
 def hp_ui_template():
-    # The count floats just above a monster's head, outlined so it reads over the field.
-    hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, 0],
-             "MonsterOffset": [0, 120], "BossFontSize": 150, "MonsterFontSize": 90}
+    # The count floats just above a monster's head, and on a boss between its face and the rim
+    # of its shield; outlined so it reads over the field.
+    hp_ui = {"type": "HpUI", "m_Rtf": "", "hpTxtRtf": "hpTxt", "hpTxt": "hpTxt", "BossOffset": [0, -255],
+             "MonsterOffset": [0, 120], "BossFontSize": 120, "MonsterFontSize": 90}
     label = {"type": "Label", "text": "", "fontSize": 90, "color": "#FFFFFFFF", "material": "BMJUA_ttf Material - S1",
              "raycastTarget": False}
     return template("HpUI", [{"type": "RectTransform", "sizeDelta": [200, 200]}, renderer("HpUI", 40), hp_ui],

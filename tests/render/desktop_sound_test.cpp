@@ -61,7 +61,13 @@ public:
         app = std::make_unique<GameApp>(platform);
         auto attach = [&] {
             std::string why;
+            // The disk driver announces itself on the log at every opening; the test knows.
+            SDL_LogOutputFunction log = nullptr;
+            void* logData = nullptr;
+            SDL_LogGetOutputFunction(&log, &logData);
+            SDL_LogSetOutputFunction([](void*, int, SDL_LogPriority, const char*) {}, nullptr);
             auto audio = engine::SdlAudio::Open(&why);
+            SDL_LogSetOutputFunction(log, logData);
             ASSERT_TRUE(audio) << why;
             engine::AudioSystem::Of(app->engine()).SetBackend(std::move(audio));
             ASSERT_TRUE(Mix_QuerySpec(&frequency, &format, &channels));
