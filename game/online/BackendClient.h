@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,8 +23,12 @@ namespace quorvane {
 
 // What the backend reported when a call failed.
 struct BackendError {
+    BackendError(std::string message = "", std::string fullReport = "", int httpStatus = 0, std::string name = "")
+        : errorMessage(std::move(message)), report(std::move(fullReport)), status(httpStatus), errorName(std::move(name)) {}
     std::string errorMessage;  // short text
     std::string report;        // the full error report, for the error log
+    int status = 0;            // the answer's HTTP status; 0 when no answer came
+    std::string errorName;     // the server's name of the error ("NotAuthenticated", ...), "" when none
 };
 
 // The answer of a sign-in: the player id, whether the account was made now,
@@ -61,6 +66,9 @@ public:
 
     // Whether a player is signed in (the client library's own state).
     virtual bool IsClientLoggedIn() const = 0;
+    // Forgets the session of the last sign-in: its answer could not be taken
+    // (a member of the wrong type), so nobody counts as signed in through it.
+    virtual void SignOut() {}
 
     virtual void LoginWithAndroidDeviceID(const std::string& androidDeviceId, const std::string& os,
                                           const std::string& androidDevice, const PlayerInfoRequestParams& info,

@@ -10,7 +10,12 @@ namespace {
 
 using Response = HttpWorker::Response;
 
-BackendError ErrorOf(const Response& r, const std::string& path) { return {r.ErrorMessage(), r.ErrorReport(path)}; }
+BackendError ErrorOf(const Response& r, const std::string& path) {
+    BackendError e{r.ErrorMessage(), r.ErrorReport(path), r.status, ""};
+    if (r.body.is_object())
+        if (auto it = r.body.find("error"); it != r.body.end() && it->is_string()) e.errorName = it->get<std::string>();
+    return e;
+}
 
 // A member of the answer's data, or null when it is missing.
 const nlohmann::json* Member(const nlohmann::json& obj, const char* key) {
@@ -55,15 +60,21 @@ void HttpBackendClient::Login(const std::string& path, nlohmann::json body, cons
                                      path + ": the sign-in answer lacks PlayFabId or SessionTicket"};
             return callback(nullptr, &error);
         }
+        // Every member is read with its type checked: a wrongly typed one is a failed sign-in.
+        const nlohmann::json* created = Member(data, "NewlyCreated");
+        const nlohmann::json* payload = Member(data, "InfoResultPayload");
+        if ((created && !created->is_boolean()) || (payload && !payload->is_object() && !payload->is_null())) {
+            const BackendError error{"the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type",
+                                     path + ": the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type"};
+            return callback(nullptr, &error);
+        }
         // From here on the player is signed in, for the rest of the run.
         m_sessionTicket = ticket->get<std::string>();
         if (onSessionTicket) onSessionTicket(m_sessionTicket);
         BackendLoginResult result;
         result.PlayFabId = id->get<std::string>();
-        const nlohmann::json* created = Member(data, "NewlyCreated");
-        result.NewlyCreated = created && created->is_boolean() && created->get<bool>();
-        if (const nlohmann::json* payload = Member(data, "InfoResultPayload"); payload && payload->is_object())
-            result.InfoResultPayload = *payload;
+        result.NewlyCreated = created && created->get<bool>();
+        if (payload && payload->is_object()) result.InfoResultPayload = *payload;
         callback(&result, nullptr);
     });
 }

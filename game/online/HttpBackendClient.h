@@ -24,6 +24,7 @@ public:
                       std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
     bool IsClientLoggedIn() const override { return !m_sessionTicket.empty(); }
+    void SignOut() override { m_sessionTicket.clear(); }
     // Called on the main thread with the session ticket of each accepted sign-in
     // (other clients of the same server, such as an ad network, sign their calls with it).
     std::function<void(const std::string& sessionTicket)> onSessionTicket;

@@ -48,14 +48,6 @@ void Answer(const NetworkManager::ResultCallback& callback, const char* result) 
     if (callback) callback(result);
 }
 
-// An integer member of a function result, or false when it is missing or not an integer.
-bool TryGetInt(const nlohmann::json& result, const char* key, int& out) {
-    auto it = result.find(key);
-    if (it == result.end() || !it->is_number_integer()) return false;
-    out = it->get<int>();
-    return true;
-}
-
 // A usable function result: a JSON object.
 bool IsUsable(const nlohmann::json* result) { return result && result->is_object(); }
 
@@ -125,14 +117,6 @@ const nlohmann::json* Member(const nlohmann::json* obj, const char* key) {
     return it == obj->end() ? nullptr : &*it;
 }
 
-// A user-data value (the backend keeps {"Value": "..."} records), or none.
-std::optional<std::string> UserDataValue(const nlohmann::json* records, const char* key) {
-    const nlohmann::json* record = Member(records, key);
-    const nlohmann::json* value = Member(record, "Value");
-    if (!value || !value->is_string()) return std::nullopt;
-    return value->get<std::string>();
-}
-
 // A decimal integer; 0 when the text does not read.
 int ParseIntOrZero(const std::string& text) {
     try {
@@ -142,6 +126,14 @@ int ParseIntOrZero(const std::string& text) {
     } catch (...) {
         return 0;
     }
+}
+
+// A JSON integer that fits the profile's whole numbers.
+bool IsInt(const nlohmann::json& v) {
+    if (!v.is_number_integer()) return false;
+    if (v.is_number_unsigned()) return v.get<uint64_t>() <= static_cast<uint64_t>(INT32_MAX);
+    const int64_t n = v.get<int64_t>();
+    return n >= INT32_MIN && n <= INT32_MAX;
 }
 
 void LogLoginError(const BackendError* error) {
@@ -158,22 +150,117 @@ bool AnsweredLoginFailure(const BackendLoginResult* result, const BackendError* 
     Answer(callback, NetworkManager::RESULT_ERROR);
     return true;
 }
-
-// The display name the sign-in's player profile carries ("" without one);
-// none when the answer holds no player profile at all.
-std::optional<std::string> ProfileDisplayName(const BackendLoginResult& result) {
-    const nlohmann::json* payload = result.InfoResultPayload ? &*result.InfoResultPayload : nullptr;
-    const nlohmann::json* profile = Member(payload, "PlayerProfile");
-    if (!profile || !profile->is_object()) return std::nullopt;
-    const nlohmann::json* name = Member(profile, "DisplayName");
-    return name && name->is_string() ? name->get<std::string>() : "";
-}
 }  // namespace
 
-void NetworkManager::FinishLogin(const BackendLoginResult& result, bool isLinkedSocial, const ResultCallback& callback) {
+bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginValues& v, std::string& fault) {
+    const nlohmann::json* payload = result.InfoResultPayload ? &*result.InfoResultPayload : nullptr;
+    auto wrong = [&](const std::string& what) {
+        fault = "the sign-in answer's " + what;
+        return false;
+    };
+    auto object = [&](const char* key, const nlohmann::json*& out) {
+        out = Member(payload, key);
+        if (out && out->is_null()) out = nullptr;
+        return !out || out->is_object();
+    };
+    const nlohmann::json *title, *profile, *currency, *readOnly, *userData;
+    if (!object("TitleData", title)) return wrong("TitleData is not an object");
+    if (!object("PlayerProfile", profile)) return wrong("PlayerProfile is not an object");
+    if (!object("UserVirtualCurrency", currency)) return wrong("UserVirtualCurrency is not an object");
+    if (!object("UserReadOnlyData", readOnly)) return wrong("UserReadOnlyData is not an object");
+    if (!object("UserData", userData)) return wrong("UserData is not an object");
+    // 1.
+    if (const nlohmann::json* min = Member(title, GLOBAL::DATA_KEY_MIN_APP_VERSION)) {
+        if (!min->is_string()) return wrong("TitleData.min_app_version is not a text");
+        v.minAppVersion = min->get<std::string>();
+    }
+    // 3.
+    if (profile) {
+        const nlohmann::json* name = Member(profile, "DisplayName");
+        if (name && !name->is_string() && !name->is_null()) return wrong("PlayerProfile.DisplayName is not a text");
+        v.displayName = name && name->is_string() ? name->get<std::string>() : "";
+    }
+    // 4.
+    if (const nlohmann::json* co = Member(currency, GLOBAL::DATA_KEY_COIN)) {
+        if (!IsInt(*co)) return wrong("UserVirtualCurrency.CO is not a whole number");
+        v.coin = co->get<int>();
+    }
+    // 6.
+    if (const nlohmann::json* inventory = Member(payload, "UserInventory"); inventory && !inventory->is_null()) {
+        if (!inventory->is_array()) return wrong("UserInventory is not a list");
+        for (size_t i = 0; i < inventory->size(); ++i) {
+            const nlohmann::json* id = Member(&(*inventory)[i], "ItemId");
+            if (!id || !id->is_string()) return wrong("UserInventory[" + std::to_string(i) + "].ItemId is not a text");
+            v.items.push_back(id->get<std::string>());
+        }
+    }
+    // The user-data records: {"Value": text}.
+    auto value = [&](const nlohmann::json* records, const char* where, const char* key, std::optional<std::string>& out) {
+        const nlohmann::json* record = Member(records, key);
+        if (!record || record->is_null()) return true;
+        const nlohmann::json* text = Member(record, "Value");
+        if (!record->is_object() || !text || !text->is_string()) {
+            fault = std::string("the sign-in answer's ") + where + "." + key + ".Value is not a text";
+            return false;
+        }
+        out = text->get<std::string>();
+        return true;
+    };
+    if (!value(readOnly, "UserReadOnlyData", GLOBAL::DATA_KEY_USER_LEVEL, v.level) ||
+        !value(readOnly, "UserReadOnlyData", GLOBAL::DATA_KEY_USER_EXP, v.exp) ||
+        !value(readOnly, "UserReadOnlyData", GLOBAL::DATA_KEY_LAST_REWARDED_TIME, v.lastRewardedTime) ||
+        !value(readOnly, "UserReadOnlyData", GLOBAL::DATA_KEY_EXP_BOOSTER_INFOS, v.boostersText) ||
+        !value(readOnly, "UserReadOnlyData", GLOBAL::DATA_KEY_USER_CH_INFOS, v.challengesText) ||
+        !value(userData, "UserData", GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID, v.equipped) ||
+        !value(userData, "UserData", GLOBAL::DATA_KEY_TUTORIAL_FLAG, v.tutorialFlag) ||
+        !value(userData, "UserData", GLOBAL::DATA_KEY_USER_EVENT_FLAG, v.userEventFlag))
+        return false;
+    // 10. the boosters, each member of its type
+    if (v.boostersText && !v.boostersText->empty()) {
+        const nlohmann::json list = nlohmann::json::parse(*v.boostersText, nullptr, false);
+        if (list.is_discarded()) return wrong("exp_booster_infos is not JSON");
+        if (!list.is_null() && !list.is_array()) return wrong("exp_booster_infos is not a list");
+        if (list.is_array())
+            for (size_t i = 0; i < list.size(); ++i) {
+                const std::string where = "exp_booster_infos[" + std::to_string(i) + "]";
+                const nlohmann::json& b = list[i];
+                const nlohmann::json* startDate = Member(&b, "utcStartDate");
+                const nlohmann::json* endDate = Member(&b, "utcEndDate");
+                const nlohmann::json* ratio = Member(&b, "incExpRatio");
+                if (!b.is_object()) return wrong(where + " is not an object");
+                if (startDate && !startDate->is_string()) return wrong(where + ".utcStartDate is not a text");
+                if (endDate && !endDate->is_string()) return wrong(where + ".utcEndDate is not a text");
+                if (ratio && !ratio->is_number()) return wrong(where + ".incExpRatio is not a number");
+                ExpBoosterInfo info;
+                info.utcStartDate = startDate ? startDate->get<std::string>() : "";
+                info.utcEndDate = endDate ? endDate->get<std::string>() : "";
+                info.incExpRatio = ratio ? ratio->get<float>() : 0.f;
+                v.boosters.push_back(info);
+            }
+    }
+    // 11. the challenge progress
+    if (v.challengesText && !v.challengesText->empty()) {
+        const nlohmann::json list = nlohmann::json::parse(*v.challengesText, nullptr, false);
+        if (list.is_discarded() || !list.is_array()) return wrong("user_ch_infos is not a JSON list");
+        for (size_t i = 0; i < list.size(); ++i) {
+            const nlohmann::json* id = Member(&list[i], "id");
+            const nlohmann::json* lv = Member(&list[i], "clearedLv");
+            if (!id || !id->is_string() || !lv || !IsInt(*lv))
+                return wrong("user_ch_infos[" + std::to_string(i) + "] is not {\"id\": text, \"clearedLv\": whole number}");
+            v.challenges.emplace_back(id->get<std::string>(), lv->get<int>());
+        }
+    }
+    return true;
+}
+
+void NetworkManager::FinishLogin(const BackendLoginResult& result, const LoginValues& values, SignInKind kind,
+                                 const std::string& customId, bool isLinkedSocial, const ResultCallback& callback) {
     if (UserInfo* user = UserInfo::Instance()) user->IsLinkedSocial = isLinkedSocial;
-    SucceedLoginResultProcess(result);
+    s_lastSignIn = {kind, customId};
+    SucceedLoginResultProcess(result, values);
     Answer(callback, RESULT_SUCCESS);
+    // The reports an earlier session could not deliver go now.
+    SendPendingReports();
 }
 
 PlayerInfoRequestParams NetworkManager::CreateLoginPlayerInfoRequestParams() {
@@ -195,84 +282,56 @@ void NetworkManager::UpdateDisplayName(const std::string& displayName) {
     });
 }
 
-void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result) {
+void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result, const LoginValues& v) {
     UserInfo* user = UserInfo::Instance();
     NetworkManager* self = Instance();
     if (!user) return;
-    const nlohmann::json* payload = result.InfoResultPayload ? &*result.InfoResultPayload : nullptr;
     // 1.
-    if (const nlohmann::json* v = Member(Member(payload, "TitleData"), GLOBAL::DATA_KEY_MIN_APP_VERSION);
-        v && v->is_string() && self)
-        self->minServerAppVersion = v->get<std::string>();
+    if (v.minAppVersion && self) self->minServerAppVersion = *v.minAppVersion;
     // 2.
     user->PlayfabID = result.PlayFabId;
     // 3.
-    const nlohmann::json* profile = Member(payload, "PlayerProfile");
-    if (profile && profile->is_object()) {
-        const nlohmann::json* name = Member(profile, "DisplayName");
-        user->DisplayID = name && name->is_string() ? name->get<std::string>() : "";
+    if (v.displayName) {
+        user->DisplayID = *v.displayName;
         engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + ") DisplayID(" + user->DisplayID + ")");
     } else {
         engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + "), PlayerProfile is null reference.");
     }
     // 4.
-    if (const nlohmann::json* co = Member(Member(payload, "UserVirtualCurrency"), GLOBAL::DATA_KEY_COIN);
-        co && co->is_number_integer())
-        user->SetCoin(co->get<int>());
+    if (v.coin) user->SetCoin(*v.coin);
     // 5. and 6. the projectile items
     user->ClearProjectileItemInfos();
     user->AddProjectileItemInfo("PROJ_1", false);
-    if (const nlohmann::json* inventory = Member(payload, "UserInventory"); inventory && inventory->is_array()) {
-        for (const auto& item : *inventory) {
-            const nlohmann::json* id = Member(&item, "ItemId");
-            if (!id || !id->is_string()) continue;
-            const std::string itemId = id->get<std::string>();
-            if (itemId.substr(0, itemId.find('_')) == "PROJ") user->AddProjectileItemInfo(itemId, false);
-        }
-    }
-    const nlohmann::json* readOnly = Member(payload, "UserReadOnlyData");
-    const nlohmann::json* userData = Member(payload, "UserData");
+    for (const std::string& itemId : v.items)
+        if (itemId.substr(0, itemId.find('_')) == "PROJ") user->AddProjectileItemInfo(itemId, false);
     // 7. and 8.
-    const auto level = UserDataValue(readOnly, GLOBAL::DATA_KEY_USER_LEVEL);
-    user->SetCurLevel(level ? ParseIntOrZero(*level) : 1);
-    const auto exp = UserDataValue(readOnly, GLOBAL::DATA_KEY_USER_EXP);
-    user->SetCurExp(exp ? ParseIntOrZero(*exp) : 1);
+    user->SetCurLevel(v.level ? ParseIntOrZero(*v.level) : 1);
+    user->SetCurExp(v.exp ? ParseIntOrZero(*v.exp) : 1);
     // 9.
-    user->SetLastRewardedTime(UserDataValue(readOnly, GLOBAL::DATA_KEY_LAST_REWARDED_TIME).value_or(""));
+    user->SetLastRewardedTime(v.lastRewardedTime.value_or(""));
     // 10.
-    std::vector<ExpBoosterInfo> boosters;
-    if (const auto text = UserDataValue(readOnly, GLOBAL::DATA_KEY_EXP_BOOSTER_INFOS); text && !text->empty()) {
-        const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
-        if (list.is_array())
-            for (const auto& b : list) {
-                if (!b.is_object()) continue;
-                ExpBoosterInfo info;
-                info.utcStartDate = b.value("utcStartDate", "");
-                info.utcEndDate = b.value("utcEndDate", "");
-                info.incExpRatio = b.value("incExpRatio", 0.f);
-                boosters.push_back(info);
-            }
-    }
-    user->SetExpBoosterInfos(boosters);
+    user->SetExpBoosterInfos(v.boosters);
     // 11.
     user->ClearChallengeInfos();
-    if (const auto text = UserDataValue(readOnly, GLOBAL::DATA_KEY_USER_CH_INFOS); text && !text->empty()) {
-        const nlohmann::json list = nlohmann::json::parse(*text, nullptr, false);
-        if (list.is_array())
-            for (const auto& c : list) {
-                const nlohmann::json* id = Member(&c, "id");
-                const nlohmann::json* lv = Member(&c, "clearedLv");
-                if (id && id->is_string() && lv && lv->is_number_integer())
-                    user->SetChallengeInfo(id->get<std::string>(), lv->get<int>());
-            }
-    }
+    for (const auto& [id, lv] : v.challenges) user->SetChallengeInfo(id, lv);
     // 12. to 14.
-    user->SetCurEquipedProjectileID(
-        UserDataValue(userData, GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID).value_or("PROJ_1"));
-    const auto tutorial = UserDataValue(userData, GLOBAL::DATA_KEY_TUTORIAL_FLAG);
-    user->SetTutorialFlag(static_cast<ETutorialFlag>(tutorial && !tutorial->empty() ? ParseIntOrZero(*tutorial) : 0));
-    const auto events = UserDataValue(userData, GLOBAL::DATA_KEY_USER_EVENT_FLAG);
-    user->SetUserEventFlag(static_cast<EUserEventFlag>(events && !events->empty() ? ParseIntOrZero(*events) : 0));
+    user->SetCurEquipedProjectileID(v.equipped.value_or("PROJ_1"));
+    user->SetTutorialFlag(static_cast<ETutorialFlag>(v.tutorialFlag && !v.tutorialFlag->empty() ? ParseIntOrZero(*v.tutorialFlag) : 0));
+    user->SetUserEventFlag(
+        static_cast<EUserEventFlag>(v.userEventFlag && !v.userEventFlag->empty() ? ParseIntOrZero(*v.userEventFlag) : 0));
+}
+
+// A sign-in's answer, read whole before anything is taken from it; a member
+// of the wrong type makes it a failed sign-in with the profile untouched.
+bool NetworkManager::TakeLoginAnswer(const BackendLoginResult* result, const BackendError* error, LoginValues& values,
+                                     const ResultCallback& callback) {
+    if (AnsweredLoginFailure(result, error, callback)) return false;
+    std::string fault;
+    if (ReadLoginPayload(*result, values, fault)) return true;
+    if (s_backend) s_backend->SignOut();
+    const BackendError wrong{fault, fault};
+    AnsweredLoginFailure(nullptr, &wrong, callback);
+    return false;
 }
 
 void NetworkManager::LoginWithGuest(ResultCallback callback) {
@@ -282,11 +341,11 @@ void NetworkManager::LoginWithGuest(ResultCallback callback) {
         GLOBAL::GetDeviceId(), platform ? platform->OperatingSystem() : "", platform ? platform->DeviceModel() : "",
         CreateLoginPlayerInfoRequestParams(),
         [callback](const BackendLoginResult* result, const BackendError* error) {
-            if (AnsweredLoginFailure(result, error, callback)) return;
-            if (const auto current = ProfileDisplayName(*result);
-                current && (result->NewlyCreated || current->empty() || *current != "Guest"))
+            LoginValues values;
+            if (!TakeLoginAnswer(result, error, values, callback)) return;
+            if (values.displayName && (result->NewlyCreated || values.displayName->empty() || *values.displayName != "Guest"))
                 UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
-            FinishLogin(*result, false, callback);
+            FinishLogin(*result, values, SignInKind::Guest, "", false, callback);
         });
 }
 
@@ -294,12 +353,13 @@ void NetworkManager::LoginWithCustomID(const std::string& customID, ResultCallba
     if (!s_backend) return Answer(callback, RESULT_ERROR);
     s_backend->LoginWithCustomID(
         customID, CreateLoginPlayerInfoRequestParams(),
-        [callback](const BackendLoginResult* result, const BackendError* error) {
-            if (AnsweredLoginFailure(result, error, callback)) return;
-            const std::string current = ProfileDisplayName(*result).value_or("");
+        [callback, customID](const BackendLoginResult* result, const BackendError* error) {
+            LoginValues values;
+            if (!TakeLoginAnswer(result, error, values, callback)) return;
+            const std::string current = values.displayName.value_or("");
             if (result->NewlyCreated || current.empty() || current != "CGuest")
                 UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
-            FinishLogin(*result, false, callback);
+            FinishLogin(*result, values, SignInKind::CustomID, customID, false, callback);
         });
 }
 
@@ -309,11 +369,12 @@ void NetworkManager::LoginWithGoogle(const std::string& serverAuthCode, const st
     s_backend->LoginWithGoogleAccount(
         serverAuthCode, CreateLoginPlayerInfoRequestParams(),
         [callback, displayName](const BackendLoginResult* result, const BackendError* error) {
-            if (AnsweredLoginFailure(result, error, callback)) return;
-            const std::string current = ProfileDisplayName(*result).value_or("");
+            LoginValues values;
+            if (!TakeLoginAnswer(result, error, values, callback)) return;
+            const std::string current = values.displayName.value_or("");
             if (!displayName.empty() && (result->NewlyCreated || current.empty() || current != displayName))
                 UpdateDisplayName(displayName);
-            FinishLogin(*result, true, callback);
+            FinishLogin(*result, values, SignInKind::Google, "", true, callback);
         });
 }
 
@@ -326,6 +387,87 @@ void NetworkManager::LinkWithGoogle(const std::string& serverAuthCode, ResultCal
     });
 }
 
+// --- an expired session: signed in again once, and the call made again -------------
+
+namespace {
+// The server no longer knows the session (it expired, or a later sign-in replaced it).
+bool SessionExpired(const BackendError* error) { return error && (error->status == 401 || error->errorName == "NotAuthenticated"); }
+}  // namespace
+
+void NetworkManager::SignInAgain(std::function<void(bool signedIn)> done) {
+    s_signInWaiters.push_back(std::move(done));
+    if (s_signingInAgain) return;  // one sign-in serves every call that waits
+    s_signingInAgain = true;
+    auto finish = [](bool ok) {
+        s_signingInAgain = false;
+        auto waiters = std::move(s_signInWaiters);
+        s_signInWaiters.clear();
+        engine::Log::Info(std::string("the session had expired; signing in again ") + (ok ? "succeeded" : "failed"));
+        for (auto& w : waiters) w(ok);
+        if (ok) SendPendingReports();
+    };
+    // Only the session is renewed: the profile stays as the game holds it.
+    const PlayerInfoRequestParams none;
+    auto onLogin = [finish](const BackendLoginResult* result, const BackendError* error) { finish(result && !error); };
+    if (!s_backend) return finish(false);
+    switch (s_lastSignIn.kind) {
+        case SignInKind::Guest: {
+            const engine::Platform* platform = engine::Platform::Current();
+            s_backend->LoginWithAndroidDeviceID(GLOBAL::GetDeviceId(), platform ? platform->OperatingSystem() : "",
+                                                platform ? platform->DeviceModel() : "", none, onLogin);
+            return;
+        }
+        case SignInKind::CustomID: s_backend->LoginWithCustomID(s_lastSignIn.customId, none, onLogin); return;
+        case SignInKind::Google: {
+            // The game services give a new one-time code for the backend.
+            IGameServicesProvider* services = GPGSManager::Provider();
+            if (!services) return finish(false);
+            services->Authenticate([finish, onLogin, none](bool ok) {
+                IGameServicesProvider* provider = GPGSManager::Provider();
+                const std::string code = ok && provider ? provider->GetServerAuthCode() : "";
+                if (code.empty() || !s_backend) return finish(false);
+                s_backend->LoginWithGoogleAccount(code, none, onLogin);
+            });
+            return;
+        }
+        case SignInKind::None: break;
+    }
+    finish(false);
+}
+
+void NetworkManager::Execute(const std::string& function, const nlohmann::json& args, IBackendClient::CloudScriptCallback done) {
+    s_backend->ExecuteCloudScript(function, args, [function, args, done](const nlohmann::json* result, const BackendError* error) {
+        if (!SessionExpired(error)) return done(result, error);
+        const BackendError first = *error;
+        SignInAgain([function, args, done, first](bool signedIn) {
+            if (!signedIn || !s_backend) return done(nullptr, &first);
+            s_backend->ExecuteCloudScript(function, args, done);
+        });
+    });
+}
+
+void NetworkManager::WriteUserData(const std::map<std::string, std::string>& data, IBackendClient::SimpleCallback done) {
+    s_backend->UpdateUserData(data, [data, done](const BackendError* error) {
+        if (!SessionExpired(error)) return done(error);
+        const BackendError first = *error;
+        SignInAgain([data, done, first](bool signedIn) {
+            if (!signedIn || !s_backend) return done(&first);
+            s_backend->UpdateUserData(data, done);
+        });
+    });
+}
+
+void NetworkManager::ServerTime(IBackendClient::TimeCallback done) {
+    s_backend->GetTime([done](const TimePoint* time, const BackendError* error) {
+        if (!SessionExpired(error)) return done(time, error);
+        const BackendError first = *error;
+        SignInAgain([done, first](bool signedIn) {
+            if (!signedIn || !s_backend) return done(nullptr, &first);
+            s_backend->GetTime(done);
+        });
+    });
+}
+
 // --- cloud functions ----------------------------------------------------------------
 
 namespace {
@@ -333,7 +475,61 @@ int DeviceSeed() {
     std::random_device device;
     return static_cast<int>(device() & 0x7fffffff);
 }
+
+// A whole-number member of an answer that fits the profile's numbers; false
+// when it is missing or of another type.
+bool ReadInt(const nlohmann::json* obj, const char* key, int& out) {
+    const nlohmann::json* v = Member(obj, key);
+    if (!v || !IsInt(*v)) return false;
+    out = v->get<int>();
+    return true;
+}
+
+bool ReadText(const nlohmann::json* obj, const char* key, std::string& out) {
+    const nlohmann::json* v = Member(obj, key);
+    if (!v || !v->is_string()) return false;
+    out = v->get<std::string>();
+    return true;
+}
+
+// A game result's members, each of its type; false (nothing read) when one is
+// missing or of another type.
+struct GameResultValues {
+    int coin = 0, level = 0, curExp = 0;
+    std::vector<std::string> newItems;
+};
+bool ReadGameResult(const nlohmann::json* result, GameResultValues& out) {
+    GameResultValues v;
+    if (!IsUsable(result) || !ReadInt(result, "coin", v.coin) || !ReadInt(result, "level", v.level) ||
+        !ReadInt(result, "curExp", v.curExp))
+        return false;
+    const nlohmann::json* items = Member(result, "newItems");
+    if (!items || !items->is_array()) return false;
+    for (const auto& id : *items) {
+        if (!id.is_string()) return false;
+        v.newItems.push_back(id.get<std::string>());
+    }
+    out = std::move(v);
+    return true;
+}
+
+// A report the server could not take now (no answer, its own fault, a limit,
+// an expired session) is kept for later; one it refused is not.
+bool WorthSendingAgain(const BackendError* error) {
+    return error && (error->status == 0 || error->status >= 500 || error->status == 401 || error->status == 429);
+}
 }  // namespace
+
+void NetworkManager::Tell(const char* termKey) {
+    if (s_notices.empty() || s_notices.back() != termKey) s_notices.push_back(termKey);
+}
+
+std::string NetworkManager::TakeNotice() {
+    if (s_notices.empty()) return "";
+    std::string key = s_notices.front();
+    s_notices.pop_front();
+    return key;
+}
 
 void NetworkManager::StartGame(EGameMode mode, const std::string& challengeId, int setIdx, StartGameCallback callback) {
     s_game = {s_game.serial + 1, mode, "", false};
@@ -347,19 +543,19 @@ void NetworkManager::StartGame(EGameMode mode, const std::string& challengeId, i
         args["challengeId"] = challengeId;
         args["set"] = setIdx;
     }
-    s_backend->ExecuteCloudScript("startGame", args, [serial, callback](const nlohmann::json* result, const BackendError* error) {
-        const nlohmann::json* id = Member(result, "gameId");
-        const nlohmann::json* seed = Member(result, "seed");
-        const bool ok = !error && id && id->is_string() && !id->get_ref<const std::string&>().empty() && seed &&
-                        seed->is_number_integer() && seed->get<int64_t>() >= 0 && seed->get<int64_t>() <= INT32_MAX;
-        if (!ok) {
+    Execute("startGame", args, [serial, callback](const nlohmann::json* result, const BackendError* error) {
+        std::string id;
+        int seed = 0;
+        if (error || !ReadText(result, "gameId", id) || id.empty() || !ReadInt(result, "seed", seed) || seed < 0) {
             if (error) engine::Log::Error("startGame: " + error->errorMessage);
             if (callback) callback(RESULT_ERROR, "", DeviceSeed());
             return;
         }
         // A later game has begun meanwhile: this id is no longer the game in progress.
-        if (serial == s_game.serial && !s_game.reported) s_game.id = id->get<std::string>();
-        if (callback) callback(RESULT_SUCCESS, id->get<std::string>(), seed->get<int>());
+        if (serial == s_game.serial && !s_game.reported) s_game.id = id;
+        if (callback) callback(RESULT_SUCCESS, id, seed);
+        // The server answers again: what it could not take before goes now.
+        SendPendingReports();
     });
 }
 
@@ -371,6 +567,78 @@ std::string NetworkManager::TakeGameIdForReport() {
     return id;
 }
 
+void NetworkManager::KeepReport(const std::string& function, const nlohmann::json& args, const BackendError* error) {
+    UserInfo* user = UserInfo::Instance();
+    // A report that names no game cannot be taken by the server later either.
+    if (user && user->data && args.contains("gameId") && WorthSendingAgain(error)) {
+        user->data->pendingReports.push_back(nlohmann::json{{"function", function}, {"args", args}}.dump());
+        engine::Log::Info(function + ": kept to be sent again (" + (error ? error->errorMessage : "") + ")");
+        Tell("Message/ResultKept");
+        return;
+    }
+    if (error && error->errorName == "GameAlreadyReported") return;  // taken already
+    Tell("Message/ResultRefused");
+}
+
+void NetworkManager::SendPendingReports() {
+    UserInfo* user = UserInfo::Instance();
+    if (s_sendingPending || !IsClientLoggedIn() || !user || !user->data || user->data->pendingReports.empty()) return;
+    s_sendingPending = true;
+    s_pendingConfirmed = s_pendingRefused = 0;
+    SendNextPendingReport();
+}
+
+void NetworkManager::SendNextPendingReport() {
+    UserInfo* user = UserInfo::Instance();
+    auto finish = [] {
+        s_sendingPending = false;
+        if (s_pendingConfirmed > 0) Tell("Message/KeptResultsConfirmed");
+        if (s_pendingRefused > 0) Tell("Message/ResultRefused");
+        if (UserInfo* u = UserInfo::Instance(); u && (s_pendingConfirmed > 0 || s_pendingRefused > 0)) u->SaveToLocal();
+    };
+    if (!user || !user->data || user->data->pendingReports.empty() || !IsClientLoggedIn()) return finish();
+    const std::string text = user->data->pendingReports.front();
+    const nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
+    std::string function;
+    const nlohmann::json* args = Member(&report, "args");
+    if (!ReadText(&report, "function", function) || !args || !args->is_object()) {
+        // A damaged entry is dropped, not sent.
+        engine::Log::Error("a kept report is not {\"function\", \"args\"} and is dropped");
+        user->data->pendingReports.erase(user->data->pendingReports.begin());
+        ++s_pendingRefused;
+        return SendNextPendingReport();
+    }
+    const nlohmann::json argsCopy = *args;
+    Execute(function, argsCopy, [function, argsCopy, text, finish](const nlohmann::json* result, const BackendError* error) {
+        UserInfo* u = UserInfo::Instance();
+        if (!u || !u->data) return finish();
+        if (error && WorthSendingAgain(error)) return finish();  // still not taken: kept for the next time
+        auto& list = u->data->pendingReports;
+        if (auto it = std::find(list.begin(), list.end(), text); it != list.end()) list.erase(it);
+        GameResultValues values;
+        int coin = 0;
+        if (!error && function == "AddCoin" && ReadInt(result, "coin", coin)) {
+            u->SetCoin(coin);
+            ++s_pendingConfirmed;
+        } else if (!error && ReadGameResult(result, values)) {
+            if (function == "gameResultProc_challenge") {
+                std::string challengeId;
+                int level = 0;
+                if (ReadText(&argsCopy, "challengeId", challengeId) && ReadInt(&argsCopy, "clearedStageLv", level))
+                    RaiseChallengeProgress(challengeId, level);
+            }
+            u->SetCurLevel(values.level);
+            u->SetCurExp(values.curExp);
+            u->SetCoin(values.coin);
+            for (const auto& id : values.newItems) u->AddProjectileItemInfo(id, false);
+            ++s_pendingConfirmed;
+        } else if (!(error && error->errorName == "GameAlreadyReported")) {
+            ++s_pendingRefused;
+        }
+        SendNextPendingReport();
+    });
+}
+
 void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
     UserInfo* user = UserInfo::Instance();
     // 1. signed in: the server adds the coins and answers the balance
@@ -378,19 +646,18 @@ void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
         nlohmann::json args = {{"coin", takeGold}};
         if (!s_game.reported && s_game.mode == EGameMode::Challenge)
             if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
-        s_backend->ExecuteCloudScript(
-            "AddCoin", args, [callback](const nlohmann::json* result, const BackendError* error) {
-                int coin = 0;
-                if (error) {
-                    engine::Log::Error(error->errorMessage);
-                    Answer(callback, RESULT_ERROR);
-                } else if (IsUsable(result) && TryGetInt(*result, "coin", coin)) {
-                    if (UserInfo* u = UserInfo::Instance()) u->SetCoin(coin);
-                    Answer(callback, RESULT_SUCCESS);
-                } else {
-                    Answer(callback, RESULT_ERROR);
-                }
-            });
+        Execute("AddCoin", args, [callback, args](const nlohmann::json* result, const BackendError* error) {
+            int coin = 0;
+            if (!error && ReadInt(result, "coin", coin)) {
+                if (UserInfo* u = UserInfo::Instance()) u->SetCoin(coin);
+                return Answer(callback, RESULT_SUCCESS);
+            }
+            if (error) engine::Log::Error(error->errorMessage);
+            // A game's report is kept for later; a reward refused is told.
+            if (args.contains("gameId")) KeepReport("AddCoin", args, error);
+            else Tell(WorthSendingAgain(error) ? "Message/14" : "Message/RewardRefused");
+            Answer(callback, RESULT_ERROR);
+        });
         return;
     }
     // 2. offline
@@ -411,44 +678,43 @@ void NetworkManager::ReportLeaderboards(int score, int stage) {
     });
 }
 
-void NetworkManager::ApplyGameResult(const nlohmann::json& result) {
+// Applying a game result: level, experience, coins, and the items it unlocked listed in NewItems.
+bool NetworkManager::ApplyGameResult(const nlohmann::json* result) {
     UserInfo* user = UserInfo::Instance();
-    if (!user) return;
-    int value = 0;
-    if (TryGetInt(result, "level", value)) user->SetCurLevel(value);
-    if (TryGetInt(result, "curExp", value)) user->SetCurExp(value);
-    if (TryGetInt(result, "coin", value)) user->SetCoin(value);
+    GameResultValues v;
+    if (!ReadGameResult(result, v)) return false;
+    if (!user) return true;
+    user->SetCurLevel(v.level);
+    user->SetCurExp(v.curExp);
+    user->SetCoin(v.coin);
     user->NewItems.clear();
-    auto items = result.find("newItems");
-    if (items == result.end() || !items->is_array()) return;
-    for (const auto& id : *items) {
-        if (!id.is_string()) continue;
-        user->NewItems.push_back(id.get<std::string>());
-        user->AddProjectileItemInfo(id.get<std::string>(), false);
+    for (const auto& id : v.newItems) {
+        user->NewItems.push_back(id);
+        user->AddProjectileItemInfo(id, false);
     }
+    return true;
 }
 
 void NetworkManager::GameResultProc_Classic(int takeCoin, int score, int stage, const std::vector<std::string>& bossIds,
                                             TimePoint utcNow, ResultCallback callback) {
     // 1. the leaderboards, signed in or not
     ReportLeaderboards(score, stage);
+    const std::string gameId = TakeGameIdForReport();
     // 2. signed in
     if (IsClientLoggedIn()) {
         nlohmann::json args = {{"coin", takeCoin}, {"bossIds", bossIds}, {"addExpRatio", TotalExpRatio(utcNow)}};
         // Added members: the game the result is of, and its score and stage for the leaderboards.
-        if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
+        if (!gameId.empty()) args["gameId"] = gameId;
         args["score"] = score;
         args["stage"] = stage;
-        s_backend->ExecuteCloudScript("gameResultProc", args,
-                                      [callback](const nlohmann::json* result, const BackendError* error) {
-                                          if (error || !IsUsable(result)) return Answer(callback, RESULT_ERROR);
-                                          ApplyGameResult(*result);
-                                          Answer(callback, RESULT_SUCCESS);
-                                      });
+        Execute("gameResultProc", args, [callback, args](const nlohmann::json* result, const BackendError* error) {
+            if (!error && ApplyGameResult(result)) return Answer(callback, RESULT_SUCCESS);
+            KeepReport("gameResultProc", args, error);
+            Answer(callback, RESULT_ERROR);
+        });
         return;
     }
     // 3. offline: each cleared boss's reward, once
-    TakeGameIdForReport();
     if (UserInfo* user = UserInfo::Instance()) {
         user->NewItems.clear();
         for (const std::string& bossId : bossIds) {
@@ -465,6 +731,7 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
                                               TimePoint utcNow, ResultCallback callback) {
     // 1. and 2. the boss of the last stage of the cleared set
     const std::string clearedBossId = ClearedChallengeBossId(challengeId, clearedStageLv);
+    const std::string gameId = TakeGameIdForReport();
     // 3. signed in
     if (IsClientLoggedIn()) {
         nlohmann::json args = {{"challengeId", challengeId},
@@ -472,19 +739,21 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
                                {"clearedStageLv", clearedStageLv},
                                {"clearedBossId", clearedBossId},
                                {"addExpRatio", TotalExpRatio(utcNow)}};
-        if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
-        s_backend->ExecuteCloudScript(
-            "gameResultProc_challenge", args,
-            [callback, challengeId, clearedStageLv](const nlohmann::json* result, const BackendError* error) {
-                if (error || !IsUsable(result)) return Answer(callback, RESULT_ERROR);
-                RaiseChallengeProgress(challengeId, clearedStageLv);
-                ApplyGameResult(*result);
-                Answer(callback, RESULT_SUCCESS);
-            });
+        if (!gameId.empty()) args["gameId"] = gameId;
+        Execute("gameResultProc_challenge", args,
+                [callback, challengeId, clearedStageLv, args](const nlohmann::json* result, const BackendError* error) {
+                    GameResultValues values;
+                    if (error || !ReadGameResult(result, values)) {
+                        KeepReport("gameResultProc_challenge", args, error);
+                        return Answer(callback, RESULT_ERROR);
+                    }
+                    RaiseChallengeProgress(challengeId, clearedStageLv);
+                    ApplyGameResult(result);
+                    Answer(callback, RESULT_SUCCESS);
+                });
         return;
     }
     // 4. offline
-    TakeGameIdForReport();
     if (UserInfo* user = UserInfo::Instance()) {
         user->NewItems.clear();
         RaiseChallengeProgress(challengeId, clearedStageLv);
@@ -502,12 +771,11 @@ void NetworkManager::EquipProjectileItem(const std::string& itemId, ResultCallba
     engine::Log::Info("EQUIP PROJ ItemId(" + itemId + ")");
     // 2. signed in
     if (IsClientLoggedIn()) {
-        s_backend->UpdateUserData({{GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID, itemId}},
-                                  [callback, itemId](const BackendError* error) {
-                                      UserInfo* user = UserInfo::Instance();
-                                      if (user) user->SetCurEquipedProjectileID(error ? "PROJ_1" : itemId);
-                                      Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS);
-                                  });
+        WriteUserData({{GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID, itemId}}, [callback, itemId](const BackendError* error) {
+            UserInfo* user = UserInfo::Instance();
+            if (user) user->SetCurEquipedProjectileID(error ? "PROJ_1" : itemId);
+            Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS);
+        });
         return;
     }
     // 3. offline
@@ -531,27 +799,23 @@ void NetworkManager::UnlockItem(const char* functionName, int offlinePrice, cons
     };
     // 1. signed in
     if (IsClientLoggedIn()) {
-        s_backend->ExecuteCloudScript(
-            functionName, {{"itemId", itemId}}, [answer](const nlohmann::json* result, const BackendError* error) {
-                if (error || !IsUsable(result)) return answer(RESULT_ERROR, "");
-                const auto it = result->find("result");
-                const std::string code = it != result->end() && it->is_string() ? it->get<std::string>() : "";
-                int coin = 0;
-                const auto idIt = result->find("itemId");
-                if (code == "SUCCESS" && TryGetInt(*result, "coin", coin) && idIt != result->end() &&
-                    idIt->is_string()) {
-                    const std::string id = idIt->get<std::string>();
-                    if (UserInfo* user = UserInfo::Instance()) {
-                        user->SetCoin(coin);
-                        user->AddProjectileItemInfo(id, false);
-                    }
-                    ShowCoinOnDisplay();
-                    return answer(RESULT_SUCCESS, id);
+        Execute(functionName, {{"itemId", itemId}}, [answer](const nlohmann::json* result, const BackendError* error) {
+            std::string code;
+            if (error || !ReadText(result, "result", code)) return answer(RESULT_ERROR, "");
+            int coin = 0;
+            std::string id;
+            if (code == "SUCCESS" && ReadInt(result, "coin", coin) && ReadText(result, "itemId", id)) {
+                if (UserInfo* user = UserInfo::Instance()) {
+                    user->SetCoin(coin);
+                    user->AddProjectileItemInfo(id, false);
                 }
-                if (code == "NOT_ENOUGHT_COIN") return answer(RESULT_NOT_ENOUGH_COIN, "");
-                if (code == "ALREADY_OWNED") return answer(RESULT_OVERCAPACITY, "");
-                answer(RESULT_ERROR, "");
-            });
+                ShowCoinOnDisplay();
+                return answer(RESULT_SUCCESS, id);
+            }
+            if (code == "NOT_ENOUGHT_COIN") return answer(RESULT_NOT_ENOUGH_COIN, "");
+            if (code == "ALREADY_OWNED") return answer(RESULT_OVERCAPACITY, "");
+            answer(RESULT_ERROR, "");
+        });
         return;
     }
     // 2. offline: the caller has compared the balance with the price
@@ -573,9 +837,8 @@ void NetworkManager::SetTutorialFlag(ETutorialFlag tutorialFlag, ResultCallback 
                       std::to_string(static_cast<int>(user->TutorialFlag())));
     // 3. signed in: the whole set is written
     if (IsClientLoggedIn()) {
-        s_backend->UpdateUserData(
-            {{GLOBAL::DATA_KEY_TUTORIAL_FLAG, std::to_string(static_cast<int>(user->TutorialFlag()))}},
-            [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
+        WriteUserData({{GLOBAL::DATA_KEY_TUTORIAL_FLAG, std::to_string(static_cast<int>(user->TutorialFlag()))}},
+                      [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
         return;
     }
     // 4. not signed in
@@ -589,9 +852,8 @@ void NetworkManager::SetUserEventFlag(EUserEventFlag userEventFlag, ResultCallba
     engine::Log::Info("SetUserEventFlag(" + Names(user->UserEventFlag()) + ") AddFlag(" + Names(userEventFlag) +
                       ") >> " + std::to_string(static_cast<int>(user->UserEventFlag())));
     if (IsClientLoggedIn()) {
-        s_backend->UpdateUserData(
-            {{GLOBAL::DATA_KEY_USER_EVENT_FLAG, std::to_string(static_cast<int>(user->UserEventFlag()))}},
-            [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
+        WriteUserData({{GLOBAL::DATA_KEY_USER_EVENT_FLAG, std::to_string(static_cast<int>(user->UserEventFlag()))}},
+                      [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
         return;
     }
     Answer(callback, RESULT_LOCAL_PROC);
@@ -599,7 +861,7 @@ void NetworkManager::SetUserEventFlag(EUserEventFlag userEventFlag, ResultCallba
 
 void NetworkManager::GetTime(TimeResultCallback callback) {
     if (IsClientLoggedIn()) {
-        s_backend->GetTime([callback](const TimePoint* time, const BackendError* error) {
+        ServerTime([callback](const TimePoint* time, const BackendError* error) {
             if (!callback) return;
             if (error || !time) return callback(RESULT_ERROR, DeviceUtcNow());
             callback(RESULT_SUCCESS, *time);
@@ -620,18 +882,26 @@ void NetworkManager::TakeTimeReward(int takeCoin, TimePoint takeTime, ResultCall
     const std::string timeText = DateTimeText::Format(takeTime, GLOBAL::TimeFormat);
     // 1. signed in
     if (IsClientLoggedIn()) {
-        s_backend->ExecuteCloudScript(
-            "takeTimeReward", {{"time", timeText}, {"coin", takeCoin}},
-            [callback, timeText](const nlohmann::json* result, const BackendError* error) {
-                int coin = 0;
-                if (error || !IsUsable(result) || !TryGetInt(*result, "coin", coin))
-                    return Answer(callback, RESULT_ERROR);
-                if (UserInfo* user = UserInfo::Instance()) {
-                    user->SetCoin(coin);
-                    user->SetLastRewardedTime(timeText);
-                }
-                Answer(callback, RESULT_SUCCESS);
-            });
+        Execute("takeTimeReward", {{"time", timeText}, {"coin", takeCoin}},
+                [callback, timeText](const nlohmann::json* result, const BackendError* error) {
+                    int coin = 0;
+                    // The stamp the server kept (its own clock) is the one the game keeps;
+                    // a text the game cannot read makes a failed answer.
+                    std::string stamp = timeText;
+                    const nlohmann::json* given = Member(result, "time");
+                    DateTimeText::TimePoint parsed;
+                    const bool stampOk = !given || (given->is_string() && DateTimeText::TryParse(given->get<std::string>(), parsed));
+                    if (error || !ReadInt(result, "coin", coin) || !stampOk) {
+                        Tell(WorthSendingAgain(error) ? "Message/14" : "Message/RewardRefused");
+                        return Answer(callback, RESULT_ERROR);
+                    }
+                    if (given) stamp = given->get<std::string>();
+                    if (UserInfo* user = UserInfo::Instance()) {
+                        user->SetCoin(coin);
+                        user->SetLastRewardedTime(stamp);
+                    }
+                    Answer(callback, RESULT_SUCCESS);
+                });
         return;
     }
     // 2. offline: the stamp only

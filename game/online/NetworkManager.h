@@ -11,14 +11,19 @@
 // Callbacks may be empty: then nothing is called.
 #pragma once
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/BaseSingleton.h"
 #include "game/core/GameTypes.h"
 #include "game/online/BackendClient.h"
+#include "game/profile/ExpBoosterInfo.h"
 
 namespace quorvane {
 
@@ -29,6 +34,26 @@ struct OnlineGameInProgress {
     EGameMode mode = EGameMode::Classic;
     std::string id;
     bool reported = true;
+};
+
+// How the last sign-in went, so that an expired session can be renewed the same way.
+enum class OnlineSignInKind { None, Guest, CustomID, Google };
+struct OnlineLastSignIn {
+    OnlineSignInKind kind = OnlineSignInKind::None;
+    std::string customId;
+};
+
+// What a sign-in's combined information holds, every member read with its
+// type checked before any of it reaches the profile.
+struct OnlineLoginValues {
+    std::optional<std::string> minAppVersion;
+    std::optional<std::string> displayName;  // none: the answer has no player profile
+    std::optional<int> coin;
+    std::vector<std::string> items;
+    std::optional<std::string> level, exp, lastRewardedTime, boostersText, challengesText;
+    std::optional<std::string> equipped, tutorialFlag, userEventFlag;
+    std::vector<ExpBoosterInfo> boosters;
+    std::vector<std::pair<std::string, int>> challenges;
 };
 
 class NetworkManager : public BaseSingleton<NetworkManager> {
@@ -109,22 +134,59 @@ public:
     // The device's current UTC time.
     static TimePoint DeviceUtcNow() { return std::chrono::system_clock::now(); }
 
+    // What the player is to be told, as localization keys, oldest first ("" when
+    // nothing): a game's report kept to be sent later ("Message/ResultKept"), reports
+    // kept earlier now confirmed ("Message/KeptResultsConfirmed"), a report the server refused
+    // ("Message/ResultRefused"), a reward it refused ("Message/RewardRefused"), no answer ("Message/14").
+    // The screens show them when nothing else is on the message box.
+    static std::string TakeNotice();
+    // Sends the reports the profile keeps (an earlier session could not
+    // deliver them), one after the other; done at each sign-in.
+    static void SendPendingReports();
+
 private:
+    using SignInKind = OnlineSignInKind;
+    using LoginValues = OnlineLoginValues;
+    // Reads a sign-in's combined information; false with `fault` naming the
+    // member of the wrong type.
+    static bool ReadLoginPayload(const BackendLoginResult& result, LoginValues& values, std::string& fault);
+    // A sign-in's answer taken whole, or the failed sign-in answered.
+    static bool TakeLoginAnswer(const BackendLoginResult* result, const BackendError* error, LoginValues& values,
+                                const ResultCallback& callback);
     // Loads the profile from a sign-in's combined information.
-    static void SucceedLoginResultProcess(const BackendLoginResult& result);
+    static void SucceedLoginResultProcess(const BackendLoginResult& result, const LoginValues& values);
     static void UpdateDisplayName(const std::string& displayName);
-    // A sign-in that answered: the link state, the profile loaded, RESULT_SUCCESS.
-    static void FinishLogin(const BackendLoginResult& result, bool isLinkedSocial, const ResultCallback& callback);
+    // A sign-in that answered: the link state, the profile loaded, RESULT_SUCCESS, the kept reports sent.
+    static void FinishLogin(const BackendLoginResult& result, const LoginValues& values, SignInKind kind,
+                            const std::string& customId, bool isLinkedSocial, const ResultCallback& callback);
+    // The backend's calls, each signed in again once (the way the last
+    // sign-in went) and made again when the server no longer knows the session.
+    static void Execute(const std::string& function, const nlohmann::json& args, IBackendClient::CloudScriptCallback done);
+    static void WriteUserData(const std::map<std::string, std::string>& data, IBackendClient::SimpleCallback done);
+    static void ServerTime(IBackendClient::TimeCallback done);
+    static void SignInAgain(std::function<void(bool signedIn)> done);
     static void UnlockItem(const char* functionName, int offlinePrice, const std::string& itemId,
                            ItemResultCallback callback);
-    static void ApplyGameResult(const nlohmann::json& result);
+    // Applies a game result whose members are all of their types; false (nothing changed) otherwise.
+    static bool ApplyGameResult(const nlohmann::json* result);
     static void ReportLeaderboards(int score, int stage);
+    // A game's report the server did not take: kept in the profile when it may
+    // take it later, and the player told either way.
+    static void KeepReport(const std::string& function, const nlohmann::json& args, const BackendError* error);
+    static void SendNextPendingReport();
+    static void Tell(const char* termKey);
 
     // The id of the game in progress for its report ("" when none), after which the game counts as reported.
     static std::string TakeGameIdForReport();
 
     static inline std::unique_ptr<IBackendClient> s_backend;
     static inline OnlineGameInProgress s_game;
+    static inline OnlineLastSignIn s_lastSignIn;
+    static inline bool s_signingInAgain = false;
+    static inline std::vector<std::function<void(bool)>> s_signInWaiters;
+    static inline std::deque<std::string> s_notices;
+    static inline bool s_sendingPending = false;
+    static inline int s_pendingConfirmed = 0, s_pendingRefused = 0;
 };
 
 }  // namespace quorvane

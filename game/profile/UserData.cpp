@@ -285,7 +285,7 @@ private:
 const std::vector<std::string>& UserData::MemberNames() {
     static const std::vector<std::string> names = {
         "Level", "CurExp", "Coin", "CurEquipedProjID", "LastRewardedTime", "TutorialFlag", "UserEventFlag",
-        "projectileItemInfos", "challengeInfos", "expBoosterInfos"};
+        "projectileItemInfos", "challengeInfos", "expBoosterInfos", "pendingReports"};
     return names;
 }
 
@@ -327,6 +327,11 @@ ordered_json UserData::ToJson() const {
         boosters.push_back(std::move(record));
     }
     j["expBoosterInfos"] = std::move(boosters);
+    if (!pendingReports.empty()) {
+        ordered_json reports = ordered_json::array();
+        for (const auto& report : pendingReports) reports.push_back(report);
+        j["pendingReports"] = std::move(reports);
+    }
     return j;
 }
 
@@ -381,6 +386,18 @@ bool UserData::FromJson(const ordered_json& j, UserData& out, std::string* error
                     boosters.push_back(std::move(booster));
                 }
                 if (r.Ok()) data.expBoosterInfos = std::move(boosters);
+            }
+        }
+    }
+    if (r.Ok()) {
+        if (const ordered_json* list = r.Member("pendingReports"); list && !list->is_null()) {
+            if (!list->is_array()) {
+                r.Fail("pendingReports", "expected a list");
+            } else {
+                for (size_t i = 0; i < list->size() && r.Ok(); ++i) {
+                    if (!(*list)[i].is_string()) r.Fail("pendingReports[" + std::to_string(i) + "]", "expected a text");
+                    else data.pendingReports.push_back((*list)[i].get<std::string>());
+                }
             }
         }
     }

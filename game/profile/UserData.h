@@ -43,6 +43,11 @@ struct UserData {
     ProjectileItemInfoMap projectileItemInfos;
     ChallengeInfoMap challengeInfos;
     std::vector<ExpBoosterInfo> expBoosterInfos;
+    // Reports to the game server that could not be taken when they were sent
+    // (no answer, an expired session): each the JSON text of one cloud-function
+    // call, sent again at the next sign-in. Written only when there are some,
+    // so a profile without any is stored as before.
+    std::vector<std::string> pendingReports;
 
     // The profile JSON as an object, members in the stored order. Floats are held
     // as the double nearest their shortest decimal form, so any JSON writer prints that form.

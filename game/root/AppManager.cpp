@@ -22,6 +22,8 @@
 #include "game/screens/ExpBoosterInfoUI.h"
 #include "game/screens/UIManager_Game.h"
 #include "game/screens/UserGoldUI.h"
+#include "game/ui/MessageBoxUI.h"
+#include "game/ui/ScreenLockUI.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "game/online/GPGSManager.h"
 #include "game/online/NetworkManager.h"
@@ -249,6 +251,20 @@ void AppManager::LoginedLocal() {
     ShowProfileOnHome();
     // 3.
     UIManager_Overlay::HideScreenLockUI();
+}
+
+void AppManager::Update() {
+    MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI();
+    UIManager_Overlay* overlay = UIManagerBase::GetManager<UIManager_Overlay>();
+    const ScreenLockUI* lock = overlay ? overlay->ScreenLockUI() : nullptr;
+    const GameManager* gm = GameManager::Instance();
+    if (!box || box->isOpened() || (lock && lock->isOpened()) || (gm && gm->IsPlaying)) return;
+    const std::string notice = NetworkManager::TakeNotice();
+    if (notice.empty()) return;
+    UIManager_Overlay::ShowMessageBoxUI(engine::Localization::Term("Common/알림"), engine::Localization::Term(notice),
+                                        engine::Localization::Term("Common/확인"), [] {
+                                            if (MessageBoxUI* b = UIManager_Overlay::GetMessageBoxUI()) b->Close();
+                                        });
 }
 
 void AppManager::OnDestroy() {

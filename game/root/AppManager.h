@@ -44,6 +44,9 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    // What the backend client has to tell the player, one message at a time,
+    // once nothing else is on the message box, the lock is down and no game is played.
+    void Update() override;
     void OnDestroy() override;
 
 private:

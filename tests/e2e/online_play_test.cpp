@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/e2e/classic_session.h"
+#include "server/Db.h"
 #include "tests/server/support/ServerHarness.h"
 #include "tests/support/EngineFixture.h"
 
@@ -38,14 +39,18 @@ public:
         // ahead of the server's: the server is told how far they may.
         json config = {{"StartingCoins", kStartingCoins}, {"SecretHashIterations", 1000}, {"MaxGameClockRate", 1000}};
         config.update(titleConfig);
-        const std::string file = (dir.path() / "title.json").string();
-        std::ofstream(file) << config.dump();
+        std::ofstream((dir.path() / "title.json").string()) << config.dump();
+        Start();
+    }
+    // Starts the server (again) on its database; a new start takes a new port.
+    void Start() {
         std::string error;
-        process = qvtest::ServerProcess::Start({"--db", "sqlite:" + (dir.path() / "server.sqlite3").string(),
-                                                "--title-config", file, "--rate-ip", "0", "--rate-player", "0"},
+        process = qvtest::ServerProcess::Start({"--db", DbUrl(), "--title-config", (dir.path() / "title.json").string(),
+                                                "--rate-ip", "0", "--rate-player", "0"},
                                                (dir.path() / "server.log").string(), &error);
         EXPECT_TRUE(process) << error;
     }
+    std::string DbUrl() const { return "sqlite:" + (dir.path() / "server.sqlite3").string(); }
     std::string Url() const { return "http://127.0.0.1:" + std::to_string(process ? process->Port() : 0); }
     int Port() const { return process ? process->Port() : 0; }
     void Stop() {
@@ -457,11 +462,46 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         EXPECT_EQ(Call(sim, {{"call", "EquipProjectileItem"}, {"itemId", "PROJ_1"}})["result"], "RESULT_ERROR");
         EXPECT_EQ(Call(sim, {{"call", "GetTime"}})["result"], "RESULT_ERROR");
     }  // the session's end quits the game, which saves
-    // The local save kept them: the next start without a server shows them.
-    SimSession sim({"--data-dir", dataDir.path().string()});
-    const json s = WaitForSignIn(sim);
-    EXPECT_EQ(s["curStep"], "13GgL");
+    // The local save kept them, and the game's report: the next start without
+    // a server shows them.
+    {
+        SimSession sim({"--data-dir", dataDir.path().string()});
+        const json s = WaitForSignIn(sim);
+        EXPECT_EQ(s["curStep"], "13GgL");
+        EXPECT_EQ(s["profile"]["Coin"], coinsAfter);
+        EXPECT_EQ(s["profile"]["pendingReports"].size(), 1u) << s["profile"].dump();
+    }
+    // The next sign-in to the server sends the report, and the server confirms the game.
+    server.Start();
+    SimSession sim(Args(server, dataDir.path()));
+    WaitForSignIn(sim);
+    const json s = WaitFor(sim, [](const json& st) { return !st["profile"].contains("pendingReports") && Idle(st); },
+                           "the kept report to be confirmed");
     EXPECT_EQ(s["profile"]["Coin"], coinsAfter);
+    EXPECT_EQ(ServerCoins(server.Payload(account)), coinsAfter);
+}
+
+TEST(OnlinePlay, AResultSentAfterTheSessionExpiredIsTakenAfterSigningInAgain) {
+    Server server;
+    testing_support::TempDir dataDir;
+    SimSession sim(Args(server, dataDir.path()));
+    ASSERT_EQ(WaitForSignIn(sim)["curStep"], "13G_S");
+    const std::string account = Account(dataDir.path());
+    ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
+    WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && Idle(s); }, "the game to start");
+    // The server forgets every session while the game runs.
+    auto db = qvserver::Database::Open(server.DbUrl(), 1);
+    db->Transaction([](qvserver::DbConn& c) { c.Exec("UPDATE sessions SET expires_at = 0"); });
+    const json result = WaitFor(
+        sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); }, "the result screen", 180);
+    sim.Send({{"cmd", "autoplay"}, {"on", false}});
+    const int takeGold = result["game"].value("CurTakeGold", -1);
+    ASSERT_GT(takeGold, 0);
+    // Signed in again and sent again: the server took the game.
+    EXPECT_EQ(result["profile"]["Coin"], kStartingCoins + takeGold);
+    EXPECT_FALSE(result["profile"].contains("pendingReports")) << result["profile"].dump();
+    EXPECT_EQ(ServerCoins(server.Payload(account)), kStartingCoins + takeGold);
+    EXPECT_NE(server.Log().find("\"status\":401"), std::string::npos) << "the expired session was refused first";
 }
 
 }  // namespace
