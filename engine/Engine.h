@@ -70,6 +70,8 @@ public:
     uint64_t FrameCount() const;
     // Game time carried over towards the next fixed step.
     double FixedAccumulator() const { return m_fixedAccumulator; }
+    // Sets that carry (a replay starts its game with the recorded one's). 0 to one step.
+    void SetFixedAccumulator(double seconds) { m_fixedAccumulator = seconds; }
     // Adds a frame's game time to `accumulator` and answers how many fixed
     // steps it makes due, taking their time off (the rule every frame follows).
     static int TakeFixedSteps(double& accumulator, double gameSeconds);

@@ -2,6 +2,7 @@
 // through it, so a run with the same seed and the same inputs repeats exactly.
 // Integers are drawn from [a, b); floats from [a, b].
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace engine {
@@ -15,6 +16,11 @@ public:
     static float Range(float minInclusive, float maxInclusive);
     // Uniform float in [0, 1].
     static float Value();
+
+    // The whole state of the source: a replay starts its game from the state
+    // the recorded game started from.
+    static std::array<uint64_t, 4> State();
+    static void SetState(const std::array<uint64_t, 4>& state);
 
 private:
     static uint64_t Next();

@@ -80,11 +80,26 @@ void ParticleSystem::VisitFields(Fields& f) {
     f("renderer", renderer);
 }
 
-void ParticleSystem::Awake() {
-    // A fixed seed per emitter keeps a run repeatable; the game's own random
-    // source is left to the game's draws.
-    m_random = 0x9E3779B97F4A7C15ull * (uint64_t(Id().index) + 1) ^ (uint64_t(Id().generation) << 17);
+namespace {
+uint64_t g_seedStream = 0;
+}  // namespace
+
+uint64_t ParticleSystem::SeedStream() { return g_seedStream; }
+void ParticleSystem::SetSeedStream(uint64_t position) { g_seedStream = position; }
+
+void ParticleSystem::TakeSeed() {
+    // splitmix64 over the stream: the game's own random source is left to the game's draws.
+    uint64_t z = (g_seedStream += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    m_random = z ^ (z >> 31);
     if (m_random == 0) m_random = 1;
+}
+
+void ParticleSystem::Awake() {
+    // Until its first emission (which takes a seed from the stream) an emitter
+    // has a fixed one: making a pooled copy takes nothing from the stream.
+    m_random = 0x9E3779B97F4A7C15ull;
     SetMaxParticles(main.maxParticles);
 }
 
@@ -117,6 +132,7 @@ void ParticleSystem::ForEachChild(Fn&& fn) const {
 
 void ParticleSystem::Play(bool withChildren) {
     if (!m_emitting) {
+        TakeSeed();
         m_emitting = true;
         m_time = 0;
         m_rateAccumulator = 0;
@@ -190,10 +206,12 @@ void ParticleSystem::Spawn(Vector3 origin, bool originIsWorld) {
 }
 
 void ParticleSystem::Emit(int count) {
+    if (!m_emitting) TakeSeed();
     for (int i = 0; i < count; ++i) Spawn({0, 0, 0}, false);
 }
 
 void ParticleSystem::EmitAt(Vector3 worldPosition, int count) {
+    if (!m_emitting) TakeSeed();
     for (int i = 0; i < count; ++i) Spawn(worldPosition, true);
 }
 

@@ -136,6 +136,14 @@ public:
     // The simulation of one step of `dt` seconds (LateUpdate calls it with the frame's game time).
     void Simulate(float dt);
 
+    // Each emitter takes the seed of its randomness from one stream of seeds
+    // when it starts emitting (Play, or an Emit while not emitting), so the
+    // particles of a game depend on the order effects start in it, not on
+    // which pooled copy plays them. A replay starts its game from the recorded
+    // game's position in the stream.
+    static uint64_t SeedStream();
+    static void SetSeedStream(uint64_t position);
+
     void VisitFields(Fields& f) override;
 
 protected:
@@ -146,6 +154,7 @@ protected:
 
 private:
     void Spawn(Vector3 origin, bool originIsWorld);
+    void TakeSeed();
     float RandomRange(Vector2 range);
     float Random01();
     template <class Fn>

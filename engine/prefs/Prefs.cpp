@@ -188,6 +188,7 @@ bool Prefs::Save(std::string* error) {
         return false;
     };
     if (m_file.empty()) return fail(m_file, "no data directory is open");
+    if (m_savesHeld) return true;
     const std::string text = SavedText();
     // The file already holds these values: nothing to write (a start and quit
     // without play leaves the file as it was, and no sync is paid for).

@@ -83,6 +83,14 @@ public:
     const SaveProblem* NextToTell() const { return m_toTell.empty() ? nullptr : &m_toTell.front(); }
     // The oldest problem has been told.
     void Told();
+    // While saves are held, Save writes nothing and answers true: a replay being
+    // watched plays another player's values, and none of them may reach the file.
+    // Values() and Restore put the values of before back when it is over.
+    void SetSavesHeld(bool held) { m_savesHeld = held; }
+    bool SavesHeld() const { return m_savesHeld; }
+    using Values = std::map<std::string, std::variant<std::string, int>>;
+    const Values& AllValues() const { return m_values; }
+    void Restore(Values values) { m_values = std::move(values); }
 
 private:
     std::filesystem::path m_dir;
@@ -92,6 +100,7 @@ private:
     std::string m_savedText;  // the text of the file as last read or written ("" = not known)
     std::deque<SaveProblem> m_toTell;
     std::set<SaveProblem::Kind> m_kindsQueued;
+    bool m_savesHeld = false;
 
     std::string SavedText() const;
 };

@@ -128,6 +128,7 @@ public:
         if (Transform* t = TransformOf(m_object)) m_start = m_get(*t);
         m_plan.Draw(m_points);  // drawn now, when the path starts
     }
+    bool CapturesAgainOnRestart() const override { return true; }
     void Apply(float progress) override {
         Transform* t = TransformOf(m_object);
         if (!t) return;

@@ -417,6 +417,14 @@ struct TweenSystem::Impl {
         KillRecord(r);
     }
 
+    // After a rewind: the tracks (here and in a sequence's items) that read
+    // their start again when next started (the shakes, see TweenTrack.h).
+    void ForgetStartsToRead(TweenRecord& r) {
+        if (r.track && r.track->CapturesAgainOnRestart()) r.started = false;
+        for (auto& item : r.items)
+            if (TweenRecord* child = Find(item.child)) ForgetStartsToRead(*child);
+    }
+
     void Restart(TweenRecord& r, bool includeDelay) {
         if (r.dead || DiesWithLink(r)) return;
         if (r.busy) {
@@ -437,6 +445,7 @@ struct TweenSystem::Impl {
             }
             --r.busy;
             if (r.dead) return;
+            ForgetStartsToRead(r);
         }
         r.elapsed = includeDelay ? 0 : r.delay;
         r.fresh = true;

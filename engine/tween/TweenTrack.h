@@ -25,6 +25,11 @@ public:
     virtual void Capture(bool relative) = 0;
     // Sets the value for an eased progress: 0 the start, 1 the end.
     virtual void Apply(float progress) = 0;
+    // Whether a Restart reads the start value again when the tween next starts.
+    // A shake does, and draws a new random path then, so its draws come at the
+    // same moment whether or not it played before; other tracks keep the start
+    // value they first read.
+    virtual bool CapturesAgainOnRestart() const { return false; }
 
     static void* operator new(std::size_t size) { return BlockPool::Allocate(size); }
     static void operator delete(void* block, std::size_t size) noexcept { BlockPool::Free(block, size); }

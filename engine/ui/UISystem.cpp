@@ -16,6 +16,15 @@ namespace {
 
 UISystem* g_current = nullptr;
 
+std::function<void(GameObject*)>& ClickObserver() {
+    static std::function<void(GameObject*)> observer;
+    return observer;
+}
+
+void NotifyClick(GameObject* button) {
+    if (ClickObserver()) ClickObserver()(button);
+}
+
 void CollectCanvases(GameObject* object, std::vector<Canvas*>& out) {
     if (!object->activeInHierarchy()) return;
     for (const auto& c : object->Components())
@@ -220,8 +229,10 @@ void UISystem::Release(Vector2 position, GameObject* hit) {
         ExecuteEvent<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(m_event); });
         // pointer-up may have switched things off; a click needs the same live handler under the finger
         if (m_event.eligibleForClick && m_event.pointerPress.Get() == press &&
-            FindEventHandler<IPointerClickHandler>(hit) == press)
+            FindEventHandler<IPointerClickHandler>(hit) == press) {
+            NotifyClick(press);
             ExecuteEvent<IPointerClickHandler>(press, [&](IPointerClickHandler& h) { h.OnPointerClick(m_event); });
+        }
     }
     if (GameObject* drag = m_event.pointerDrag.Get(); drag && m_event.dragging)
         ExecuteEvent<IEndDragHandler>(drag, [&](IEndDragHandler& h) { h.OnEndDrag(m_event); });
@@ -231,6 +242,8 @@ void UISystem::Release(Vector2 position, GameObject* hit) {
     m_event.pointerDrag = ObjectRef();
     m_pressed = false;
 }
+
+void UISystem::SetClickObserver(std::function<void(GameObject*)> observer) { ClickObserver() = std::move(observer); }
 
 bool UISystem::Click(GameObject* target) {
     if (!target || !target->activeInHierarchy() || !HasEventHandler<IPointerClickHandler>(target)) return false;
@@ -246,6 +259,8 @@ bool UISystem::Click(GameObject* target) {
     ExecuteEvent<IPointerDownHandler>(target, [&](IPointerDownHandler& h) { h.OnPointerDown(e); });
     if (!guard) return true;
     ExecuteEvent<IPointerUpHandler>(target, [&](IPointerUpHandler& h) { h.OnPointerUp(e); });
+    if (!guard) return true;
+    NotifyClick(target);
     if (!guard) return true;
     ExecuteEvent<IPointerClickHandler>(target, [&](IPointerClickHandler& h) { h.OnPointerClick(e); });
     return true;

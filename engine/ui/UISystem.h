@@ -10,6 +10,7 @@
 // its rectangle (rotation and scale applied) and inside the masks above it
 // (outside them for a graphic drawn with an inverted stencil test).
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ public:
     const UIFocus& Focus() const { return m_focus; }
     // Every active object of the root canvases, in drawing order (parents before children).
     std::vector<GameObject*> ObjectsInDrawOrder() const;
+    // Called with the button's object just before every click is sent, whether a
+    // finger made it or Click did (a replay records them); none to stop.
+    static void SetClickObserver(std::function<void(GameObject*)> observer);
 
     // Screen pixels the pointer must move before a drag begins.
     float dragThreshold = 10;

@@ -11,6 +11,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"
 #include "game/profile/UserInfo.h"
+#include "game/replay/ReplaySystem.h"
 
 namespace quorvane {
 
@@ -120,7 +121,8 @@ void AutoPlayer::EndStageAtHome() {
 void AutoPlayer::OnLateFrame(float, float) {
     // This frame took whatever was queued for it.
     m_tapQueued = m_shotQueued = false;
-    if (!m_on || m_finished) return;
+    // A replay being played back takes no one else's input.
+    if (!m_on || m_finished || ReplaySystem::IsPlayingBack()) return;
     GameManager* gm = GameManager::Instance();
     TrackStage();
     // A person sees every frame, whatever is on the screen.

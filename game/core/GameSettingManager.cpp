@@ -257,6 +257,7 @@ bool GameSettingsAsset::SetField(const std::string& name, const std::string& val
 
 void GameSettingManager::SetOverride(const std::string& name, const std::string& value) { Overrides()[name] = value; }
 void GameSettingManager::ClearOverrides() { Overrides().clear(); }
+const std::map<std::string, std::string>& GameSettingManager::OverridesInForce() { return Overrides(); }
 const std::string& GameSettingManager::LoadError() { return LastLoadError(); }
 
 void GameSettingManager::Load() {

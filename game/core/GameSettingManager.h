@@ -2,6 +2,7 @@
 // settings record "GameSettings" and from the player's two sound switches,
 // stored as JSON under the preference "InAppSettings".
 #pragma once
+#include <map>
 #include <string>
 
 #include "engine/core/Event.h"
@@ -112,6 +113,8 @@ public:
     // Field overrides applied on every load of the settings record (the sim's --game-setting).
     static void SetOverride(const std::string& name, const std::string& value);
     static void ClearOverrides();
+    // The overrides in force, by field name (a replay names the settings it was played with).
+    static const std::map<std::string, std::string>& OverridesInForce();
     // Why the last Load could not read the packaged record (empty when it could);
     // the start-up stops when it is set.
     static const std::string& LoadError();

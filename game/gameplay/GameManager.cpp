@@ -32,6 +32,7 @@
 #include "game/online/UrlOpener.h"
 #include "game/online/UsageEvents.h"
 #include "game/profile/UserInfo.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/NewItemUI.h"
 #include "game/screens/NewLevelEffectUI.h"
@@ -224,6 +225,7 @@ void GameManager::StartClassicGame() {
     NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     // One cycle at a time: a second start (a double tap) replaces the first.
     StopAllRoutines();
+    ReplaySystem::OnGameStarted();
     StartRoutine(GameCycle_Normal(false));
 }
 
@@ -247,6 +249,7 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
         NetworkManager::StartGame(EGameMode::Challenge, CurChallengeId, CurChallengeSetIdx, nullptr);
         // One cycle at a time, as with a classic start.
         StopAllRoutines();
+        ReplaySystem::OnGameStarted();
         StartRoutine(GameCycle_Challenge(false));
         return true;
     }
@@ -274,10 +277,13 @@ void GameManager::RetryGame() {
     CurGameMode = EGameMode::Classic;
     NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     StopAllRoutines();
+    ReplaySystem::OnGameStarted();
     StartRoutine(GameCycle_Normal(false));
 }
 
 void GameManager::EndGameProc() {
+    // The game's result is known: its replay is finished (a replay played back ends here).
+    if (ReplaySystem::OnGameEnded(ReplayResult::End::GameOver)) return;
     if (CurGameMode == EGameMode::Challenge)
         EndGame_Challenge();
     else
@@ -815,6 +821,8 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         }));
         // 4.3
         co_await WaitForBossClearPanels();
+        // The set is won: its replay is finished (a replay played back ends here).
+        if (ReplaySystem::OnGameEnded(ReplayResult::End::SetCleared)) co_return;
         co_await engine::WaitUntil{[self] { return !self || self->isRecvedUtcTime; }};
         // 4.4
         UIManager_Overlay::ShowScreenLockUI(1, 0.5f);

@@ -15,6 +15,7 @@
 #include "game/online/GPGSManager.h"
 #include "game/profile/DateTimeText.h"
 #include "game/profile/UserInfo.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/screens/UIManager_Game.h"
 #include "game/screens/UserGoldUI.h"
 
@@ -106,7 +107,10 @@ void NetworkManager::SetBackendClient(std::unique_ptr<IBackendClient> client) {
 
 IBackendClient* NetworkManager::BackendClient() { return s_backend.get(); }
 
-bool NetworkManager::IsClientLoggedIn() { return s_backend && s_backend->IsClientLoggedIn(); }
+// A replay being watched plays offline: nothing of it reaches the player's account.
+bool NetworkManager::IsClientLoggedIn() {
+    return s_backend && s_backend->IsClientLoggedIn() && !ReplaySystem::IsPlayingBack();
+}
 
 // --- sign-in ----------------------------------------------------------------------
 

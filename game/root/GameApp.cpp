@@ -17,6 +17,8 @@
 #include "game/online/MainThreadDispatcher.h"
 #include "game/online/OnlineServices.h"
 #include "game/online/UsageEvents.h"
+#include "game/replay/ReplayInputGate.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/root/AppManager.h"
 #include "game/screens/SaveNotice.h"
 #include "game/root/CheckedAssets.h"
@@ -92,9 +94,13 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     }
     // The systems that take part in each frame: the UI's pointer events after
     // input, contacts after each fixed step, tweens and delayed calls after the Routines.
+    // A replay being played back keeps live input from everything after its gate.
+    m_engine->AddSystem<ReplayInputGate>();
     m_engine->AddSystem<engine::UISystem>();
     m_engine->AddSystem<engine::PhysicsWorld>();
     m_engine->AddSystem<engine::TweenSystem>();
+    // Records each game (input after the UI's step, stages after the tweens) and plays replays back.
+    m_engine->AddSystem<ReplaySystem>();
     engine::AudioSystem::Of(*m_engine);  // silent until the desktop build gives it a backend
     // Completions of the backend, game services and ads, after the frame's tweens.
     m_engine->AddSystem<MainThreadDispatcher>();
