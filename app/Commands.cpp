@@ -10,6 +10,7 @@ int RunPlay(int argc, char** argv);
 int RunSim(int argc, char** argv);
 int RunShot(int argc, char** argv);
 int RunCheckAssets(int argc, char** argv);
+int RunReplay(int argc, char** argv);
 
 namespace {
 
@@ -25,8 +26,15 @@ constexpr Command kCommands[] = {
      "  --out FILE.png        where the picture goes (required)\n"
      "  --seconds S           seconds of play after the script, before the picture (default 2)\n"
      "  --script FILE         requests to run first, one per line as in `sim`\n"
+     "  --replay FILE         plays a replay file; the seconds count from the start of its game\n"
      "  --size WxH            the picture's size in pixels (default 540x960)\n",
      true, RunShot},
+    {"replay", "plays a replay file (docs/REPLAY.md) in the window, then says how it went",
+     "quorvane replay FILE [options]",
+     "  --fast                frames back to back, not at 60 a second (and no sound)\n"
+     "  --digests OUT         writes the state digest of every frame of the replay to OUT, one a line\n"
+     "  --window WxH          the window's size in pixels\n",
+     true, RunReplay},
     {"check-assets", "check every cross-reference of the designer data", "quorvane check-assets [--assets DIR]",
      "  --assets DIR          the designer data to check (default: the game's own assets)\n", false, RunCheckAssets},
 };

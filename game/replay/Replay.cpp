@@ -217,6 +217,7 @@ std::string Replay::Encode() const {
     w.F64(fixedAccumulator);
     w.F32(timeScale);
     w.Int(bulletCount);
+    w.Int(normalLookIdx);
     w.Int(profile.level);
     w.Int(profile.exp);
     w.Text(profile.equippedItem);
@@ -320,7 +321,8 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
         r.Fail("the fixed-step clock or the time scale is outside what a game starts with");
         return fail();
     }
-    if (!r.Int(p.bulletCount, "the projectile count", 0, 100000) || !r.Int(p.profile.level, "the level", 0, 1000000) ||
+    if (!r.Int(p.bulletCount, "the projectile count", 0, 100000) ||
+        !r.Int(p.normalLookIdx, "the next normal-stage look", 0, 1000000) || !r.Int(p.profile.level, "the level", 0, 1000000) ||
         !r.Int(p.profile.exp, "the experience", 0, kMaxCount) || !r.Text(p.profile.equippedItem, "the equipped item") ||
         !r.Int(p.profile.tutorialFlag, "the tutorial flags", 0, 15) || !r.F32(p.profile.boosterRatio, "the booster ratio"))
         return fail();

@@ -89,6 +89,7 @@ struct Replay {
     double fixedAccumulator = 0;  // game time carried towards the next fixed step
     float timeScale = 1;
     int32_t bulletCount = 0;      // the projectiles of the last stage played, which the character readies first
+    int32_t normalLookIdx = 0;    // the next normal-stage look, which a challenge game leaves as it was
     ReplayProfile profile;
     uint64_t dataDigest = 0;       // DataDigest of the designer data the game was played with
     std::string buildVersion;      // the game's version that recorded it

@@ -147,9 +147,10 @@ void ReplayStore::Trim() {
     }
     if (bestClassic) keep.insert(bestClassic->path);
     if (bestChallenge) keep.insert(bestChallenge->path);
+    // A file that does not read is left as it is (it may have been the best); the listing names it.
     for (const Entry& e : entries) {
         std::error_code ec;
-        if (!keep.count(e.path)) fs::remove(e.path, ec);
+        if (e.replay && !keep.count(e.path)) fs::remove(e.path, ec);
     }
 }
 

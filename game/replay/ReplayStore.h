@@ -2,7 +2,8 @@
 // finished game is written as NNNNNN-classic.qvreplay or NNNNNN-challenge.qvreplay
 // (NNNNNN counting up), and the folder keeps the last 20 and the best of each
 // mode (classic: the highest score; challenge: the furthest stage, then the
-// score). A file is written whole (temporary file, sync, rename) or not at all.
+// score). A file is written whole (temporary file, sync, rename) or not at all;
+// a file that does not read is never removed.
 #pragma once
 #include <filesystem>
 #include <optional>

@@ -136,6 +136,7 @@ void ReplaySystem::RecordStart() {
     if (engine::Engine* engine = engine::Engine::Current()) r.fixedAccumulator = engine->FixedAccumulator();
     r.timeScale = engine::Time::timeScale();
     r.bulletCount = gm->CurBulletCount;
+    r.normalLookIdx = gm->CurNormalStageBossTemplateKeyIdx;
     r.profile.level = user->CurLevel();
     r.profile.exp = user->CurExp();
     r.profile.equippedItem = user->CurEquipedProjectileID();
@@ -409,6 +410,7 @@ void ReplaySystem::StartPlayback() {
     engine->SetFixedAccumulator(m_play->fixedAccumulator);
     engine::Time::SetTimeScale(m_play->timeScale);
     gm->CurBulletCount = m_play->bulletCount;
+    gm->CurNormalStageBossTemplateKeyIdx = m_play->normalLookIdx;
     m_status.state = Playback::Playing;
     m_awaitAfterStart = true;
     if (m_play->mode == EGameMode::Challenge) {
@@ -632,6 +634,7 @@ void ReplaySystem::OnRender() {
         }
     }
     if (m_status.state == Playback::Playing) PerformEvents(ReplayPhase::End);
+    if (m_status.state == Playback::Playing && onPlaybackFrame) onPlaybackFrame(FrameSinceStart(), StateDigest::Compute());
 }
 
 void ReplaySystem::OnShutdown() {

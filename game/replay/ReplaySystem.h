@@ -84,6 +84,9 @@ public:
     const Status& PlaybackStatus() const { return m_status; }
     // Called once a playback has ended (matched, differed or stopped).
     std::function<void(const Status&)> onPlaybackEnded;
+    // Called at the end of every frame of a playback with its frame since the
+    // start and the state digest then (to compare builds frame by frame).
+    std::function<void(uint32_t frame, uint64_t digest)> onPlaybackFrame;
     // Whether the back key stops a playback (watching in the window); off for checks.
     bool backKeyStops = true;
 

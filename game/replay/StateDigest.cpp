@@ -23,116 +23,160 @@ namespace quorvane {
 
 namespace {
 
-// FNV-1a over the bytes, 64 bits.
+// FNV-1a over the bytes, 64 bits; with `parts`, each named value is also kept.
 class Hash {
 public:
-    void Bytes(const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    explicit Hash(std::vector<StateDigest::Part>* parts) : m_parts(parts) {}
+
+    void U64(const char* name, uint64_t v) {
+        for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
+        if (m_parts) m_parts->push_back({Name(name), v});
     }
-    void U64(uint64_t v) { Bytes(&v, sizeof v); }
-    void Int(int64_t v) { U64(static_cast<uint64_t>(v)); }
-    void Bool(bool v) { Int(v ? 1 : 0); }
-    void Float(float v) { Int(std::bit_cast<uint32_t>(v)); }
-    void Double(double v) { U64(std::bit_cast<uint64_t>(v)); }
-    void Text(std::string_view s) {
-        Int(static_cast<int64_t>(s.size()));
-        Bytes(s.data(), s.size());
+    void Int(const char* name, int64_t v) { U64(name, static_cast<uint64_t>(v)); }
+    void Bool(const char* name, bool v) { Int(name, v ? 1 : 0); }
+    void Float(const char* name, float v) { Int(name, std::bit_cast<uint32_t>(v)); }
+    void Double(const char* name, double v) { U64(name, std::bit_cast<uint64_t>(v)); }
+    void Text(const char* name, std::string_view s) {
+        // The length, then the bytes eight at a time.
+        uint64_t word = s.size();
+        U64(name, word);
+        for (size_t i = 0; i < s.size(); i += 8) {
+            word = 0;
+            for (size_t k = 0; k < 8 && i + k < s.size(); ++k)
+                word |= static_cast<uint64_t>(static_cast<unsigned char>(s[i + k])) << (8 * k);
+            U64(name, word);
+        }
     }
-    void Vec(engine::Vector3 v) {
-        Float(v.x);
-        Float(v.y);
-        Float(v.z);
+    void Vec(const char* name, engine::Vector3 v) {
+        Float(name, v.x);
+        Float(name, v.y);
+        Float(name, v.z);
+    }
+    // Whether the named parts are kept (their names are made only then).
+    bool Keeping() const { return m_parts != nullptr; }
+    // Names below this prefix ("boss.armies[2]."), while parts are kept.
+    void Enter(const std::string& prefix) {
+        if (m_parts) m_prefix.push_back(prefix);
+    }
+    void Leave() {
+        if (m_parts) m_prefix.pop_back();
     }
     uint64_t h = 0xCBF29CE484222325ull;
+
+private:
+    std::string Name(const char* name) const {
+        std::string full;
+        for (const std::string& p : m_prefix) full += p;
+        return full + name;
+    }
+    std::vector<StateDigest::Part>* m_parts;
+    std::vector<std::string> m_prefix;
 };
 
 void Armies(Hash& h, const std::vector<engine::Ref<Army_v2>>& armies) {
     int count = 0;
     for (const auto& ref : armies)
         if (const Army_v2* army = ref.Get()) {
+            if (h.Keeping()) h.Enter("armies[" + std::to_string(count) + "].");
             ++count;
-            h.Float(army->Angle);
-            h.Int(static_cast<int>(army->ArmyType()));
-            h.Bool(army->isLocked);
-            h.Vec(army->transform().Position());
+            h.Float("angle", army->Angle);
+            h.Int("type", static_cast<int>(army->ArmyType()));
+            h.Bool("isLocked", army->isLocked);
+            h.Vec("position", army->transform().Position());
+            h.Leave();
         }
-    h.Int(count);
+    h.Int("armies", count);
+}
+
+uint64_t Walk(std::vector<StateDigest::Part>* parts) {
+    GameManager* gm = GameManager::Instance();
+    if (!gm) return 0;
+    Hash h(parts);
+    for (uint64_t s : engine::Random::State()) h.U64("random", s);
+    h.U64("effectSeeds", engine::ParticleSystem::SeedStream());
+    h.Float("timeScale", engine::Time::timeScale());
+    if (engine::Engine* engine = engine::Engine::Current()) h.Double("fixedCarry", engine->FixedAccumulator());
+
+    h.Bool("IsPlaying", gm->IsPlaying);
+    h.Int("CurGameMode", static_cast<int>(gm->CurGameMode));
+    h.Text("CurBossTemplateKey", gm->CurBossTemplateKey);
+    h.Int("CurNormalStageBossTemplateKeyIdx", gm->CurNormalStageBossTemplateKeyIdx);
+    h.Text("CurMonsterTemplateKey", gm->CurMonsterTemplateKey);
+    h.Int("lastStageLevel", gm->lastStageLevel);
+    h.Int("StageLevel", gm->StageLevel);
+    h.Int("CurStageType", static_cast<int>(gm->CurStageType));
+    h.Text("CurChallengeId", gm->CurChallengeId);
+    h.Int("CurChallengeSetIdx", gm->CurChallengeSetIdx);
+    h.Int("ClearedBossIds", static_cast<int64_t>(gm->ClearedBossIds.size()));
+    for (const std::string& id : gm->ClearedBossIds) h.Text("ClearedBossIds", id);
+    h.Int("MaxBulletCount", gm->MaxBulletCount);
+    h.Int("CurBulletCount", gm->CurBulletCount);
+    h.Int("CurScore", gm->CurScore);
+    h.Float("ComboResetTimer", gm->ComboResetTimer);
+    h.Int("CurCombo", gm->CurCombo);
+    h.Int("CurTakeGold", gm->CurTakeGold);
+    h.Bool("isLocked", gm->isLocked);
+    h.Bool("usedSecondChance", gm->usedSecondChance);
+    h.Bool("usedSecondLife", gm->usedSecondLife);
+    h.Bool("usedLastLife", gm->usedLastLife);
+
+    h.Enter("boss.");
+    if (const Boss_v2* boss = gm->CurBoss()) {
+        h.Int("present", 1);
+        h.Int("hitCount", boss->hitCount);
+        h.Int("maxHp", boss->MaxHp());
+        h.Bool("isGoldBoss", boss->IsGoldBoss());
+        h.Float("shieldAngle", boss->ShieldAngle());
+        h.Vec("position", boss->transform().Position());
+        Armies(h, boss->Armys());
+    } else {
+        h.Int("present", 0);
+    }
+    h.Leave();
+    h.Enter("monster.");
+    if (const Monster_v2* monster = gm->CurMonster()) {
+        h.Int("present", 1);
+        h.Int("hitCount", monster->hitCount);
+        h.Vec("position", monster->transform().Position());
+        Armies(h, monster->Armys());
+    } else {
+        h.Int("present", 0);
+    }
+    h.Leave();
+
+    h.Enter("character.");
+    if (const Character_v2* character = gm->Character.Get()) {
+        h.Vec("position", character->transform().Position());
+        h.Bool("isDie", character->isDie);
+        h.Bool("IsLocked", character->IsLocked);
+        for (const auto& p : character->Projectiles())
+            if (p) h.Vec("held", p->transform().Position());
+    }
+    h.Leave();
+    if (engine::Scene* scene = engine::Scene::Current()) {
+        for (const Projectile* p : scene->FindComponents<Projectile>())
+            if (p->IsFired()) h.Vec("flying", p->transform().Position());
+    }
+
+    // The player's coins are the player's, not the game's (CurTakeGold is the game's).
+    if (UserInfo* user = UserInfo::Instance(); user && user->data) {
+        h.Int("profile.Level", user->CurLevel());
+        h.Int("profile.CurExp", user->CurExp());
+        h.Int("profile.TutorialFlag", static_cast<int>(user->TutorialFlag()));
+    }
+    if (const UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
+        h.Int("GameUIMode", static_cast<int>(ui->GameUIMode));
+    return h.h;
 }
 
 }  // namespace
 
-uint64_t StateDigest::Compute() {
-    GameManager* gm = GameManager::Instance();
-    if (!gm) return 0;
-    Hash h;
-    for (uint64_t s : engine::Random::State()) h.U64(s);
-    h.U64(engine::ParticleSystem::SeedStream());
-    h.Float(engine::Time::timeScale());
-    if (engine::Engine* engine = engine::Engine::Current()) h.Double(engine->FixedAccumulator());
+uint64_t StateDigest::Compute() { return Walk(nullptr); }
 
-    h.Bool(gm->IsPlaying);
-    h.Int(static_cast<int>(gm->CurGameMode));
-    h.Text(gm->CurBossTemplateKey);
-    h.Int(gm->CurNormalStageBossTemplateKeyIdx);
-    h.Text(gm->CurMonsterTemplateKey);
-    h.Int(gm->lastStageLevel);
-    h.Int(gm->StageLevel);
-    h.Int(static_cast<int>(gm->CurStageType));
-    h.Text(gm->CurChallengeId);
-    h.Int(gm->CurChallengeSetIdx);
-    h.Int(static_cast<int64_t>(gm->ClearedBossIds.size()));
-    for (const std::string& id : gm->ClearedBossIds) h.Text(id);
-    h.Int(gm->MaxBulletCount);
-    h.Int(gm->CurBulletCount);
-    h.Int(gm->CurScore);
-    h.Float(gm->ComboResetTimer);
-    h.Int(gm->CurCombo);
-    h.Int(gm->CurTakeGold);
-    h.Bool(gm->isLocked);
-    h.Bool(gm->usedSecondChance);
-    h.Bool(gm->usedSecondLife);
-    h.Bool(gm->usedLastLife);
-
-    if (const Boss_v2* boss = gm->CurBoss()) {
-        h.Int(1);
-        h.Int(boss->hitCount);
-        h.Int(boss->MaxHp());
-        h.Bool(boss->IsGoldBoss());
-        h.Float(boss->ShieldAngle());
-        h.Vec(boss->transform().Position());
-        Armies(h, boss->Armys());
-    } else {
-        h.Int(0);
-    }
-    if (const Monster_v2* monster = gm->CurMonster()) {
-        h.Int(1);
-        h.Int(monster->hitCount);
-        h.Vec(monster->transform().Position());
-        Armies(h, monster->Armys());
-    } else {
-        h.Int(0);
-    }
-
-    if (const Character_v2* character = gm->Character.Get()) {
-        h.Vec(character->transform().Position());
-        h.Bool(character->isDie);
-        h.Bool(character->IsLocked);
-        for (const auto& p : character->Projectiles())
-            if (p) h.Vec(p->transform().Position());
-    }
-    if (engine::Scene* scene = engine::Scene::Current())
-        for (const Projectile* p : scene->FindComponents<Projectile>())
-            if (p->IsFired()) h.Vec(p->transform().Position());
-
-    // The player's coins are the player's, not the game's (CurTakeGold is the game's).
-    if (UserInfo* user = UserInfo::Instance(); user && user->data) {
-        h.Int(user->CurLevel());
-        h.Int(user->CurExp());
-        h.Int(static_cast<int>(user->TutorialFlag()));
-    }
-    if (const UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>()) h.Int(static_cast<int>(ui->GameUIMode));
-    return h.h;
+std::vector<StateDigest::Part> StateDigest::Parts() {
+    std::vector<Part> parts;
+    Walk(&parts);
+    return parts;
 }
 
 std::string StateDigest::Hex(uint64_t digest) {

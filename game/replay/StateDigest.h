@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quorvane {
 
@@ -15,6 +16,13 @@ class StateDigest {
 public:
     // The digest of the running game now (0 without a GameManager).
     static uint64_t Compute();
+    // What goes into it, value by value with its name ("boss.armies[2].angle"), to
+    // name where two runs part.
+    struct Part {
+        std::string name;
+        uint64_t value = 0;
+    };
+    static std::vector<Part> Parts();
     // 16 hexadecimal digits.
     static std::string Hex(uint64_t digest);
 };

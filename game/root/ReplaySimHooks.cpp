@@ -4,9 +4,13 @@
 //       {"ok":true,"frames":N,"description":S}; a file that does not read, a replay of
 //       other designer data or a playback already on is an error response.
 //   {"cmd":"replay_stop"}                   ends a playback early.
-//   {"cmd":"digest"}                        {"ok":true,"frame":F,"digest":HEX}: the state digest now.
+//   {"cmd":"digest"}                        {"ok":true,"frame":F,"digest":HEX}: the state digest now;
+//                                           with "parts":true also [[NAME, HEX]...], what went into it.
 //   {"cmd":"digests","frames":N}            runs N frames (1 to 216000) and answers the digest
 //                                           after each: {"ok":true,"frame":F,"time":T,"digests":[HEX...]}.
+//   {"cmd":"replay_digests","frames":N}     runs frames until the playback ends (at most N) and answers
+//                                           the digest at the end of each of its frames since its start,
+//                                           {"ok":true,...,"digests":[HEX...],"state":S,"difference":S}.
 //   {"cmd":"replays"}                       the replays kept in the data directory.
 //   state: "replay", {"recording":B,"playback":{...},"lastRecorded":{...} or null}.
 #include <string>
@@ -90,6 +94,33 @@ json Digests(const json& req) {
     return response;
 }
 
+// Runs frames until the playback ends (at most `frames`), answering the digest of each of its frames.
+json ReplayDigests(const json& req) {
+    engine::Engine* engine = engine::Engine::Current();
+    ReplaySystem* replays = ReplaySystem::Current();
+    if (!engine || !replays) return SimHooks::Error("replay_digests: no game is running");
+    auto it = req.find("frames");
+    if (it == req.end() || !it->is_number_integer() || it->get<long long>() < 1 || it->get<long long>() > 5184000)
+        return SimHooks::Error("replay_digests: \"frames\" must be a whole number from 1 to 5184000");
+    const ReplaySystem::Playback state = replays->PlaybackStatus().state;
+    if (state != ReplaySystem::Playback::Waiting && state != ReplaySystem::Playback::Playing)
+        return SimHooks::Error("replay_digests: no replay is playing (start one with replay)");
+    json list = json::array();
+    replays->onPlaybackFrame = [&list](uint32_t, uint64_t digest) { list.push_back(StateDigest::Hex(digest)); };
+    const long long frames = it->get<long long>();
+    for (long long i = 0; i < frames; ++i) {
+        const ReplaySystem::Playback now = replays->PlaybackStatus().state;
+        if (now != ReplaySystem::Playback::Waiting && now != ReplaySystem::Playback::Playing) break;
+        engine->RunFrame();
+    }
+    replays->onPlaybackFrame = nullptr;
+    json response = SimHooks::Progress();
+    response["digests"] = std::move(list);
+    response["state"] = PlaybackName(replays->PlaybackStatus().state);
+    response["difference"] = replays->PlaybackStatus().difference;
+    return response;
+}
+
 json List(const json&) {
     engine::Prefs* prefs = engine::Prefs::Current();
     if (!prefs) return SimHooks::Error("replays: no data directory is open");
@@ -146,12 +177,19 @@ const bool registered =
                              return json{{"ok", true}};
                          }) &&
     SimHooks::AddCommand("digest",
-                         [](const json&) {
+                         [](const json& req) {
                              json response = SimHooks::Progress();
                              response["digest"] = StateDigest::Hex(StateDigest::Compute());
+                             if (req.value("parts", false)) {
+                                 json parts = json::array();
+                                 for (const StateDigest::Part& p : StateDigest::Parts())
+                                     parts.push_back({p.name, StateDigest::Hex(p.value)});
+                                 response["parts"] = std::move(parts);
+                             }
                              return response;
                          }) &&
-    SimHooks::AddCommand("digests", Digests) && SimHooks::AddCommand("replays", List) &&
+    SimHooks::AddCommand("digests", Digests) && SimHooks::AddCommand("replay_digests", ReplayDigests) &&
+    SimHooks::AddCommand("replays", List) &&
     SimHooks::AddStateWriter("replay", WriteState);
 
 }  // namespace

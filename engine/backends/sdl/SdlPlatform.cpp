@@ -12,8 +12,6 @@ namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 extern "C" void OnQuitSignal(int) { g_signalled = 1; }
 
-constexpr double kTargetFrame = 1.0 / 60.0;
-constexpr float kLongestFrame = 0.1f;  // a stall (a window drag) is not a leap of game time
 
 }  // namespace
 
@@ -131,7 +129,7 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
     UpdateArea();
     m_normal = {x, y, width, height};
     NoteNormalPlace();
-    m_lastFrame = SDL_GetPerformanceCounter();
+    m_clock.Reset();
     return true;
 }
 
@@ -297,31 +295,33 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
 }
 
 float SdlPlatform::BeginFrame(Input::FrameInput& input) {
-    // Pacing: without vsync, the rest of the frame's 1/60 s is waited out here.
-    if (!m_vsync && !m_fixedStep && m_frameStart != 0) {
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - m_frameStart) /
-                             static_cast<double>(SDL_GetPerformanceFrequency());
-        if (spent < kTargetFrame) SDL_Delay(static_cast<Uint32>((kTargetFrame - spent) * 1000.0));
-    }
+    // Every frame is 1/60 s of game time, as on every build (a replay is a list
+    // of frames); real time only decides when the next one is due, with vsync
+    // or without, so a faster display does not run the game faster.
+    double wait = 0;
+    while (!m_fixedStep && !m_clock.TakeFrame(Seconds(), wait))
+        SDL_Delay(static_cast<Uint32>(std::max(0.0, wait * 1000.0 - 0.5)));
     SDL_Event e;
     while (SDL_PollEvent(&e)) HandleEvent(e, input);
     // In the background: wait for focus (or a quit) with the game standing still.
     const bool wasAway = !m_focused;
     while (!m_focused && !QuitRequested())
         if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, input);
-    if (wasAway) input = {};  // what happened while away is not a touch on the game
+    if (wasAway) {
+        input = {};  // what happened while away is not a touch on the game
+        m_clock.Reset();  // nor is the time spent away owed to it
+    }
     if (m_held && !input.hasPosition) {
         int x = 0, y = 0;
         SDL_GetMouseState(&x, &y);
         input.position = ToScreen(x, y);
         input.hasPosition = true;
     }
-    const Uint64 now = SDL_GetPerformanceCounter();
-    float seconds = static_cast<float>(static_cast<double>(now - m_lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency()));
-    if (wasAway || seconds <= 0 || m_fixedStep) seconds = static_cast<float>(kTargetFrame);
-    m_lastFrame = now;
-    m_frameStart = now;
-    return std::min(seconds, kLongestFrame);
+    return static_cast<float>(FrameClock::kFrameSeconds);
+}
+
+double SdlPlatform::Seconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 void SdlPlatform::Present() { SDL_RenderPresent(m_renderer); }

@@ -1,7 +1,7 @@
 // The desktop backend: an SDL window with an SDL_Renderer. The game's screen
 // is the largest area of the window's aspect ratio (9:16 unless told)
-// centred in it; the rest shows black bars. Frames are paced by vsync where
-// the driver has it, else to 60 per second. Input: the left mouse button (and
+// centred in it; the rest shows black bars. Every frame is 1/60 s of game
+// time (engine/time/FrameClock.h), 60 a second whatever the display's rate. Input: the left mouse button (and
 // touch, which SDL turns into the mouse) is the primary pointer; Enter and
 // Space confirm (the UI's focus, else a tap at the centre: Space fires in
 // play), the arrows and Tab / Shift+Tab move the focus, Escape and Backspace
@@ -17,6 +17,7 @@
 #include <SDL.h>
 
 #include "engine/platform/Platform.h"
+#include "engine/time/FrameClock.h"
 
 namespace engine {
 
@@ -93,6 +94,7 @@ public:
     static constexpr float kFirstWindowHeightShare = 0.85f;
 
 private:
+    static double Seconds();  // a steady clock
     void UpdateArea();
     void NoteNormalPlace();
     Vector2 ToScreen(int windowX, int windowY) const;
@@ -114,8 +116,7 @@ private:
     bool m_fixedStep = false;
     std::map<SDL_JoystickID, SDL_GameController*> m_controllers;
     int m_stickX = 0, m_stickY = 0;  // -1, 0, 1: where each axis of the left stick is pushed
-    Uint64 m_lastFrame = 0;
-    Uint64 m_frameStart = 0;
+    FrameClock m_clock;
 };
 
 }  // namespace engine
