@@ -167,7 +167,6 @@ int RunReplay(int argc, char** argv) {
         } else {
             engine::RenderSystem& render = AddGameRendering(app);
             engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
-            drawing.Preload();
             render.SetTarget(&drawing);
             code = PlayToTheEnd(app, platform, std::move(*replay), args, digests, &drawing, &platform);
             render.SetTarget(nullptr);

@@ -41,3 +41,4 @@ int HandOn(const char* command, int argc, char** argv) {
 
 int RunPlay(int argc, char** argv) { return HandOn("play", argc, argv); }
 int RunShot(int argc, char** argv) { return HandOn("shot", argc, argv); }
+int RunReplay(int argc, char** argv) { return HandOn("replay", argc, argv); }

@@ -162,7 +162,7 @@ void WriteState(json& state) {
     json last = nullptr;
     if (const auto& r = replays->LastRecorded()) {
         last = Result(r->result);
-        last["file"] = replays->LastStoredFile().string();
+        last["file"] = replays->LastStoredFile().filename().string();
         last["bytes"] = r->Encode().size();
         last["inputs"] = r->events.size();
     }
