@@ -12,7 +12,6 @@ namespace {
 volatile std::sig_atomic_t g_signalled = 0;
 extern "C" void OnQuitSignal(int) { g_signalled = 1; }
 
-
 }  // namespace
 
 void SdlPlatform::InstallSignalHandlers() {
