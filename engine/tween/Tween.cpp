@@ -119,6 +119,10 @@ struct TweenRecord {
     }
 };
 
+namespace {
+bool g_endlessStill = false;  // Tween::SetEndlessLoopsStill
+}  // namespace
+
 struct TweenSystem::Impl {
     struct Slot {
         std::unique_ptr<TweenRecord> record;
@@ -385,6 +389,19 @@ struct TweenSystem::Impl {
         if (LinkGone(r)) { KillRecord(r); return; }
         if (!r.playing || r.complete) return;
         if (!(dt > 0)) return;  // its clock stands still (game time while paused)
+        // Endless loops held still (reduced motion): past its delay, the tween goes
+        // to the end of the loop it is in and rests there: a back-and-forth on its
+        // start value (the rest pose), a restarting one on its end value (what it
+        // shows), whatever it was doing when the switch came.
+        if (g_endlessStill && r.Endless()) {
+            const double period = r.loopType == LoopType::Yoyo ? 2 * r.duration : r.duration;
+            if (r.elapsed + dt > r.delay) {
+                const double loops = std::max(1.0, std::ceil((r.elapsed - r.delay) / period - 1e-9));
+                const double rest = r.delay + loops * period;
+                if (r.elapsed + kSlack < rest) MoveTop(r, rest, true, true);
+                return;
+            }
+        }
         const double span = r.Span();
         double to = r.elapsed + dt;
         if (span != kEndless && to + kSlack >= span) to = span;
@@ -650,6 +667,9 @@ Tween Tween::SetDelay(float seconds) const {
     if (TweenRecord* r = TimingEditable(m_id)) r->delay = NonNegative(seconds);
     return *this;
 }
+
+void Tween::SetEndlessLoopsStill(bool still) { g_endlessStill = still; }
+bool Tween::EndlessLoopsStill() { return g_endlessStill; }
 
 Tween Tween::SetLoops(int loops, LoopType type) const {
     if (TweenRecord* r = TimingEditable(m_id)) {

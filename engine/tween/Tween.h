@@ -93,6 +93,12 @@ public:
     static void KillAll(bool complete = false);
     static int KillLinked(ObjectRef target, bool complete = false);  // tweens linked to target; answers how many
     static int ActiveCount();  // live tweens and sequences outside sequences
+    // Reduced motion: tweens with endless loops (a pulse, a float, a blink) stand
+    // still, from now on and at once: each rests at the end of its current loop,
+    // a back-and-forth one on its start value, a restarting one on its end
+    // value. Their callbacks run as their moves reach them; false lets them play again.
+    static void SetEndlessLoopsStill(bool still);
+    static bool EndlessLoopsStill();
 
     TweenId id() const { return m_id; }
     explicit operator bool() const { return IsActive(); }

@@ -1,5 +1,7 @@
 #include "engine/ui/Label.h"
 
+#include <algorithm>
+
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 
@@ -31,10 +33,20 @@ void Label::SetFontSize(float size) {
     SetVerticesDirty();
 }
 
+void Label::SetSmallTextScale(float scale, float below) {
+    s_smallTextScale = scale > 0 ? scale : 1;
+    s_smallTextBelow = below;
+}
+
+float Label::DrawnFontSize() const {
+    if (s_smallTextScale == 1 || m_fontSize >= s_smallTextBelow) return m_fontSize;
+    return std::min(m_fontSize * s_smallTextScale, s_smallTextBelow);
+}
+
 const std::vector<RichLine>& Label::Lines() const {
     RichTextStyle style;
     style.color = m_color;
-    style.size = m_fontSize;
+    style.size = DrawnFontSize();
     style.material = m_material;
     const bool styleSame = style.color == m_parsedStyle.color && style.size == m_parsedStyle.size &&
                            style.material == m_parsedStyle.material;

@@ -27,6 +27,13 @@ public:
 
     void VisitFields(Fields& f) override;
 
+    // Larger text (a reader's setting): labels set smaller than `below` canvas
+    // pixels are drawn `scale` times as large, at most `below`. 1 draws every
+    // label at its own size.
+    static void SetSmallTextScale(float scale, float below);
+    // The size the label is drawn at: its own, or larger under SetSmallTextScale.
+    float DrawnFontSize() const;
+
     const std::string& text() const { return m_text; }
     void SetText(std::string text);
     float fontSize() const { return m_fontSize; }
@@ -48,6 +55,7 @@ private:
     mutable RichTextStyle m_parsedStyle;
     mutable bool m_parsed = false;
     mutable bool m_parsedRich = true;
+    static inline float s_smallTextScale = 1, s_smallTextBelow = 0;
 };
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include "engine/time/Time.h"
 #include "engine/tween/Shortcuts.h"
 #include "game/core/Helper.h"
+#include "game/core/PlayerSettings.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/BulletAttackInfo_v2.h"
@@ -126,10 +127,11 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
     const engine::Vector3 start = transform().Position();
     float flightTimeLeft = 0.5f;
     float flightTotal = 0.5f;
-    // 3.
-    engine::DOScale(*gameObject(), transform().LocalScale() * 2.f, 0.25f)
-        .SetLoops(2, engine::LoopType::Yoyo)
-        .SetEase(engine::Ease::OutSine);
+    // 3. (Not for a player who asked for reduced motion: the zoom of the slow motion.)
+    if (!PlayerSettings::ReducedMotion())
+        engine::DOScale(*gameObject(), transform().LocalScale() * 2.f, 0.25f)
+            .SetLoops(2, engine::LoopType::Yoyo)
+            .SetEase(engine::Ease::OutSine);
     // 4.
     if (delay > 0) co_await engine::WaitSeconds{delay};
     // 5. the army itself was hit

@@ -1,11 +1,15 @@
 #include "game/root/GameApp.h"
 
+#include <cstdlib>
+
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Template.h"
+#include "engine/tween/Tween.h"
 #include "engine/tween/TweenSystem.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
 #include "game/ads/AdsServerLink.h"
 #include "game/core/GameSettingManager.h"
@@ -20,6 +24,8 @@
 #include "game/replay/ReplayInputGate.h"
 #include "game/replay/ReplaySystem.h"
 #include "game/root/AppManager.h"
+#include "game/screens/BGMOnOffLook.h"
+#include "game/ui/LocalizedLabel.h"
 #include "game/screens/SaveNotice.h"
 #include "game/root/CheckedAssets.h"
 
@@ -183,8 +189,30 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         OnlineServices::Stop();
         return false;
     }
+    // The player's look settings, now and whenever the settings screen changes them.
+    ApplyPlayerSetting("reducedMotion");
+    ApplyPlayerSetting("largerText");
+    m_settingsToken = PlayerSettings::OnChanged().Subscribe([](const std::string& member) { ApplyPlayerSetting(member); });
     m_started = true;
     return true;
+}
+
+void GameApp::ApplyPlayerSetting(const std::string& member) {
+    if (member == "reducedMotion") {
+        // No endless pulses or bobbing (the red flash and the hit's zoom ask for it where they play).
+        engine::Tween::SetEndlessLoopsStill(PlayerSettings::ReducedMotion());
+    } else if (member == "largerText") {
+        engine::Label::SetSmallTextScale(PlayerSettings::LargerText() ? kLargerTextScale : 1.f, kSmallTextBelow);
+    } else if (member == "language") {
+        engine::Localization* texts = engine::Localization::Current();
+        if (!texts) return;
+        texts->SetLanguage(engine::Localization::ChooseLanguage(PlayerSettings::Language(), std::getenv("LANG")));
+        // What shows now reads in the new language; the rest does as it opens.
+        if (engine::Scene* scene = engine::Scene::Current()) {
+            for (LocalizedLabel* label : scene->FindComponents<LocalizedLabel>()) label->Apply();
+            for (BGMOnOffLook* look : scene->FindComponents<BGMOnOffLook>()) look->UpdateUI();
+        }
+    }
 }
 
 bool GameApp::Stop(std::string* error) {
@@ -195,7 +223,10 @@ bool GameApp::Stop(std::string* error) {
         return !m_stopped || m_stopError.empty();
     }
     AppManager::ClearTeardownProblems();
+    PlayerSettings::OnChanged().Unsubscribe(m_settingsToken);
     m_engine->Shutdown();
+    engine::Tween::SetEndlessLoopsStill(false);
+    engine::Label::SetSmallTextScale(1, 0);
     UsageEvents::SetProvider(nullptr);
     // Requests still on the wire are dropped with their completions.
     OnlineServices::Stop();

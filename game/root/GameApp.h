@@ -57,8 +57,15 @@ public:
     static bool ParseScene(engine::ResourceStore& store, const std::string& sceneName, std::vector<engine::Template>* roots,
                            std::vector<std::string>* errors);
 
+    // Larger text: the small labels (under 56 canvas pixels) are drawn 1.3 times as large, at most 56.
+    static constexpr float kLargerTextScale = 1.3f, kSmallTextBelow = 56;
+
 private:
+    // Shows a setting of the player's settings file at once ("reducedMotion", "largerText", "language").
+    static void ApplyPlayerSetting(const std::string& member);
+
     std::unique_ptr<engine::Engine> m_engine;
+    uint64_t m_settingsToken = 0;
     engine::DataDirLock m_lock;
     bool m_started = false;
     bool m_stopped = false;

@@ -3,6 +3,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "game/core/PlayerSettings.h"
 
 namespace quorvane {
 
@@ -68,6 +69,7 @@ void UIManager_Overlay::HideScreenLockUI() {
 }
 
 void UIManager_Overlay::ShowFlashUI(engine::Color flashColor, float duration) {
+    if (PlayerSettings::ReducedMotion()) return;  // a player who asked for less motion gets no screen flash
     UIManager_Overlay* overlay = Get("ShowFlashUI");
     quorvane::FlashUI* flash = overlay ? overlay->FlashUI() : nullptr;
     if (!flash) return;

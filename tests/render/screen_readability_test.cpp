@@ -1,5 +1,5 @@
 // What a player reads on the screens, checked in `quorvane shot` pictures:
-// texts that stay clear of each other.
+// texts that stay clear of each other, and the larger text of the settings.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,6 +61,29 @@ TEST(ScreenReadability, TheStageLineStaysClearOfTheGoldCounterAndTheScore) {
         EXPECT_GE(line.first, 109) << "the stage line runs under the gold counter";
         EXPECT_LE(line.last, 187) << "the stage line runs into the score's box";
     }
+}
+
+// The settings screen's larger text: the small labels are drawn larger at
+// once (here the version line, 40 canvas pixels high, under the switches).
+TEST(ScreenReadability, LargerTextDrawsTheSmallLabelsLarger) {
+    const std::string open = R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Level":3}})"
+                             "\n"
+                             R"({"cmd":"step","seconds":2.5})"
+                             "\n"
+                             R"({"cmd":"click","name":"settingBtn"})"
+                             "\n"
+                             R"({"cmd":"step","seconds":1})"
+                             "\n";
+    testing_support::TempDir plainDir, largerDir;
+    const render_test::Picture plain = render_test::GameShot(plainDir.path(), open);
+    const render_test::Picture larger =
+        render_test::GameShot(largerDir.path(), open + R"({"cmd":"click","name":"largerTextBtn"})" "\n");
+    ASSERT_EQ(plain.width, 270);
+    ASSERT_EQ(larger.width, 270);
+    const BrightSpan a = Bright(plain, 60, 360, 210, 398), b = Bright(larger, 60, 360, 210, 398);
+    ASSERT_GT(a.pixels, 10) << "the version line shows";
+    EXPECT_GE(b.last - b.first, (a.last - a.first) * 6 / 5) << "drawn at least a fifth wider";
+    EXPECT_GT(b.pixels, a.pixels * 3 / 2);
 }
 
 }  // namespace

@@ -198,7 +198,7 @@ void SdlText::Draw(const RenderText& t) {
     const std::string& material = label->material();
     const Rect rect = rt->rect();
     std::string key = label->text();
-    for (float v : {label->fontSize(), rect.x, rect.y, rect.width, rect.height, ppu})
+    for (float v : {label->DrawnFontSize(), rect.x, rect.y, rect.width, rect.height, ppu})
         key += '\x1f' + std::to_string(v);
     key += '\x1f' + material + '\x1f' + std::to_string(static_cast<int>(label->alignment)) +
            std::to_string(static_cast<int>(label->verticalAlignment)) + (label->wordWrap ? "w" : "-") +

@@ -396,3 +396,46 @@ TEST(TweenWithoutSystem, AnswersNoneAndDoesNotCrash) {
 }
 
 }  // namespace
+
+// Reduced motion: endless loops stand still. A back-and-forth one rests on its
+// start value, a restarting one on its end value; switched on while they play,
+// each goes to the end of the loop it is in; switched off, they play again.
+// Tweens with a count of loops are not touched.
+TEST(EndlessLoopsStill, EndlessTweensRestAtTheEndOfTheirLoopAndOthersPlayOn) {
+    struct Value {
+        float v = 0;
+        Tween Make(float end, float duration) {
+            return Tween::To([this] { return v; }, [this](float x) { v = x; }, end, duration).SetEase(Ease::Linear);
+        }
+    };
+    testing_support::TempDir dir;
+    engine::HeadlessPlatform platform;
+    engine::Engine engine(platform);
+    engine.AddSystem<TweenSystem>();
+
+    Value yoyo, restart, counted, late;
+    Tween::SetEndlessLoopsStill(true);
+    yoyo.Make(10, 1).SetLoops(-1, LoopType::Yoyo);
+    restart.Make(10, 1).SetLoops(-1, LoopType::Restart);
+    counted.Make(10, 1).SetLoops(2, LoopType::Yoyo);
+    engine.RunFrames(30);
+    EXPECT_EQ(yoyo.v, 0.f) << "back and forth: at rest on its start value";
+    EXPECT_EQ(restart.v, 10.f) << "restarting: on what it shows at the end of a pass";
+    EXPECT_NEAR(counted.v, 5.f, 1e-3f) << "a counted loop is an animation that ends, and plays";
+
+    // Switched on in the middle of a loop: to the end of that loop, at once.
+    Tween::SetEndlessLoopsStill(false);
+    late.Make(10, 1).SetLoops(-1, LoopType::Yoyo);
+    engine.RunFrames(90);  // 1.5 s: on its way back
+    EXPECT_NEAR(late.v, 5.f, 1e-3f);
+    Tween::SetEndlessLoopsStill(true);
+    engine.RunFrames(1);
+    EXPECT_EQ(late.v, 0.f);
+    engine.RunFrames(120);
+    EXPECT_EQ(late.v, 0.f);
+    // And off again: it plays on from there.
+    Tween::SetEndlessLoopsStill(false);
+    engine.RunFrames(30);
+    EXPECT_NEAR(late.v, 5.f, 1e-3f);
+    engine.Shutdown();
+}

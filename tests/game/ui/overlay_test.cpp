@@ -4,6 +4,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/core/PlayerSettings.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "tests/game/ui/UiGameScene.h"
 
@@ -251,6 +252,16 @@ TEST_F(OverlayTest, WithoutAnOverlayTheOperationsReportAndDoNothing) {
     });
     ASSERT_EQ(problems.size(), 3u);
     EXPECT_NE(problems[0].find("UIManager_Overlay.ShowScreenLockUI: no overlay in the scene"), std::string::npos);
+}
+
+// A player who asked for reduced motion gets no red screen flash.
+TEST_F(OverlayTest, ReducedMotionShowsNoFlash) {
+    PlayerSettings::SetReducedMotion(true);
+    UIManager_Overlay::ShowFlashUI({1, 0, 0, 0.4f}, 0.02f);
+    EXPECT_FALSE(flash->isOpened());
+    PlayerSettings::Reset();
+    UIManager_Overlay::ShowFlashUI({1, 0, 0, 0.4f}, 0.02f);
+    EXPECT_TRUE(flash->isOpened());
 }
 
 }  // namespace
