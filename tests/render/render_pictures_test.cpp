@@ -229,6 +229,39 @@ TEST_F(RenderPictures, TheComposedBackgroundFollowsEveryChange) {
     }
 }
 
+// The scrolling layer over the composed background: added again when a tile
+// moves by a whole pixel or its tint changes, and never missed.
+TEST_F(RenderPictures, TheComposedLayerFollowsItsScrollAndTint) {
+    Image* bg = Background();
+    bg->SetMaterialFloat("_SubTexScrollOffset", 0.25f);
+    bg->SetMaterialColor("_SubTexColor", {0.37f, 0.24f, 0.46f, 1});
+    Picture before = Frame();
+    EXPECT_EQ(Differing(before, Fresh()), 0);
+    struct Change {
+        const char* what;
+        float offset;
+        Color tint;
+        bool moves;  // the picture changes
+    };
+    const Change changes[] = {
+        {"less than a pixel", 0.2501f, {0.37f, 0.24f, 0.46f, 1}, false},
+        {"a few pixels", 0.31f, {0.37f, 0.24f, 0.46f, 1}, true},
+        {"half a turn", 0.81f, {0.37f, 0.24f, 0.46f, 1}, true},
+        {"tint", 0.81f, {0.9f, 0.9f, 0.2f, 1}, true},
+        {"share", 0.81f, {0.9f, 0.9f, 0.2f, 1}, true},  // with the share below
+    };
+    for (const Change& c : changes) {
+        bg->SetMaterialFloat("_SubTexScrollOffset", c.offset);
+        bg->SetMaterialColor("_SubTexColor", c.tint);
+        if (std::string(c.what) == "share") bg->SetMaterialFloat("_SubTexMaskAmount", 0.9f);
+        const Picture now = Frame();
+        if (c.moves) EXPECT_GT(Differing(now, before), 100) << c.what << ": the frame did not change";
+        else EXPECT_EQ(Differing(now, before), 0) << c.what;
+        EXPECT_EQ(Differing(now, Fresh()), 0) << c.what;
+        before = now;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -49,14 +49,17 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, ResourceStore& store, RenderSys
     // (textures take the quality in force when they are made).
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) == 0) m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        m_targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
     m_text = std::make_unique<SdlText>(*this);
 }
 
 SdlRenderer::~SdlRenderer() {
     m_text.reset();
-    if (m_composed) SDL_DestroyTexture(m_composed);
-    if (m_tile) SDL_DestroyTexture(m_tile);
+    for (SDL_Texture* t : {m_composed, m_layered, m_tile})
+        if (t) SDL_DestroyTexture(t);
 }
 
 void SdlRenderer::SetClip(const SDL_Rect& clip) {
@@ -180,12 +183,29 @@ void SdlRenderer::Draw(const RenderList& list) {
     if (!m_hasArea) m_area = {0, 0, list.screenWidth, list.screenHeight};
     m_offset = {static_cast<float>(m_area.x), static_cast<float>(m_area.y)};
     const SDL_Point origin{m_area.x, m_area.y};
+    // A background that is composed hides everything drawn before it: those
+    // commands (the camera's clear among them) are not drawn, nor the black
+    // around the screen area when the area fills the output.
+    size_t first = list.commands.size();
+    while (first > 0) {
+        const RenderCommand& cmd = list.commands[first - 1];
+        if (cmd.type == RenderCommand::Type::Triangles && cmd.batch.shader == RenderShader::ScrollingBackground &&
+            !cmd.clipped && Composable(cmd.batch, m_pictures.Get(cmd.batch.image)))
+            break;
+        --first;
+    }
+    if (first > 0) --first;  // the background itself is drawn
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
     SDL_RenderSetClipRect(m_renderer, nullptr);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
+    if (first == 0 || m_area.x != 0 || m_area.y != 0 || m_area.w != outW || m_area.h != outH) {
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+    }
     m_batch.clip = m_area;
     SDL_RenderSetClipRect(m_renderer, &m_area);
-    for (const RenderCommand& cmd : list.commands) {
+    for (size_t i = first; i < list.commands.size(); ++i) {
+        const RenderCommand& cmd = list.commands[i];
         switch (cmd.type) {
             case RenderCommand::Type::Clear: {
                 const SDL_Rect r = PixelRect(cmd.viewport, origin);
@@ -243,59 +263,184 @@ void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
             break;
         case RenderShader::ScrollingBackground:
             DrawBackground(b, p);
-            DrawScrollingLayer(b);
             break;
     }
 }
 
-void SdlRenderer::DrawBackground(const RenderBatch& b, const Picture* p) {
-    if (m_software && DrawComposedBackground(b, p)) return;
-    DrawTriangles(p ? &p->region : nullptr, b.vertices, b.indices, b.mainTint);
+// The background's second picture this frame: its tiles, at its own size on
+// the screen, over the first picture's bounds, moved down by the scroll offset
+// (whole pixels, so the tiles meet without seams and do not shimmer as they
+// move; screen pixels without the screen area's offset). False: none to draw.
+bool SdlRenderer::LayerOf(const RenderBatch& b, Layer& layer) {
+    layer.sub = m_pictures.Get(b.subImage);
+    layer.tiles.clear();
+    if (!layer.sub || b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1) return false;
+    float x0, y0, x1, y1;
+    Bounds(b.vertices, x0, y0, x1, y1);
+    layer.bounds = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1 - x0)),
+                    static_cast<int>(std::ceil(y1 - y0))};
+    const float tw = b.subTileSize.x, th = b.subTileSize.y;
+    const float shift = b.subScroll * th;
+    for (float y = y0 - th + shift; y < y1; y += th)
+        for (float x = x0; x < x1; x += tw)
+            layer.tiles.push_back({std::round(x), std::round(y), std::round(x + tw) - std::round(x), std::round(y + th) - std::round(y)});
+    layer.wholeTiles = std::fabs(tw - std::round(tw)) < 1e-3f && std::fabs(th - std::round(th)) < 1e-3f;
+    layer.tileW = static_cast<int>(std::lround(tw));
+    layer.tileH = static_cast<int>(std::lround(th));
+    return true;
 }
 
-// The software renderer's background: an opaque picture over the whole
-// screen hides what is below it, so the tinted picture is drawn once into a
-// texture of the screen's size, the same triangles the same way, and copied
-// (no blending, no scaling) every frame until its picture, place or tint change.
-bool SdlRenderer::DrawComposedBackground(const RenderBatch& b, const Picture* p) {
-    if (!p || !p->opaque || b.mainTint.a < 1 || b.vertices.empty() || !SameRect(m_batch.clip, m_area)) return false;
+// The layer's tiles added in its tint onto what is drawn, `offset` added.
+void SdlRenderer::DrawLayer(const RenderBatch& b, const Layer& layer, SDL_FPoint offset) {
+    const Color tint = b.subTint;
+    if (m_software) {
+        // Copies onto the surface: the tile scaled once (else the picture scaled per tile).
+        Flush();
+        SDL_Texture* tile = layer.wholeTiles ? ScaledTile(*layer.sub, layer.tileW, layer.tileH) : nullptr;
+        SDL_Texture* texture = tile ? tile : layer.sub->region.texture;
+        const SDL_Rect* source = tile ? nullptr : &layer.sub->region.rect;
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+        SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+        SDL_SetTextureAlphaMod(texture, Byte(tint.a));
+        for (const SDL_FRect& t : layer.tiles) {
+            const SDL_FRect dst{t.x + offset.x, t.y + offset.y, t.w, t.h};
+            SDL_RenderCopyF(m_renderer, texture, source, &dst);
+            ++m_frame.copies;
+        }
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    // One batch of quads from the picture's region (DrawTriangles adds m_offset).
+    std::vector<RenderVertex> quads;
+    std::vector<int> indices;
+    const SDL_FPoint shift{offset.x - m_offset.x, offset.y - m_offset.y};
+    for (const SDL_FRect& t : layer.tiles) {
+        const float l = t.x + shift.x, top = t.y + shift.y, r = l + t.w, bottom = top + t.h;
+        const int base = static_cast<int>(quads.size());
+        quads.push_back({{l, top}, Color::White(), {0, 0}});
+        quads.push_back({{l, bottom}, Color::White(), {0, 1}});
+        quads.push_back({{r, bottom}, Color::White(), {1, 1}});
+        quads.push_back({{r, top}, Color::White(), {1, 0}});
+        for (int k : {0, 1, 2, 2, 3, 0}) indices.push_back(base + k);
+    }
+    DrawTriangles(&layer.sub->region, quads, indices, tint, SDL_BLENDMODE_ADD);
+    Flush();
+}
+
+void SdlRenderer::DrawBackground(const RenderBatch& b, const Picture* p) {
+    Layer layer;
+    const bool hasLayer = LayerOf(b, layer);
+    if (DrawComposedBackground(b, p, hasLayer ? &layer : nullptr)) return;
+    DrawTriangles(p ? &p->region : nullptr, b.vertices, b.indices, b.mainTint);
+    if (!hasLayer) return;
+    const SDL_Rect previous = m_batch.clip;
+    const SDL_Rect bounds{layer.bounds.x + m_area.x, layer.bounds.y + m_area.y, layer.bounds.w, layer.bounds.h};
+    SDL_Rect clip;
+    if (!SDL_IntersectRect(&bounds, &previous, &clip)) return;
+    SetClip(clip);
+    DrawLayer(b, layer, m_offset);
+    SetClip(previous);
+}
+
+// An opaque background over the whole screen hides what is below it, so it is
+// composed into textures of the screen's size and copied (no blending, no
+// scaling) each frame: the tinted picture, drawn again only when its picture,
+// place, colours or tint change, and over it the scrolling layer, added again
+// only when a tile moves by a whole pixel or the layer's tint changes. The
+// same triangles and copies the same way: the same picture as drawing them here.
+bool SdlRenderer::Composable(const RenderBatch& b, const Picture* p) const {
+    if (!m_targets || !p || !p->opaque || b.mainTint.a < 1 || b.vertices.empty() || m_area.w <= 0 || m_area.h <= 0)
+        return false;
     for (const RenderVertex& v : b.vertices)
         if (v.color.a < 1) return false;
     float x0, y0, x1, y1;
     Bounds(b.vertices, x0, y0, x1, y1);
+    return x0 <= 0 && y0 <= 0 && x1 >= static_cast<float>(m_area.w) && y1 >= static_cast<float>(m_area.h);
+}
+
+bool SdlRenderer::DrawComposedBackground(const RenderBatch& b, const Picture* p, const Layer* layer) {
+    if (!SameRect(m_batch.clip, m_area) || !Composable(b, p)) return false;
     const int w = m_area.w, h = m_area.h;
-    if (x0 > 0 || y0 > 0 || x1 < static_cast<float>(w) || y1 < static_cast<float>(h) || w <= 0 || h <= 0) return false;
     Flush();
-    const bool fresh = m_composed && m_composedW == w && m_composedH == h && m_composedImage == b.image &&
-                       SameColor(m_composedTint, b.mainTint) && m_composedIndices == b.indices &&
-                       SameVertices(m_composedVertices, b.vertices);
-    if (!fresh) {
-        if (!m_composed || m_composedW != w || m_composedH != h) {
-            if (m_composed) SDL_DestroyTexture(m_composed);
-            m_composed = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
-            m_composedW = w;
-            m_composedH = h;
+    if (m_composedW != w || m_composedH != h || !m_composed || !m_layered) {
+        for (SDL_Texture** t : {&m_composed, &m_layered}) {
+            if (*t) SDL_DestroyTexture(*t);
+            *t = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w, h);
         }
-        if (!m_composed || SDL_SetRenderTarget(m_renderer, m_composed) != 0) {
-            m_composedImage.clear();
-            return false;
-        }
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
-        const SDL_FPoint offset = m_offset;
+        m_composedW = w;
+        m_composedH = h;
+        m_composedImage.clear();
+        m_layeredTiles.clear();
+        m_layeredValid = false;
+        if (!m_composed || !m_layered) return false;
+    }
+    const SDL_FPoint offset = m_offset;
+    auto into = [&](SDL_Texture* target) {
+        if (SDL_SetRenderTarget(m_renderer, target) != 0) return false;
         m_offset = {0, 0};
-        DrawTriangles(&p->region, b.vertices, b.indices, b.mainTint);
+        return true;
+    };
+    auto back = [&] {
         Flush();
         m_offset = offset;
         SDL_SetRenderTarget(m_renderer, nullptr);
         SDL_RenderSetClipRect(m_renderer, &m_batch.clip);
+    };
+    // 1. The tinted picture.
+    if (m_composedImage != b.image || !SameColor(m_composedTint, b.mainTint) || m_composedIndices != b.indices ||
+        !SameVertices(m_composedVertices, b.vertices)) {
+        if (!into(m_composed)) return false;
+        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+        SDL_RenderClear(m_renderer);
+        DrawTriangles(&p->region, b.vertices, b.indices, b.mainTint);
+        back();
         m_composedImage = b.image;
         m_composedVertices = b.vertices;
         m_composedIndices = b.indices;
         m_composedTint = b.mainTint;
+        ++m_composedGeneration;
+        m_layeredValid = false;
     }
-    SDL_SetTextureBlendMode(m_composed, SDL_BLENDMODE_NONE);
-    SDL_RenderCopy(m_renderer, m_composed, nullptr, &m_area);
+    // 2. The layer over it.
+    const SDL_Color tint = layer ? SDL_Color{Byte(b.subTint.r), Byte(b.subTint.g), Byte(b.subTint.b), Byte(b.subTint.a)}
+                                 : SDL_Color{0, 0, 0, 0};
+    auto sameTiles = [&] {
+        if (!layer) return m_layeredTiles.empty();
+        if (layer->tiles.size() != m_layeredTiles.size() || layer->sub->region.texture != m_layeredSource ||
+            !SameRect(layer->sub->region.rect, m_layeredSourceRect))
+            return false;
+        for (size_t i = 0; i < m_layeredTiles.size(); ++i) {
+            const SDL_FRect &a = layer->tiles[i], &c = m_layeredTiles[i];
+            if (a.x != c.x || a.y != c.y || a.w != c.w || a.h != c.h) return false;
+        }
+        return true;
+    };
+    if (!m_layeredValid || m_layeredGeneration != m_composedGeneration || !sameTiles() || tint.r != m_layeredTint.r ||
+        tint.g != m_layeredTint.g || tint.b != m_layeredTint.b || tint.a != m_layeredTint.a) {
+        if (!into(m_layered)) return false;
+        SDL_SetTextureBlendMode(m_composed, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(m_renderer, m_composed, nullptr, nullptr);
+        if (layer) {
+            SDL_Rect clip;
+            const SDL_Rect whole{0, 0, w, h};
+            if (SDL_IntersectRect(&layer->bounds, &whole, &clip)) {
+                SDL_RenderSetClipRect(m_renderer, &clip);
+                DrawLayer(b, *layer, {0, 0});
+            }
+        }
+        back();
+        m_layeredGeneration = m_composedGeneration;
+        m_layeredTiles = layer ? layer->tiles : std::vector<SDL_FRect>{};
+        m_layeredSource = layer ? layer->sub->region.texture : nullptr;
+        m_layeredSourceRect = layer ? layer->sub->region.rect : SDL_Rect{0, 0, 0, 0};
+        m_layeredTint = tint;
+        m_layeredValid = true;
+    }
+    // 3. On the screen.
+    SDL_SetTextureBlendMode(m_layered, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(m_renderer, m_layered, nullptr, &m_area);
     ++m_frame.copies;
     return true;
 }
@@ -311,6 +456,9 @@ SDL_Texture* SdlRenderer::ScaledTile(const Picture& sub, int w, int h) {
     SDL_QueryTexture(sub.region.texture, &format, nullptr, nullptr, nullptr);
     m_tile = SDL_CreateTexture(m_renderer, format, SDL_TEXTUREACCESS_TARGET, w, h);
     m_tileSource = nullptr;
+    SDL_Texture* previous = SDL_GetRenderTarget(m_renderer);
+    SDL_Rect clip;
+    SDL_RenderGetClipRect(m_renderer, &clip);
     if (!m_tile || SDL_SetRenderTarget(m_renderer, m_tile) != 0) return nullptr;
     SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 0);
     SDL_RenderClear(m_renderer);
@@ -319,76 +467,13 @@ SDL_Texture* SdlRenderer::ScaledTile(const Picture& sub, int w, int h) {
     SDL_SetTextureAlphaMod(sub.region.texture, 255);
     SDL_RenderCopy(m_renderer, sub.region.texture, &sub.region.rect, nullptr);
     SDL_SetTextureBlendMode(sub.region.texture, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderTarget(m_renderer, nullptr);
-    SDL_RenderSetClipRect(m_renderer, &m_batch.clip);
+    SDL_SetRenderTarget(m_renderer, previous);
+    SDL_RenderSetClipRect(m_renderer, SDL_RectEmpty(&clip) ? nullptr : &clip);
     m_tileW = w;
     m_tileH = h;
     m_tileSource = sub.region.texture;
     m_tileSourceRect = sub.region.rect;
     return m_tile;
-}
-
-// The second picture of the background, tiled at its own size over the first
-// picture's bounds and moved down by the scroll offset, added on in its tint.
-void SdlRenderer::DrawScrollingLayer(const RenderBatch& b) {
-    const Picture* sub = m_pictures.Get(b.subImage);
-    if (!sub || b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1) return;
-    float x0, y0, x1, y1;
-    Bounds(b.vertices, x0, y0, x1, y1);
-    const SDL_FPoint off = m_offset;
-    const SDL_Rect previous = m_batch.clip;
-    const SDL_Rect bounds{static_cast<int>(std::floor(x0 + off.x)), static_cast<int>(std::floor(y0 + off.y)),
-                          static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
-    SDL_Rect clip;
-    if (!SDL_IntersectRect(&bounds, &previous, &clip)) return;
-    SetClip(clip);
-    const float tw = b.subTileSize.x, th = b.subTileSize.y;
-    const float shift = b.subScroll * th;
-    const Color tint = b.subTint;
-    // Whole pixels, so the tiles meet without seams and do not shimmer as they move.
-    auto tileRect = [&](float x, float y) {
-        return SDL_FRect{std::round(x + off.x), std::round(y + off.y), std::round(x + tw) - std::round(x),
-                         std::round(y + th) - std::round(y)};
-    };
-    const bool wholeTiles = std::fabs(tw - std::round(tw)) < 1e-3f && std::fabs(th - std::round(th)) < 1e-3f;
-    SDL_Texture* tile = m_software && wholeTiles
-                            ? ScaledTile(*sub, static_cast<int>(std::lround(tw)), static_cast<int>(std::lround(th)))
-                            : nullptr;
-    if (m_software) {
-        Flush();
-        // Copies onto the surface: the tile scaled once (else the picture scaled per tile).
-        SDL_Texture* texture = tile ? tile : sub->region.texture;
-        const SDL_Rect* source = tile ? nullptr : &sub->region.rect;
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
-        SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
-        SDL_SetTextureAlphaMod(texture, Byte(tint.a));
-        for (float y = y0 - th + shift; y < y1; y += th)
-            for (float x = x0; x < x1; x += tw) {
-                const SDL_FRect dst = tileRect(x, y);
-                SDL_RenderCopyF(m_renderer, texture, source, &dst);
-                ++m_frame.copies;
-            }
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    } else {
-        // One batch of quads from the picture's region, added in the tint.
-        std::vector<RenderVertex> quads;
-        std::vector<int> indices;
-        for (float y = y0 - th + shift; y < y1; y += th)
-            for (float x = x0; x < x1; x += tw) {
-                const SDL_FRect d = tileRect(x, y);  // DrawTriangles adds the offset again
-                const float l = d.x - off.x, t = d.y - off.y, r = l + d.w, btm = t + d.h;
-                const int base = static_cast<int>(quads.size());
-                quads.push_back({{l, t}, Color::White(), {0, 0}});
-                quads.push_back({{l, btm}, Color::White(), {0, 1}});
-                quads.push_back({{r, btm}, Color::White(), {1, 1}});
-                quads.push_back({{r, t}, Color::White(), {1, 0}});
-                for (int k : {0, 1, 2, 2, 3, 0}) indices.push_back(base + k);
-            }
-        DrawTriangles(&sub->region, quads, indices, tint, SDL_BLENDMODE_ADD);
-    }
-    SetClip(previous);
 }
 
 }  // namespace engine

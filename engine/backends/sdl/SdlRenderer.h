@@ -81,9 +81,20 @@ private:
     // Later draws are clipped to this rectangle of the output.
     void SetClip(const SDL_Rect& clip);
     void DrawBatch(const RenderCommand& cmd);
+    // The background's scrolling layer in one frame: its tiles (screen pixels, no offset) and bounds.
+    struct Layer {
+        const Picture* sub = nullptr;
+        std::vector<SDL_FRect> tiles;
+        SDL_Rect bounds{0, 0, 0, 0};
+        bool wholeTiles = false;  // tiles of a whole number of pixels: the software renderer scales the tile once
+        int tileW = 0, tileH = 0;
+    };
+    bool LayerOf(const RenderBatch& batch, Layer& layer);
+    void DrawLayer(const RenderBatch& batch, const Layer& layer, SDL_FPoint offset);
     void DrawBackground(const RenderBatch& batch, const Picture* picture);
-    bool DrawComposedBackground(const RenderBatch& batch, const Picture* picture);
-    void DrawScrollingLayer(const RenderBatch& batch);
+    // Whether the background batch is composed into textures: an opaque picture over the whole screen area.
+    bool Composable(const RenderBatch& batch, const Picture* picture) const;
+    bool DrawComposedBackground(const RenderBatch& batch, const Picture* picture, const Layer* layer);
     SDL_Texture* ScaledTile(const Picture& sub, int w, int h);
 
     SDL_Renderer* m_renderer;
@@ -99,13 +110,22 @@ private:
     std::vector<int> m_scratchIndices;
     FrameStats m_frame, m_last;
 
-    // The software renderer's composed background, and what it was composed from.
+    // The composed background (renderers that draw into textures): the tinted
+    // picture and what it was made from, and the picture with its layer added.
+    bool m_targets = false;
     SDL_Texture* m_composed = nullptr;
+    SDL_Texture* m_layered = nullptr;
     int m_composedW = 0, m_composedH = 0;
     std::string m_composedImage;
     std::vector<RenderVertex> m_composedVertices;
     std::vector<int> m_composedIndices;
     Color m_composedTint;
+    uint64_t m_composedGeneration = 0, m_layeredGeneration = 0;
+    bool m_layeredValid = false;
+    std::vector<SDL_FRect> m_layeredTiles;
+    SDL_Texture* m_layeredSource = nullptr;
+    SDL_Rect m_layeredSourceRect{0, 0, 0, 0};
+    SDL_Color m_layeredTint{0, 0, 0, 0};
     // The scrolling layer's tile at its size on the screen (software renderer).
     SDL_Texture* m_tile = nullptr;
     SDL_Texture* m_tileSource = nullptr;  // the region it was scaled from
