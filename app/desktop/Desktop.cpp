@@ -5,6 +5,7 @@
 
 #include "app/desktop/GameRendering.h"
 #include "app/desktop/RunLog.h"
+#include "app/desktop/WindowProbe.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlPlatform.h"
@@ -88,9 +89,11 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
     engine::RenderSystem& render = AddGameRendering(app);
     engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
     render.SetTarget(&drawing);
+    WindowProbe probe;  // the window benchmark's figures, when it asks for them
     while (!platform.QuitRequested()) {
         drawing.SetScreenArea(platform.ScreenArea());
         app.engine().RunFrame();
+        if (probe.AfterFrame()) break;
         // F11 switches full screen in the window itself: the setting follows it.
         if (platform.IsFullscreen() != quorvane::PlayerSettings::Fullscreen())
             quorvane::PlayerSettings::SetFullscreen(platform.IsFullscreen());

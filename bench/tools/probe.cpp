@@ -9,6 +9,11 @@
 //     answer to the one before; prints {"lines":[{"ms":..,"answer":".."},...],
 //     "total_ms":..,"maxrss_kb":..}, maxrss being the peak resident memory of
 //     the process over the whole session (from wait4).
+//   probe window RUNS WARM:FRAMES -- CMD ARGS...
+//     starts a window program RUNS times with QV_WINDOW_PROBE=WARM:FRAMES;
+//     prints {"first_frame_ms":..,"first_frame_min_ms":..,"cpu_ms_per_frame":..,
+//     "maxrss_kb":..}: the median time from the fork to its first presented
+//     frame, the median CPU time per frame it reports, the largest peak memory.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -154,8 +160,47 @@ int Session(const char* file, char** argv) {
     return 0;
 }
 
+// A window program run with QV_WINDOW_PROBE=SPEC (app/desktop/WindowProbe.h):
+// RUNS times, the wall time from the fork to its first presented frame and
+// the CPU time per frame it reports; the peak resident memory of the largest run.
+int Window(int runs, const char* spec, char** argv) {
+    std::vector<double> first, cpu;
+    long maxrss = 0;
+    for (int i = 0; i < runs; ++i) {
+        ::setenv("QV_WINDOW_PROBE", spec, 1);
+        Child child;
+        const auto start = Clock::now();
+        if (!Spawn(argv, child)) return 1;
+        ::close(child.in);
+        child.in = ::open("/dev/null", O_WRONLY);
+        bool sawFirst = false, sawFrames = false;
+        std::string line;
+        while ((!sawFirst || !sawFrames) && ReadLine(child, line)) {
+            if (!sawFirst && line.find("\"firstFrame\"") != std::string::npos) {
+                first.push_back(Ms(Clock::now() - start));
+                sawFirst = true;
+            } else if (line.find("\"cpuMsPerFrame\":") != std::string::npos) {
+                cpu.push_back(std::atof(line.c_str() + line.find("\"cpuMsPerFrame\":") + 16));
+                sawFrames = true;
+            }
+        }
+        int status = 0;
+        maxrss = std::max(maxrss, Finish(child, &status));
+        if (!sawFirst || !sawFrames) {
+            std::fprintf(stderr, "probe: %s showed no %s\n", argv[0], sawFirst ? "frame figures" : "first frame");
+            return 1;
+        }
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("{\"first_frame_ms\":%.3f,\"first_frame_min_ms\":%.3f,\"cpu_ms_per_frame\":%.4f,\"maxrss_kb\":%ld}\n",
+                first[first.size() / 2], first.front(), cpu[cpu.size() / 2], maxrss);
+    return 0;
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: probe startup RUNS -- CMD ARGS... | probe session FILE -- CMD ARGS...\n");
+    std::fprintf(stderr, "usage: probe startup RUNS -- CMD ARGS... | probe session FILE -- CMD ARGS...\n"
+                         "       probe window RUNS WARM:FRAMES -- CMD ARGS...\n");
     return 2;
 }
 
@@ -163,6 +208,10 @@ int Usage() {
 
 int main(int argc, char** argv) {
     ::signal(SIGPIPE, SIG_IGN);
+    if (argc >= 6 && std::strcmp(argv[1], "window") == 0 && std::strcmp(argv[4], "--") == 0) {
+        const int runs = std::atoi(argv[2]);
+        return runs > 0 ? Window(runs, argv[3], argv + 5) : Usage();
+    }
     if (argc < 5 || std::strcmp(argv[3], "--") != 0) return Usage();
     if (std::strcmp(argv[1], "startup") == 0) {
         const int runs = std::atoi(argv[2]);
