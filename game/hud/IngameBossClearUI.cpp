@@ -10,6 +10,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
+#include "game/hud/IngameComboUI.h"
 #include "game/profile/ExpBoosterInfo.h"
 #include "game/profile/UserInfo.h"
 #include "game/screens/NewLevelEffectUI.h"
@@ -60,6 +61,11 @@ bool IngameBossClearUI::IsLevelUpShowing() const {
 }
 
 void IngameBossClearUI::Open() {
+    // The panel takes the middle of the screen: the combo counter makes way
+    // (a hit of the next stage shows it again), so it does not stand through
+    // this panel and the new-level panel that follows it.
+    if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
+        if (IngameComboUI* combo = ui->IngameComboUI(); combo && combo->isOpened()) combo->Close();
     UIBase::Open();
     StopAllRoutines();
     StartRoutine(Opening());

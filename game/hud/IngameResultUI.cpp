@@ -36,6 +36,16 @@ void IngameResultUI::VisitFields(engine::Fields& f) {
 
 void IngameResultUI::Awake() {
     if (engine::RectTransform* score = scorePannelRtf.Get()) scorePannelOriginPos = score->anchoredPosition;
+    // The retry button's two places: its designed one beside the video button,
+    // and alone in the middle of the pair when there is no video button.
+    if (CustomButton* retry = retryBtn.Get())
+        if (auto* rt = retry->gameObject()->GetComponent<engine::RectTransform>()) {
+            retryBtnOriginPos = rt->anchoredPosition;
+            retryBtnAlonePos = retryBtnOriginPos;
+            if (CustomButton* ads = adsRewardBtn.Get())
+                if (auto* adsRt = ads->gameObject()->GetComponent<engine::RectTransform>())
+                    retryBtnAlonePos.x = (retryBtnOriginPos.x + adsRt->anchoredPosition.x) / 2;
+        }
     engine::Ref<IngameResultUI> self(this);
     if (CustomButton* b = retryBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRetryBtn(); });
     if (CustomButton* b = homeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickHomeBtn(); });
@@ -98,10 +108,14 @@ void IngameResultUI::Open() {
     // 3. At 0.4 s retry, and the video reward from stage 4 on.
     tweens.push_back(engine::Tween::DelayedCall(0.4f, [self, popIn] {
         if (!self || !self->isOpened()) return;
+        const bool video = self->CurStage >= 4;
+        if (CustomButton* retry = self->retryBtn.Get())
+            if (auto* rt = retry->gameObject()->GetComponent<engine::RectTransform>())
+                rt->anchoredPosition = video ? self->retryBtnOriginPos : self->retryBtnAlonePos;
         popIn(self->retryBtn.Get(), 0.5f);
         CustomButton* ads = self->adsRewardBtn.Get();
         if (!ads) return;
-        if (self->CurStage < 4) {
+        if (!video) {
             ads->gameObject()->SetActive(false);
             return;
         }

@@ -36,6 +36,9 @@ public:
     int CurScore = 0;
     std::string CurStageName;
     engine::Vector2 ScorePannelOriginPos() const { return scorePannelOriginPos; }
+    // Where the retry button stands with the video button beside it, and alone.
+    engine::Vector2 RetryBtnOriginPos() const { return retryBtnOriginPos; }
+    engine::Vector2 RetryBtnAlonePos() const { return retryBtnAlonePos; }
 
     // Classic: the stage level and score.
     void SetData(int curStage, int curScore);
@@ -58,6 +61,7 @@ private:
     void KillTweens();
 
     engine::Vector2 scorePannelOriginPos{0, 0};
+    engine::Vector2 retryBtnOriginPos{0, 0}, retryBtnAlonePos{0, 0};
     std::vector<engine::Tween> tweens;
 };
 

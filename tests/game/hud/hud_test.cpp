@@ -253,6 +253,23 @@ TEST_F(BossClear, TheBarRunsFrom09Towards115WrapsShowsTheLevelUpAndWaitsASecond)
     EXPECT_EQ(next->EffectType, EEffectType::SecondAttack);
 }
 
+TEST_F(BossClear, TheComboCounterMakesWayForThePanelAndTheNewLevelPanelAfterIt) {
+    SetLevel(1);
+    gm->AddCombo();
+    gm->AddCombo();
+    ASSERT_TRUE(ui->IngameComboUI()->isOpened());
+    panel->SetData(0, 100, 50, 90, 1);
+    panel->Open();
+    EXPECT_FALSE(ui->IngameComboUI()->isOpened());
+    RunToClose();
+    EXPECT_TRUE(ui->NewLevelEffectUI()->isOpened());
+    EXPECT_FALSE(ui->IngameComboUI()->isOpened());
+    // the next hit shows the running combo again
+    gm->AddCombo();
+    EXPECT_TRUE(ui->IngameComboUI()->isOpened());
+    EXPECT_EQ(gm->CurCombo, 3);
+}
+
 TEST_F(BossClear, WithoutBoosterOrBonusExperienceThereIsOneRunAndNoLevelUpPanel) {
     struct Case {
         float boosterRatio;  // < 0: no booster in the list
@@ -335,6 +352,30 @@ TEST_F(Hud, ChallengeResultsCountStagesWithinTheirSetOfFive) {
     }
     result->SetData(3, 10);
     EXPECT_EQ(result->CurStageName, "STAGE 3");
+}
+
+TEST_F(Hud, TheRetryButtonStandsInTheMiddleWhenNoVideoButtonStandsBesideIt) {
+    IngameResultUI* result = ui->IngameResultUI();
+    ASSERT_TRUE(result);
+    auto* retry = result->retryBtn->gameObject()->GetComponent<engine::RectTransform>();
+    auto* video = result->adsRewardBtn->gameObject()->GetComponent<engine::RectTransform>();
+    auto* home = result->homeBtn->gameObject()->GetComponent<engine::RectTransform>();
+    for (int stage : {3, 4, 2, 9}) {
+        SCOPED_TRACE(stage);
+        result->SetData(stage, 10);
+        result->Open();
+        Frames(30);
+        const bool withVideo = stage >= 4;
+        EXPECT_EQ(result->adsRewardBtn->gameObject()->activeSelf(), withVideo);
+        if (withVideo) {
+            EXPECT_EQ(retry->anchoredPosition, result->RetryBtnOriginPos());
+            EXPECT_LT(retry->anchoredPosition.x, video->anchoredPosition.x);
+        } else {
+            // alone, on the middle line of the screen's buttons, under which the home button stands
+            EXPECT_FLOAT_EQ(retry->anchoredPosition.x, home->anchoredPosition.x);
+            EXPECT_FLOAT_EQ(retry->anchoredPosition.y, result->RetryBtnOriginPos().y);
+        }
+    }
 }
 
 TEST_F(Hud, AVideoThatCannotBeShownTellsThePlayerAndPaysNothing) {
