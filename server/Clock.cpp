@@ -75,23 +75,6 @@ std::optional<int64_t> ParseGameTime(const std::string& s) {
     return Compose(y, mo, d, h, mi, se);
 }
 
-std::optional<int64_t> ParseAnyTime(const std::string& s) {
-    if (auto t = ParseGameTime(s)) return t;
-    int y, mo, d, h, mi, se;
-    if (s.size() < 19 || s[4] != '-' || s[7] != '-' || (s[10] != 'T' && s[10] != ' ') || s[13] != ':' || s[16] != ':') return std::nullopt;
-    if (!Digits(s, 0, 4, y) || !Digits(s, 5, 2, mo) || !Digits(s, 8, 2, d) || !Digits(s, 11, 2, h) || !Digits(s, 14, 2, mi) ||
-        !Digits(s, 17, 2, se))
-        return std::nullopt;
-    size_t i = 19;
-    if (i < s.size() && s[i] == '.') {
-        ++i;
-        while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
-    }
-    if (i < s.size() && s[i] == 'Z') ++i;
-    if (i != s.size()) return std::nullopt;
-    return Compose(y, mo, d, h, mi, se);
-}
-
 std::string FormatIso(int64_t ms) {
     const int64_t t = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
     const int64_t frac = ms - t * 1000;

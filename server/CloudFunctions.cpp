@@ -10,6 +10,7 @@
 #include "server/Api.h"
 #include "server/Clock.h"
 #include "server/Security.h"
+#include "game/profile/ExpBoosterInfo.h"
 
 namespace qvserver {
 
@@ -60,19 +61,25 @@ PlayerRow ReadPlayer(DbConn& c, const std::string& id) {
     return {r.Int(0), r.Int(1), r.Int(2), r.Int(3), r.Int(4), r.Int(5), r.Int(6), r.Int(7), !r.IsNull(3), r.Text(8)};
 }
 
-// The sum of the boosters running at `now` as the server holds them.
+// The sum of the boosters running at `now` as the server holds them, each
+// judged as the game judges it (the game's own booster record and date
+// parser), so the server pays what the game shows.
 double BoosterRatio(const std::string& boosters, int64_t now) {
     if (boosters.empty()) return 0;
     Json j = Json::parse(boosters, nullptr, false);
     if (!j.is_array()) return 0;
-    double sum = 0;
+    const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(now));
+    float sum = 0;
     for (const auto& b : j) {
         if (!b.is_object() || !b.contains("utcEndDate") || !b["utcEndDate"].is_string() || !b.contains("incExpRatio") || !b["incExpRatio"].is_number())
             continue;
-        auto end = ParseAnyTime(b["utcEndDate"].get<std::string>());
-        if (end && *end > now) sum += b["incExpRatio"].get<double>();
+        quorvane::ExpBoosterInfo booster;
+        booster.utcEndDate = b["utcEndDate"].get<std::string>();
+        booster.incExpRatio = b["incExpRatio"].get<float>();
+        std::chrono::system_clock::duration remained{};
+        if (booster.CheckIsRemainedTime(at, remained)) sum += booster.incExpRatio;
     }
-    return std::clamp(sum, 0.0, 10.0);
+    return std::clamp(static_cast<double>(sum), 0.0, 10.0);
 }
 
 std::set<std::string> OwnedItems(DbConn& c, const std::string& id) {

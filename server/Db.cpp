@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <thread>
+#include <unordered_map>
 
 namespace qvserver {
 
@@ -36,7 +37,10 @@ public:
         Exec("PRAGMA synchronous=NORMAL");
         Exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteConn() override { sqlite3_close(m_db); }
+    ~SqliteConn() override {
+        for (auto& [sql, st] : m_statements) sqlite3_finalize(st);
+        sqlite3_close(m_db);
+    }
 
     DbRows Query(const std::string& sql, const DbParams& params = {}) override {
         DbRows rows;
@@ -56,17 +60,25 @@ public:
     void LockMigrations() override {}
 
 private:
-    void Run(const std::string& sql, const DbParams& params, DbRows* rows) {
+    // Each statement is prepared once per connection and kept: a call runs
+    // the same few statements again and again.
+    sqlite3_stmt* Prepared(const std::string& sql) {
+        if (auto it = m_statements.find(sql); it != m_statements.end()) return it->second;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) Fail(nullptr);
+        m_statements.emplace(sql, st);
+        return st;
+    }
+    void Run(const std::string& sql, const DbParams& params, DbRows* rows) {
+        sqlite3_stmt* st = Prepared(sql);
         for (size_t i = 0; i < params.size(); ++i) {
             const int idx = static_cast<int>(i) + 1;
             int rc = SQLITE_OK;
             if (std::holds_alternative<std::nullptr_t>(params[i])) rc = sqlite3_bind_null(st, idx);
             else if (auto* n = std::get_if<int64_t>(&params[i])) rc = sqlite3_bind_int64(st, idx, *n);
             else {
-                const auto& s = std::get<std::string>(params[i]);
-                rc = sqlite3_bind_text(st, idx, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
+                const auto& text = std::get<std::string>(params[i]);
+                rc = sqlite3_bind_text(st, idx, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
             }
             if (rc != SQLITE_OK) Fail(st);
         }
@@ -86,16 +98,22 @@ private:
             }
             rows->push_back(std::move(row));
         }
-        sqlite3_finalize(st);
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
     }
     [[noreturn]] void Fail(sqlite3_stmt* st) {
         const int code = sqlite3_extended_errcode(m_db);
         std::string e = sqlite3_errmsg(m_db);
-        sqlite3_finalize(st);
+        // A kept statement is made ready for its next use.
+        if (st) {
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+        }
         const int primary = code & 0xff;
         const bool retry = primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
         throw DbError("SQLite: " + e, retry);
     }
+    std::unordered_map<std::string, sqlite3_stmt*> m_statements;
     sqlite3* m_db = nullptr;
 };
 
@@ -184,8 +202,25 @@ private:
             else continue;
             values[i] = texts[i].c_str();
         }
-        const std::string q = Renumber(sql);
-        PGresult* r = PQexecParams(m_conn, q.c_str(), static_cast<int>(params.size()), nullptr, values.data(), nullptr, nullptr, 0);
+        PGresult* r = nullptr;
+        if (params.empty()) {
+            // Transaction control, migrations and the like run as they are.
+            r = PQexec(m_conn, sql.c_str());
+        } else {
+            // A statement with parameters is prepared once per connection and kept.
+            auto it = m_statements.find(sql);
+            if (it == m_statements.end()) {
+                const std::string name = "qv" + std::to_string(m_statements.size() + 1);
+                PGresult* p = PQprepare(m_conn, name.c_str(), Renumber(sql).c_str(), static_cast<int>(params.size()), nullptr);
+                if (PQresultStatus(p) != PGRES_COMMAND_OK) return Check(p);
+                PQclear(p);
+                it = m_statements.emplace(sql, name).first;
+            }
+            r = PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
+        }
+        return Check(r);
+    }
+    PGresult* Check(PGresult* r) {
         const auto st = PQresultStatus(r);
         if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) return r;
         const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
@@ -196,6 +231,7 @@ private:
         const bool retry = code == "40001" || code == "40P01" || code == "23505";
         throw DbError("PostgreSQL: " + e, retry);
     }
+    std::unordered_map<std::string, std::string> m_statements;  // SQL -> prepared statement name
     PGconn* m_conn = nullptr;
 };
 

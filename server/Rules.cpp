@@ -45,12 +45,14 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
             if (!it->is_string() || it->get<std::string>().empty() || it->get<std::string>().size() > 64)
                 return fail(key + ": expected a text of 1 to 64 characters");
             (key == "TitleId" ? c.TitleId : c.MinAppVersion) = it->get<std::string>();
+            c.Given.insert(key);
             continue;
         }
         if (key == "SecretHashIterations") {
             if (!it->is_number_integer() || it->get<int64_t>() < 1000 || it->get<int64_t>() > 10000000)
                 return fail(key + ": expected a whole number from 1000 to 10000000");
             c.SecretHashIterations = it->get<int>();
+            c.Given.insert(key);
             continue;
         }
         const IntField* f = nullptr;
@@ -62,6 +64,7 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
         if (v < f->min || v > f->max)
             return fail(key + ": " + std::to_string(v) + " is outside " + std::to_string(f->min) + ".." + std::to_string(f->max));
         *f->value = v;
+        c.Given.insert(key);
     }
     out = c;
     return true;
@@ -116,6 +119,40 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
     }
     m_bonusBossHp = config.MaxBonusBossHp > 0 ? config.MaxBonusBossHp : hp;
 
+    // The game's settings record: the rules the game and the server share.
+    const fs::path settingsFile = fs::path(assetsDir) / "GameSettings.json";
+    nlohmann::json settings;
+    if (!ReadJsonFile(settingsFile, settings, error)) return false;
+    if (!settings.is_object()) return fail(settingsFile.string() + ": expected an object");
+    struct Shared {
+        const char* name;
+        int64_t* value;
+        int64_t min, max;
+    };
+    const Shared shared[] = {
+        {"ItemRandomUnlockPrice", &m_config.ItemRandomUnlockPrice, 0, 1000000000},
+        {"BossClearExp", &m_config.BossClearExp, 0, 1000000},
+        {"VideoAdsRewardAmount", &m_config.VideoAdsRewardAmount, 1, 1000000},
+        {"TimeRewardTurm", &m_config.TimeRewardTurm, 1, 525600},
+        {"TimeRewardAmount", &m_config.TimeRewardAmount, 0, 1000000},
+    };
+    for (const auto& f : shared) {
+        if (config.Given.count(f.name)) {
+            m_sources[f.name] = "title config";
+            continue;
+        }
+        auto it = settings.find(f.name);
+        if (it == settings.end()) {
+            m_sources[f.name] = "built in";
+            continue;
+        }
+        if (!it->is_number_integer() || it->get<int64_t>() < f.min || it->get<int64_t>() > f.max)
+            return fail(settingsFile.string() + ": " + f.name + ": expected a whole number from " + std::to_string(f.min) + " to " +
+                        std::to_string(f.max));
+        *f.value = it->get<int64_t>();
+        m_sources[f.name] = "GameSettings.json";
+    }
+
     // Challenge definitions: every file of the challenge folder.
     const fs::path chDir = fs::path(assetsDir) / "Challenges";
     std::error_code ec;
@@ -159,6 +196,25 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
         if (!m_challenges.emplace(info.id, info).second) return fail(file.string() + ": the challenge id " + info.id + " is defined twice");
     }
     return true;
+}
+
+std::string GameRules::Describe() const {
+    const TitleConfig& c = m_config;
+    const std::pair<const char*, int64_t> values[] = {
+        {"ItemRandomUnlockPrice", c.ItemRandomUnlockPrice}, {"ItemRandomUnlockPrice1000", c.ItemRandomUnlockPrice1000},
+        {"BossClearExp", c.BossClearExp},                   {"VideoAdsRewardAmount", c.VideoAdsRewardAmount},
+        {"ReviewRewardAmount", c.ReviewRewardAmount},       {"TimeRewardTurm", c.TimeRewardTurm},
+        {"TimeRewardAmount", c.TimeRewardAmount},           {"StartingCoins", c.StartingCoins},
+        {"SessionMinutes", c.SessionMinutes},               {"MaxGameClockRate", c.MaxGameClockRate},
+        {"MaxBonusBossHp", m_bonusBossHp},
+    };
+    std::string out = "rules in force:";
+    for (const auto& [name, value] : values) {
+        auto src = m_sources.find(name);
+        const std::string from = src != m_sources.end() ? src->second : c.Given.count(name) ? "title config" : "built in";
+        out += std::string(" ") + name + "=" + std::to_string(value) + " (" + from + ")";
+    }
+    return out;
 }
 
 bool GameRules::BossReward(const std::string& bossId, std::string* projectileId) const {

@@ -37,6 +37,9 @@ struct TitleConfig {
     int64_t MaxGameClockRate = 1;
     int SecretHashIterations = 60000;
 
+    // The members the operator's file set: they win over the game's settings record.
+    std::set<std::string> Given;
+
     // Reads a JSON object whose members override the defaults; unknown
     // members and wrong types are refused. False with `error` naming the member.
     static bool FromJson(const nlohmann::json& j, TitleConfig& out, std::string* error);
@@ -54,11 +57,16 @@ struct ChallengeInfo {
 class GameRules {
 public:
     // Loads the designer data the rules need from the game's asset folder: the
-    // boss data collection (for the gold a bonus stage can pay) and the
-    // challenge definitions. False with `error` naming the file and the fault.
+    // game's settings record "GameSettings.json" (prices, rewards, experience
+    // and the time-reward period, as the game itself reads them; a member the
+    // title config sets wins), the boss data collection (for the gold a bonus
+    // stage can pay) and the challenge definitions. False with `error` naming
+    // the file and the fault.
     bool Load(const std::string& assetsDir, const TitleConfig& config, std::string* error);
 
     const TitleConfig& Config() const { return m_config; }
+    // The rules in force, each with where it came from, for the start-up log.
+    std::string Describe() const;
 
     bool IsItem(const std::string& id) const { return m_items.count(id) != 0; }
     // The item a boss unlocks; empty when none. False when the boss is unknown.
@@ -115,6 +123,7 @@ public:
 
 private:
     TitleConfig m_config;
+    std::map<std::string, std::string> m_sources;  // setting -> "GameSettings.json", "title config" or "built in"
     std::set<std::string> m_items;
     std::vector<std::string> m_itemOrder;
     std::map<std::string, std::string> m_bossRewards;

@@ -15,8 +15,11 @@ namespace qvserver {
 
 std::string Service::NewTicket(DbConn& c, const char* kind, const std::string& subject, int64_t lifeSeconds) {
     const int64_t now = NowSeconds();
-    // The subject's own expired tickets go with each new one.
-    c.Exec("DELETE FROM sessions WHERE subject = ? AND expires_at <= ?", {subject, now});
+    // A player's new sign-in ends its older sessions (a ticket taken
+    // elsewhere stops working); a game-services account keeps its other
+    // sessions but the expired ones.
+    if (std::string(kind) == "client") c.Exec("DELETE FROM sessions WHERE subject = ? AND kind = 'client'", {subject});
+    else c.Exec("DELETE FROM sessions WHERE subject = ? AND expires_at <= ?", {subject, now});
     const std::string ticket = RandomHex(32);
     c.Exec("INSERT INTO sessions (ticket_hash, kind, subject, expires_at) VALUES (?, ?, ?, ?)",
            {Hash(ticket), std::string(kind), subject, now + lifeSeconds});

@@ -144,6 +144,7 @@ int main(int argc, char** argv) {
     GameRules rules;
     std::string error;
     if (!rules.Load(opt.assetsDir, config, &error)) return Usage("the game data: " + error);
+    LogInfo(rules.Describe());
 
     // The signals are taken by one thread; every other thread inherits the block.
     sigset_t signals;

@@ -132,6 +132,14 @@ Json Relogin(ApiClient& api, const std::string& deviceId) {
     return r.status == 200 ? r.data()["InfoResultPayload"] : Json();
 }
 
+Json Relogin(ApiClient& api, Player& p) {
+    Reply r = api.Post("/Client/LoginWithAndroidDeviceID", DeviceLogin(p.device, false));
+    EXPECT_EQ(r.status, 200) << r.body.dump();
+    if (r.status != 200) return Json();
+    p.ticket = r.data()["SessionTicket"].get<std::string>();
+    return r.data()["InfoResultPayload"];
+}
+
 std::string StartGame(ApiClient& api, const Player& p, const Json& args) {
     Reply r = api.Call(p.ticket, "startGame", args);
     EXPECT_EQ(r.status, 200) << r.body.dump();

@@ -49,6 +49,8 @@ struct Player {
 Player NewPlayer(ApiClient& api, const std::string& tag);
 // The combined payload of a fresh sign-in of that device.
 Json Relogin(ApiClient& api, const std::string& deviceId);
+// The same for a player, whose ticket becomes the new sign-in's (the old one ends with it).
+Json Relogin(ApiClient& api, Player& p);
 // Opens a game for the player ("startGame" with `args`); answers its id ("" when refused).
 std::string StartGame(ApiClient& api, const Player& p, const Json& args = {{"mode", 0}});
 // Moves the start of a game `seconds` back, as if it had been played that long.

@@ -6,6 +6,8 @@
 #include <set>
 #include <thread>
 
+#include "game/profile/DateTimeText.h"
+#include "game/profile/ExpBoosterInfo.h"
 #include "server/Clock.h"
 #include "tests/server/ServerFixture.h"
 
@@ -13,7 +15,7 @@ namespace qvtest {
 namespace {
 using qvserver::NowMs;
 
-int64_t Coins(ApiClient& api, const Player& p) { return Relogin(api, p.device)["UserVirtualCurrency"]["CO"].get<int64_t>(); }
+int64_t Coins(ApiClient& api, Player& p) { return Relogin(api, p)["UserVirtualCurrency"]["CO"].get<int64_t>(); }
 
 std::set<std::string> Items(const Json& payload) {
     std::set<std::string> out;
@@ -58,6 +60,9 @@ TEST_P(ApiTest, NewDeviceLoginAnswersTheStartingProfile) {
     EXPECT_FALSE(again.data()["NewlyCreated"].get<bool>());
     EXPECT_EQ(again.data()["PlayFabId"], d["PlayFabId"]);
     EXPECT_NE(again.data()["SessionTicket"], d["SessionTicket"]);
+    // and the older ticket ends with it.
+    ExpectError(api->Post("/Client/GetTime", Json::object(), d["SessionTicket"].get<std::string>()), 401, "NotAuthenticated", "ticket");
+    EXPECT_EQ(api->Post("/Client/GetTime", Json::object(), again.data()["SessionTicket"].get<std::string>()).status, 200);
     // A custom id of the same text is another way in, to another player.
     Reply custom = api->Post("/Client/LoginWithCustomID", {{"TitleId", "QUORVANE"}, {"CustomId", device}, {"CreateAccount", true}});
     ASSERT_EQ(custom.status, 200);
@@ -132,7 +137,7 @@ TEST_P(ApiTest, UnlocksChargeOnlyForANewItemOfTheirPage) {
     ExpectError(api->Call(p.ticket, "unlockProjectileItem_v2", {{"itemId", 2}}), 400, "InvalidParams", "itemId");
     ExpectError(api->Call(p.ticket, "unlockProjectileItem_v2", Json::object()), 400, "InvalidParams", "itemId");
     // Nothing but the first unlock was charged or granted.
-    const Json payload = Relogin(*api, p.device);
+    const Json payload = Relogin(*api, p);
     EXPECT_EQ(payload["UserVirtualCurrency"]["CO"], 400);
     EXPECT_EQ(Items(payload), (std::set<std::string>{"PROJ_1", "PROJ_2"}));
 }
@@ -146,7 +151,7 @@ TEST_P(ApiTest, TimeRewardPaysTheConfiguredAmountOncePerPeriod) {
     ExpectError(api->Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 07:08:09"}, {"coin", 60}}), 400, "CloudScriptRefused", "due at");
     EXPECT_EQ(Coins(*api, p), 560);
     // The stored time is the server's own, in the game's format.
-    const Json ro = Relogin(*api, p.device)["UserReadOnlyData"];
+    const Json ro = Relogin(*api, p)["UserReadOnlyData"];
     const auto stored = qvserver::ParseGameTime(ro["last_rewarded_time"]["Value"].get<std::string>());
     ASSERT_TRUE(stored.has_value());
     EXPECT_LE(std::abs(*stored - qvserver::NowSeconds()), 5);
@@ -253,7 +258,7 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
     };
     for (const auto& c : cases) ExpectError(result(c.args), 400, c.error, c.mentions);
     // The refusals changed nothing.
-    const Json payload = Relogin(*api, p.device);
+    const Json payload = Relogin(*api, p);
     EXPECT_EQ(payload["UserVirtualCurrency"]["CO"], 512);
     EXPECT_EQ(payload["UserReadOnlyData"]["user_level"]["Value"], "2");
     EXPECT_EQ(payload["UserReadOnlyData"]["user_exp"]["Value"], "1");
@@ -374,9 +379,49 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
     Reply replay = report(0, result(0, 5, bossOfSet[0]));
     ASSERT_EQ(replay.status, 200) << replay.body.dump();
     EXPECT_EQ(replay.data()["FunctionResult"]["newItems"], Json::array());
-    const Json ro = Relogin(*api, p.device)["UserReadOnlyData"];
+    const Json ro = Relogin(*api, p)["UserReadOnlyData"];
     EXPECT_EQ(Json::parse(ro["user_ch_infos"]["Value"].get<std::string>()), Json::array({{{"id", id}, {"clearedLv", 75}}}));
     EXPECT_EQ(Coins(*api, p), 510);
+}
+
+TEST_P(ApiTest, ABoosterRunsOnTheServerInEveryDateFormTheGameReads) {
+    struct Case {
+        const char* end;
+        bool running;  // as the game sees it: "Experience +50%" on the screen
+    } cases[] = {
+        {"2099-01-01", true},
+        {"2099-01-01T12:30:00", true},
+        {"2099-01-01 12:30:00.250Z", true},
+        {"2099-01-01T12:30:00+09:00", true},
+        {"01/01/2099 12:30:00", true},
+        {"1/1/2099 1:30:00 PM", true},
+        {"2099/01/01 12:30:00", true},
+        {"2099-01-01 12:30", true},
+        {"2020-01-01", false},
+        {"01/01/2020 00:00:00", false},
+        {"soon", false},
+    };
+    for (const auto& c : cases) {
+        // The game's own reading of the booster.
+        quorvane::ExpBoosterInfo booster;
+        booster.utcEndDate = c.end;
+        booster.incExpRatio = 0.5f;
+        std::chrono::system_clock::duration left{};
+        ASSERT_EQ(booster.CheckIsRemainedTime(std::chrono::system_clock::now(), left), c.running) << c.end;
+        // The server holds the same booster; a game that cleared one boss.
+        Player p = NewPlayer(*api, "booster");
+        backend->direct->Transaction([&](qvserver::DbConn& db) {
+            db.Exec("UPDATE players SET exp_booster_infos = ? WHERE id = ?",
+                    {Json::array({{{"utcStartDate", "2020-01-01"}, {"utcEndDate", c.end}, {"incExpRatio", 0.5}}}).dump(), p.id});
+        });
+        const std::string game = StartGame(*api, p);
+        AgeGame(*backend->direct, game, 60);
+        Reply r = api->Call(p.ticket, "gameResultProc",
+                            {{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"addExpRatio", c.running ? 0.5 : 0}, {"gameId", game}});
+        ASSERT_EQ(r.status, 200) << c.end << ": " << r.body.dump();
+        // 40 experience a boss at level 1, half as much again while the booster runs.
+        EXPECT_EQ(r.data()["FunctionResult"]["curExp"], 1 + (c.running ? 60 : 40)) << c.end;
+    }
 }
 
 TEST_P(ApiTest, UserDataTakesTheGameKeysInTheirForms) {
@@ -399,7 +444,7 @@ TEST_P(ApiTest, UserDataTakesTheGameKeysInTheirForms) {
     for (const auto& c : cases) ExpectError(api->Post("/Client/UpdateUserData", {{"Data", c.data}}, p.ticket), 400, "InvalidParams", c.mentions);
     ExpectError(api->Post("/Client/UpdateUserData", {{"Data", {{"tutorial_flag", "7"}, {"user_level", "9"}}}}, p.ticket), 400, "InvalidParams",
                 "user_level");
-    const Json ud = Relogin(*api, p.device)["UserData"];
+    const Json ud = Relogin(*api, p)["UserData"];
     EXPECT_EQ(ud["tutorial_flag"]["Value"], "5");  // the refused pair wrote neither key
     EXPECT_EQ(ud["user_event_flag"]["Value"], "1");
     EXPECT_EQ(ud["user_cur_equip_proj_id"]["Value"], "PROJ_1");
@@ -411,16 +456,16 @@ TEST_P(ApiTest, DisplayNameAndServerTime) {
     Reply r = api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "Guest-" + p.id.substr(0, 6)}}, p.ticket);
     ASSERT_EQ(r.status, 200) << r.body.dump();
     EXPECT_EQ(r.data()["DisplayName"], "Guest-" + p.id.substr(0, 6));
-    EXPECT_EQ(Relogin(*api, p.device)["PlayerProfile"]["DisplayName"], "Guest-" + p.id.substr(0, 6));
+    EXPECT_EQ(Relogin(*api, p)["PlayerProfile"]["DisplayName"], "Guest-" + p.id.substr(0, 6));
     ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "ab"}}, p.ticket), 400, "InvalidParams", "DisplayName");
     ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", std::string(26, 'n')}}, p.ticket), 400, "InvalidParams", "DisplayName");
     ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "tab\there"}}, p.ticket), 400, "InvalidParams", "DisplayName");
 
     Reply t = api->Post("/Client/GetTime", Json::object(), p.ticket);
     ASSERT_EQ(t.status, 200);
-    const auto server = qvserver::ParseAnyTime(t.data()["Time"].get<std::string>());
-    ASSERT_TRUE(server.has_value()) << t.body.dump();
-    EXPECT_LE(std::abs(*server - qvserver::NowSeconds()), 5);
+    quorvane::DateTimeText::TimePoint server;
+    ASSERT_TRUE(quorvane::DateTimeText::TryParse(t.data()["Time"].get<std::string>(), server)) << t.body.dump();
+    EXPECT_LE(std::abs(std::chrono::duration_cast<std::chrono::seconds>(server.time_since_epoch()).count() - qvserver::NowSeconds()), 5);
 }
 
 TEST_P(ApiTest, GameServicesSignInLeadsToTheBackend) {

@@ -1,5 +1,6 @@
 // Running the server: its configuration, its schema migrations, its limits,
 // its log, and what it keeps of secrets.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -95,6 +96,73 @@ TEST(GameRulesTest, LevelTableAndBonusExperience) {
     EXPECT_FALSE(broken.Load(dir, qvserver::TitleConfig(), &error));
     EXPECT_NE(error.find("BossDataCollection.json: datas[0].res.hp"), std::string::npos) << error;
     RemoveTree(dir);
+}
+
+namespace fs = std::filesystem;
+
+// The game data the server reads, with the settings record changed.
+std::string AssetsWithSettings(const Json& changes) {
+    const std::string dir = MakeTempDir("qvassets");
+    const fs::path from(QV_SOURCE_ASSETS);
+    fs::create_directories(fs::path(dir) / "BossData");
+    fs::copy_file(from / "BossData" / "BossDataCollection.json", fs::path(dir) / "BossData" / "BossDataCollection.json");
+    fs::copy(from / "Challenges", fs::path(dir) / "Challenges", fs::copy_options::recursive);
+    Json settings = Json::parse(ReadAll((from / "GameSettings.json").string()));
+    settings.update(changes);
+    std::ofstream(fs::path(dir) / "GameSettings.json") << settings.dump(2);
+    return dir;
+}
+
+TEST(GameRulesTest, TheRulesComeFromTheGamesSettingsRecordUnlessTheTitleConfigSetsThem) {
+    const std::string dir = AssetsWithSettings({{"TimeRewardTurm", 60}, {"BossClearExp", 50}, {"ItemRandomUnlockPrice", 120}});
+    qvserver::GameRules rules;
+    std::string error;
+    ASSERT_TRUE(rules.Load(dir, qvserver::TitleConfig(), &error)) << error;
+    EXPECT_EQ(rules.Config().TimeRewardTurm, 60);
+    EXPECT_EQ(rules.Config().BossClearExp, 50);
+    EXPECT_EQ(rules.Config().ItemRandomUnlockPrice, 120);
+    EXPECT_NE(rules.Describe().find("TimeRewardTurm=60 (GameSettings.json)"), std::string::npos) << rules.Describe();
+    // What the operator sets wins; the rest stays the game's.
+    qvserver::TitleConfig operatorSet;
+    ASSERT_TRUE(qvserver::TitleConfig::FromJson(Json::parse(R"({"TimeRewardTurm": 90})"), operatorSet, &error));
+    qvserver::GameRules overridden;
+    ASSERT_TRUE(overridden.Load(dir, operatorSet, &error)) << error;
+    EXPECT_EQ(overridden.Config().TimeRewardTurm, 90);
+    EXPECT_EQ(overridden.Config().BossClearExp, 50);
+    EXPECT_NE(overridden.Describe().find("TimeRewardTurm=90 (title config)"), std::string::npos) << overridden.Describe();
+    RemoveTree(dir);
+    // A settings record the server cannot take stops the start, naming the member.
+    const std::string bad = AssetsWithSettings({{"TimeRewardAmount", "60"}});
+    qvserver::GameRules broken;
+    EXPECT_FALSE(broken.Load(bad, qvserver::TitleConfig(), &error));
+    EXPECT_NE(error.find("GameSettings.json: TimeRewardAmount"), std::string::npos) << error;
+    RemoveTree(bad);
+}
+
+TEST(ServerOpsTest, AChangedSettingsRecordChangesTheServersRuleAlikeAndIsLogged) {
+    const std::string assets = AssetsWithSettings({{"TimeRewardTurm", 60}});
+    std::string why;
+    const std::string url = FreshDatabase("sqlite", &why);
+    auto server = StartServer(url, {{"StartingCoins", 0}, {"SecretHashIterations", 1000}}, {"--assets", assets});
+    ASSERT_TRUE(server);
+    ApiClient api(server->Port());
+    Player p = NewPlayer(api, "turm");
+    ASSERT_EQ(api.Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 07:08:09"}, {"coin", 60}}).status, 200);
+    auto db = qvserver::Database::Open(url, 1);
+    auto back = [&](int minutes) {
+        db->Transaction([&](qvserver::DbConn& c) {
+            c.Exec("UPDATE players SET last_reward_at = ? WHERE id = ?", {qvserver::NowSeconds() - minutes * 60, p.id});
+        });
+    };
+    // 59 minutes after the last claim it is not due; 61 minutes after, with the game's 60, it is.
+    back(59);
+    EXPECT_EQ(api.Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 08:07:09"}, {"coin", 60}}).status, 400);
+    back(61);
+    EXPECT_EQ(api.Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 08:09:09"}, {"coin", 60}}).status, 200);
+    EXPECT_EQ(server->Terminate(), 0);
+    EXPECT_NE(ReadAll(server->LogPath()).find("TimeRewardTurm=60 (GameSettings.json)"), std::string::npos);
+    db.reset();
+    RemoveTree(assets);
 }
 
 TEST(ServerOpsTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
