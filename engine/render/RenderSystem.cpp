@@ -97,6 +97,302 @@ struct MaskShape {
     std::vector<Vector2> corners;  // screen pixels
 };
 
+// What the passes of one frame share: the list they fill, the screen, and
+// what the first passes gather for the later ones.
+struct FrameContext {
+    RenderSystem& system;
+    RenderList& list;
+    float sw, sh;  // the screen's size in pixels
+    // The UI, by group (a root canvas, or the part of one under a SortingOverride), masks applied.
+    std::map<const void*, std::vector<RenderCommand>> canvasCommands;
+    std::vector<UiLayer> uiLayers;
+    std::vector<MaskShape> masks;  // masks of the canvases gathered so far, by object
+    // What the cameras draw.
+    std::vector<Camera*> cameras;  // active, by depth
+    Camera* main = nullptr;
+    std::vector<SpriteRenderer*> sprites;
+    std::vector<ParticleSystem*> particleSystems;
+
+    // Screen pixels with the origin at the top left, from the origin at the bottom left.
+    Vector2 ToScreen(Vector2 bottomLeftOrigin) const { return {bottomLeftOrigin.x, sh - bottomLeftOrigin.y}; }
+    Rect Viewport(const Camera& camera) const {
+        const Rect v = camera.rect;
+        return {v.x * sw, (1 - v.y - v.height) * sh, v.width * sw, v.height * sh};
+    }
+};
+
+// --- 1. the UI ---------------------------------------------------------------
+
+// The root canvas of a graphic's canvas.
+Canvas* RootCanvas(Canvas* canvas) {
+    Canvas* root = canvas;
+    for (Canvas* up = root; up;) {
+        root = up;
+        GameObject* parent = up->gameObject()->Parent();
+        up = parent ? parent->GetComponentInParent<Canvas>() : nullptr;
+    }
+    return root;
+}
+
+// Its group: the nearest SortingOverride at or above it inside the canvas, else the root canvas.
+UiLayer GroupOf(const Graphic& g, const Canvas& root) {
+    for (const GameObject* o = g.gameObject(); o && o != root.gameObject(); o = o->Parent())
+        if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled()) return {so, so->sortingOrder};
+    return {&root, root.sortingOrder};
+}
+
+// The masks above a graphic (enabled masks of its ancestors), intersected,
+// in screen pixels; `masked` false when there is none.
+template <class CanvasToScreen>
+std::vector<Vector2> MasksAbove(const FrameContext& f, const Graphic& g, CanvasToScreen canvasToScreen, bool& masked) {
+    std::vector<Vector2> inside;
+    masked = false;
+    if (!g.maskable) return inside;
+    for (GameObject* o = g.gameObject()->Parent(); o; o = o->Parent()) {
+        const Mask* m = o->GetComponent<Mask>();
+        if (!m || !m->enabled()) continue;
+        auto it = std::find_if(f.masks.rbegin(), f.masks.rend(), [o](const MaskShape& s) { return s.owner == o; });
+        std::vector<Vector2> corners;
+        if (it != f.masks.rend()) corners = it->corners;
+        else if (auto* mrt = o->GetComponent<RectTransform>())  // a mask without a graphic of its own
+            for (Vector2 corner : mrt->CanvasCorners()) corners.push_back(canvasToScreen(corner));
+        inside = masked ? IntersectConvex(inside, corners) : corners;
+        masked = true;
+    }
+    return inside;
+}
+
+// A label: its text command (the label's own space to the screen and its masks).
+template <class CanvasToScreen>
+RenderCommand LabelCommand(const Label& label, float scale, CanvasToScreen canvasToScreen, bool masked, bool inverted,
+                           std::vector<Vector2> inside) {
+    RenderCommand cmd;
+    cmd.type = RenderCommand::Type::Text;
+    cmd.text.label = &label;
+    const Transform& t = label.transform();
+    const Vector2 o = canvasToScreen(t.TransformPoint({0, 0, 0}).xy());
+    cmd.text.origin = o;
+    cmd.text.axisX = canvasToScreen(t.TransformPoint({1, 0, 0}).xy()) - o;
+    cmd.text.axisY = canvasToScreen(t.TransformPoint({0, 1, 0}).xy()) - o;
+    cmd.text.pixelsPerUnit = scale * std::max(std::abs(t.LossyScale().x), std::abs(t.LossyScale().y));
+    cmd.text.masked = masked;
+    cmd.text.maskInverted = inverted;
+    cmd.text.mask = std::move(inside);
+    return cmd;
+}
+
+// A picture: its batch with the graphic's material, its mesh (nine pieces for
+// a sliced image) on the screen, cut by its masks; false when nothing is left.
+template <class CanvasToScreen>
+bool ImageCommand(FrameContext& f, UISystem::DrawItem& item, float scale, CanvasToScreen canvasToScreen, bool masked,
+                  bool inverted, const std::vector<Vector2>& inside, RenderCommand& cmd) {
+    const Graphic* g = item.graphic;
+    cmd.type = RenderCommand::Type::Triangles;
+    RenderBatch& batch = cmd.batch;
+    const Sprite* sprite = f.system.FindSprite(item.sprite);
+    if (sprite) batch.image = sprite->image;
+    // A graphic's own material values come first, then those of the draw (masks).
+    const auto ownFloat = Lookup(g->materialFloats());
+    const auto drawFloat = Lookup(item.material.floats);
+    ApplyMaterial(
+        batch, f.system.FindMaterial(item.material.key),
+        [&](const std::string& name) {
+            const std::optional<float> v = ownFloat(name);
+            return v ? v : drawFloat(name);
+        },
+        Lookup(g->materialColors()), f.system);
+    if (batch.shader == RenderShader::ScrollingBackground) batch.subTileSize = batch.subTileSize * scale;
+    // A sliced image is drawn in nine pieces from its sprite's border.
+    if (const auto* image = dynamic_cast<const Image*>(g);
+        image && sprite && image->type == Image::Type::Sliced && sprite->HasBorder()) {
+        image->BuildSlicedMesh(item.mesh, {static_cast<float>(sprite->width), static_cast<float>(sprite->height)},
+                               sprite->borderLeft, sprite->borderBottom, sprite->borderRight, sprite->borderTop);
+        const Transform& t = g->transform();
+        for (auto& v : item.mesh.vertices) v.position = t.TransformPoint(v.position).xy();
+    }
+    const auto& mesh = item.mesh;
+    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        Polygon tri;
+        for (int k = 0; k < 3; ++k) {
+            const auto& v = mesh.vertices[static_cast<size_t>(mesh.indices[i + k])];
+            tri.push_back({canvasToScreen(v.position), v.color, {v.uv.x, 1 - v.uv.y}});
+        }
+        std::vector<Polygon> pieces;
+        if (!masked) pieces.push_back(std::move(tri));
+        else if (inverted) pieces = ClipOutside(tri, inside);
+        else if (inside.size() >= 3) pieces.push_back(ClipInside(tri, inside));
+        for (const Polygon& piece : pieces) {
+            if (piece.size() < 3) continue;
+            const int base = static_cast<int>(batch.vertices.size());
+            batch.vertices.insert(batch.vertices.end(), piece.begin(), piece.end());
+            for (size_t k = 1; k + 1 < piece.size(); ++k)
+                for (size_t idx : {size_t{0}, k, k + 1}) batch.indices.push_back(base + static_cast<int>(idx));
+        }
+    }
+    return !batch.indices.empty();
+}
+
+// The UI, gathered once: what each group of each canvas draws, in hierarchy order.
+void GatherUi(FrameContext& f) {
+    UISystem* ui = UISystem::Current();
+    if (!ui) return;
+    for (auto& item : ui->BuildDrawList()) {
+        Graphic* g = item.graphic;
+        RectTransform* rt = g->rectTransform();
+        Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
+        if (!canvas) continue;
+        Canvas* root = RootCanvas(canvas);
+        const UiLayer group = GroupOf(*g, *root);
+        if (f.canvasCommands.find(group.key) == f.canvasCommands.end()) f.uiLayers.push_back(group);
+        auto& out = f.canvasCommands[group.key];
+        const float scale = root->ScaleFactor();
+        auto canvasToScreen = [&](Vector2 c) { return f.ToScreen(c * scale); };
+
+        if (item.writesStencil && rt) {
+            MaskShape shape{g->gameObject(), {}};
+            for (Vector2 corner : rt->CanvasCorners()) shape.corners.push_back(canvasToScreen(corner));
+            f.masks.push_back(std::move(shape));
+        }
+        if (!item.visible) continue;
+
+        bool masked = false;
+        std::vector<Vector2> inside = MasksAbove(f, *g, canvasToScreen, masked);
+        const bool inverted = item.material.GetInt("_StencilComp", 0) == static_cast<int>(StencilCompare::NotEqual);
+        if (const auto* label = dynamic_cast<const Label*>(g)) {
+            if (masked && !inverted && inside.size() < 3) continue;  // clipped away entirely
+            out.push_back(LabelCommand(*label, scale, canvasToScreen, masked, inverted, std::move(inside)));
+            continue;
+        }
+        RenderCommand cmd;
+        if (ImageCommand(f, item, scale, canvasToScreen, masked, inverted, inside, cmd)) out.push_back(std::move(cmd));
+    }
+}
+
+// --- 2. what the cameras draw --------------------------------------------------
+
+void GatherScene(FrameContext& f, Scene& scene) {
+    for (Camera* c : scene.FindComponents<Camera>())
+        if (c->IsActiveAndEnabled()) f.cameras.push_back(c);
+    std::stable_sort(f.cameras.begin(), f.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    f.main = Camera::Main();
+    for (SpriteRenderer* r : scene.FindComponents<SpriteRenderer>())
+        if (r->IsActiveAndEnabled() && !r->sprite.empty() && r->color.a > 0) f.sprites.push_back(r);
+    for (ParticleSystem* ps : scene.FindComponents<ParticleSystem>())
+        if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) f.particleSystems.push_back(ps);
+}
+
+// --- 3. each camera's layers ---------------------------------------------------
+
+void DrawSprite(FrameContext& f, SpriteRenderer& r, const Camera& camera) {
+    const Sprite* s = f.system.FindSprite(r.sprite);
+    if (!s || s->pixelsPerUnit <= 0) return;
+    RenderCommand cmd;
+    cmd.viewport = f.Viewport(camera);
+    cmd.clipped = true;
+    RenderBatch& batch = cmd.batch;
+    batch.image = s->image;
+    ApplyMaterial(batch, f.system.FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties), f.system);
+    const Vector2 size = s->WorldSize();
+    const float x0 = -s->pivot.x * size.x, x1 = x0 + size.x;
+    const float y0 = -s->pivot.y * size.y, y1 = y0 + size.y;
+    const Transform& t = r.transform();
+    const Vector2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    for (int k = 0; k < 4; ++k) {
+        const Vector2 screen = f.ToScreen(camera.WorldToScreenPoint(t.TransformPoint(corners[k]), f.sw, f.sh));
+        Vector2 uv = uvs[k];
+        if (r.flipX) uv.x = 1 - uv.x;
+        if (r.flipY) uv.y = 1 - uv.y;
+        batch.vertices.push_back({screen, r.color, uv});
+    }
+    for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(i);
+    f.list.commands.push_back(std::move(cmd));
+}
+
+// One batch per particle system: a quad per live particle, turned and sized as it is now.
+void DrawParticles(FrameContext& f, const ParticleSystem& ps, const Camera& camera) {
+    const Sprite* s = f.system.FindSprite(ps.renderer.sprite);
+    RenderCommand cmd;
+    cmd.viewport = f.Viewport(camera);
+    cmd.clipped = true;
+    RenderBatch& batch = cmd.batch;
+    if (s) batch.image = s->image;
+    batch.additive = ps.renderer.additive;
+    for (const Particle& p : ps.LiveParticles()) {
+        const Vector3 centre = ps.WorldPosition(p);
+        const float half = ps.CurrentSize(p) / 2;
+        const Color color = ps.CurrentColor(p);
+        if (half <= 0 || color.a <= 0) continue;
+        const float c = std::cos(p.rotation * kDeg2Rad) * half, sn = std::sin(p.rotation * kDeg2Rad) * half;
+        const Vector2 corners[4] = {{-c + sn, -sn - c}, {-c - sn, -sn + c}, {c - sn, sn + c}, {c + sn, sn - c}};
+        const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+        const int base = static_cast<int>(batch.vertices.size());
+        for (int k = 0; k < 4; ++k)
+            batch.vertices.push_back(
+                {f.ToScreen(camera.WorldToScreenPoint({centre.x + corners[k].x, centre.y + corners[k].y, centre.z}, f.sw, f.sh)),
+                 color, uvs[k]});
+        for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(base + i);
+    }
+    if (!batch.indices.empty()) f.list.commands.push_back(std::move(cmd));
+}
+
+void DrawUiGroup(FrameContext& f, const void* key) {
+    auto it = f.canvasCommands.find(key);
+    if (it == f.canvasCommands.end()) return;
+    for (auto& cmd : it->second) f.list.commands.push_back(std::move(cmd));
+}
+
+// The main camera: sprites, particle systems and UI groups merged by sorting
+// order (a UI group after the sprites of its own order).
+void DrawMainCameraLayers(FrameContext& f, const Camera& camera) {
+    std::vector<Layer> layers;
+    for (size_t i = 0; i < f.sprites.size(); ++i) layers.push_back({f.sprites[i]->sortingOrder, false, i, f.sprites[i], nullptr});
+    for (size_t i = 0; i < f.uiLayers.size(); ++i) layers.push_back({f.uiLayers[i].order, true, i, nullptr, f.uiLayers[i].key});
+    for (size_t i = 0; i < f.particleSystems.size(); ++i) {
+        Layer layer{f.particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
+        layer.particles = f.particleSystems[i];
+        layers.push_back(layer);
+    }
+    std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
+        if (a.order != b.order) return a.order < b.order;
+        return !a.isCanvas && b.isCanvas;
+    });
+    for (const Layer& layer : layers) {
+        if (layer.particles) {
+            if (camera.cullingMask != 0) DrawParticles(f, *layer.particles, camera);
+            continue;
+        }
+        if (layer.isCanvas) DrawUiGroup(f, layer.ui);
+        else if (camera.cullingMask != 0) DrawSprite(f, *layer.sprite, camera);
+    }
+}
+
+// Cameras by depth, each clearing its viewport; another camera than the main one draws the sprites alone.
+void DrawCameras(FrameContext& f) {
+    for (Camera* camera : f.cameras) {
+        if (camera->clearSolidColor) {
+            RenderCommand clear;
+            clear.type = RenderCommand::Type::Clear;
+            clear.viewport = f.Viewport(*camera);
+            clear.clearColor = camera->backgroundColor;
+            f.list.commands.push_back(clear);
+        }
+        if (camera != f.main) {
+            if (camera->cullingMask != 0)
+                for (SpriteRenderer* r : f.sprites) DrawSprite(f, *r, *camera);
+            continue;
+        }
+        DrawMainCameraLayers(f, *camera);
+    }
+}
+
+// --- 4. without a game camera: the UI alone, over whatever was cleared ---------
+
+void DrawUiAlone(FrameContext& f) {
+    std::stable_sort(f.uiLayers.begin(), f.uiLayers.end(), [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
+    for (const UiLayer& l : f.uiLayers) DrawUiGroup(f, l.key);
+}
+
 }  // namespace
 
 const Sprite* RenderSystem::FindSprite(const std::string& key) {
@@ -138,240 +434,11 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     list.screenHeight = screenHeight;
     Scene* scene = Scene::Current();
     if (!scene || screenWidth <= 0 || screenHeight <= 0) return list;
-    const float sw = static_cast<float>(screenWidth), sh = static_cast<float>(screenHeight);
-    auto toScreen = [sh](Vector2 bottomLeftOrigin) { return Vector2{bottomLeftOrigin.x, sh - bottomLeftOrigin.y}; };
-
-    // The UI, gathered once: what each canvas draws, masks applied.
-    std::map<const void*, std::vector<RenderCommand>> canvasCommands;
-    std::vector<UiLayer> uiLayers;
-    if (UISystem* ui = UISystem::Current()) {
-        std::vector<MaskShape> masks;  // masks of the current canvas, by object
-        for (auto& item : ui->BuildDrawList()) {
-            Graphic* g = item.graphic;
-            RectTransform* rt = g->rectTransform();
-            Canvas* canvas = rt ? rt->GetCanvas() : nullptr;
-            if (!canvas) continue;
-            Canvas* root = canvas;
-            for (Canvas* up = root; up;) {
-                root = up;
-                GameObject* parent = up->gameObject()->Parent();
-                up = parent ? parent->GetComponentInParent<Canvas>() : nullptr;
-            }
-            // Its group: the nearest SortingOverride at or above it inside the canvas, else the root canvas.
-            UiLayer group{root, root->sortingOrder};
-            for (GameObject* o = g->gameObject(); o && o != root->gameObject(); o = o->Parent())
-                if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled()) {
-                    group = {so, so->sortingOrder};
-                    break;
-                }
-            if (canvasCommands.find(group.key) == canvasCommands.end()) uiLayers.push_back(group);
-            auto& out = canvasCommands[group.key];
-            const float scale = root->ScaleFactor();
-            auto canvasToScreen = [&](Vector2 c) { return toScreen(c * scale); };
-
-            if (item.writesStencil && rt) {
-                MaskShape shape{g->gameObject(), {}};
-                for (Vector2 corner : rt->CanvasCorners()) shape.corners.push_back(canvasToScreen(corner));
-                masks.push_back(std::move(shape));
-            }
-            if (!item.visible) continue;
-
-            // The masks above this graphic (enabled masks of its ancestors), intersected.
-            std::vector<Vector2> inside;
-            bool masked = false;
-            if (g->maskable) {
-                for (GameObject* o = g->gameObject()->Parent(); o; o = o->Parent()) {
-                    const Mask* m = o->GetComponent<Mask>();
-                    if (!m || !m->enabled()) continue;
-                    auto it = std::find_if(masks.rbegin(), masks.rend(), [o](const MaskShape& s) { return s.owner == o; });
-                    std::vector<Vector2> corners;
-                    if (it != masks.rend()) corners = it->corners;
-                    else if (auto* mrt = o->GetComponent<RectTransform>())  // a mask without a graphic of its own
-                        for (Vector2 corner : mrt->CanvasCorners()) corners.push_back(canvasToScreen(corner));
-                    inside = masked ? IntersectConvex(inside, corners) : corners;
-                    masked = true;
-                }
-            }
-            const bool inverted =
-                item.material.GetInt("_StencilComp", 0) == static_cast<int>(StencilCompare::NotEqual);
-
-            if (const auto* label = dynamic_cast<const Label*>(g)) {
-                if (masked && !inverted && inside.size() < 3) continue;  // clipped away entirely
-                RenderCommand cmd;
-                cmd.type = RenderCommand::Type::Text;
-                cmd.text.label = label;
-                const Transform& t = g->transform();
-                const Vector2 o = canvasToScreen(t.TransformPoint({0, 0, 0}).xy());
-                cmd.text.origin = o;
-                cmd.text.axisX = canvasToScreen(t.TransformPoint({1, 0, 0}).xy()) - o;
-                cmd.text.axisY = canvasToScreen(t.TransformPoint({0, 1, 0}).xy()) - o;
-                cmd.text.pixelsPerUnit = scale * std::max(std::abs(t.LossyScale().x), std::abs(t.LossyScale().y));
-                cmd.text.masked = masked;
-                cmd.text.maskInverted = inverted;
-                cmd.text.mask = inside;
-                out.push_back(std::move(cmd));
-                continue;
-            }
-
-            RenderCommand cmd;
-            cmd.type = RenderCommand::Type::Triangles;
-            RenderBatch& batch = cmd.batch;
-            const Sprite* sprite = FindSprite(item.sprite);
-            if (sprite) batch.image = sprite->image;
-            // A graphic's own material values come first, then those of the draw (masks).
-            const auto ownFloat = Lookup(g->materialFloats());
-            const auto drawFloat = Lookup(item.material.floats);
-            ApplyMaterial(
-                batch, FindMaterial(item.material.key),
-                [&](const std::string& name) {
-                    const std::optional<float> v = ownFloat(name);
-                    return v ? v : drawFloat(name);
-                },
-                Lookup(g->materialColors()), *this);
-            if (batch.shader == RenderShader::ScrollingBackground) batch.subTileSize = batch.subTileSize * scale;
-            // A sliced image is drawn in nine pieces from its sprite's border.
-            if (const auto* image = dynamic_cast<const Image*>(g);
-                image && sprite && image->type == Image::Type::Sliced && sprite->HasBorder()) {
-                image->BuildSlicedMesh(item.mesh, {static_cast<float>(sprite->width), static_cast<float>(sprite->height)},
-                                       sprite->borderLeft, sprite->borderBottom, sprite->borderRight, sprite->borderTop);
-                const Transform& t = g->transform();
-                for (auto& v : item.mesh.vertices) v.position = t.TransformPoint(v.position).xy();
-            }
-            const auto& mesh = item.mesh;
-            for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-                Polygon tri;
-                for (int k = 0; k < 3; ++k) {
-                    const auto& v = mesh.vertices[static_cast<size_t>(mesh.indices[i + k])];
-                    tri.push_back({canvasToScreen(v.position), v.color, {v.uv.x, 1 - v.uv.y}});
-                }
-                std::vector<Polygon> pieces;
-                if (!masked) pieces.push_back(std::move(tri));
-                else if (inverted) pieces = ClipOutside(tri, inside);
-                else if (inside.size() >= 3) pieces.push_back(ClipInside(tri, inside));
-                for (const Polygon& piece : pieces) {
-                    if (piece.size() < 3) continue;
-                    const int base = static_cast<int>(batch.vertices.size());
-                    batch.vertices.insert(batch.vertices.end(), piece.begin(), piece.end());
-                    for (size_t k = 1; k + 1 < piece.size(); ++k)
-                        for (size_t idx : {size_t{0}, k, k + 1}) batch.indices.push_back(base + static_cast<int>(idx));
-                }
-            }
-            if (!batch.indices.empty()) out.push_back(std::move(cmd));
-        }
-    }
-
-    std::vector<Camera*> cameras;
-    for (Camera* c : scene->FindComponents<Camera>())
-        if (c->IsActiveAndEnabled()) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    Camera* main = Camera::Main();
-
-    std::vector<SpriteRenderer*> sprites;
-    for (SpriteRenderer* r : scene->FindComponents<SpriteRenderer>())
-        if (r->IsActiveAndEnabled() && !r->sprite.empty() && r->color.a > 0) sprites.push_back(r);
-
-    auto drawSprite = [&](SpriteRenderer& r, const Camera& camera) {
-        const Sprite* s = FindSprite(r.sprite);
-        if (!s || s->pixelsPerUnit <= 0) return;
-        RenderCommand cmd;
-        const Rect v = camera.rect;
-        cmd.viewport = {v.x * sw, (1 - v.y - v.height) * sh, v.width * sw, v.height * sh};
-        cmd.clipped = true;
-        RenderBatch& batch = cmd.batch;
-        batch.image = s->image;
-        ApplyMaterial(batch, FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties), *this);
-        const Vector2 size = s->WorldSize();
-        const float x0 = -s->pivot.x * size.x, x1 = x0 + size.x;
-        const float y0 = -s->pivot.y * size.y, y1 = y0 + size.y;
-        const Transform& t = r.transform();
-        const Vector2 corners[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
-        const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-        for (int k = 0; k < 4; ++k) {
-            const Vector2 screen = toScreen(camera.WorldToScreenPoint(t.TransformPoint(corners[k]), sw, sh));
-            Vector2 uv = uvs[k];
-            if (r.flipX) uv.x = 1 - uv.x;
-            if (r.flipY) uv.y = 1 - uv.y;
-            batch.vertices.push_back({screen, r.color, uv});
-        }
-        for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(i);
-        list.commands.push_back(std::move(cmd));
-    };
-    // One batch per particle system: a quad per live particle, turned and sized as it is now.
-    auto drawParticles = [&](const ParticleSystem& ps, const Camera& camera) {
-        const Sprite* s = FindSprite(ps.renderer.sprite);
-        RenderCommand cmd;
-        const Rect v = camera.rect;
-        cmd.viewport = {v.x * sw, (1 - v.y - v.height) * sh, v.width * sw, v.height * sh};
-        cmd.clipped = true;
-        RenderBatch& batch = cmd.batch;
-        if (s) batch.image = s->image;
-        batch.additive = ps.renderer.additive;
-        for (const Particle& p : ps.LiveParticles()) {
-            const Vector3 centre = ps.WorldPosition(p);
-            const float half = ps.CurrentSize(p) / 2;
-            const Color color = ps.CurrentColor(p);
-            if (half <= 0 || color.a <= 0) continue;
-            const float c = std::cos(p.rotation * kDeg2Rad) * half, sn = std::sin(p.rotation * kDeg2Rad) * half;
-            const Vector2 corners[4] = {{-c + sn, -sn - c}, {-c - sn, -sn + c}, {c - sn, sn + c}, {c + sn, sn - c}};
-            const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
-            const int base = static_cast<int>(batch.vertices.size());
-            for (int k = 0; k < 4; ++k)
-                batch.vertices.push_back({toScreen(camera.WorldToScreenPoint(
-                                              {centre.x + corners[k].x, centre.y + corners[k].y, centre.z}, sw, sh)),
-                                          color, uvs[k]});
-            for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(base + i);
-        }
-        if (!batch.indices.empty()) list.commands.push_back(std::move(cmd));
-    };
-    std::vector<ParticleSystem*> particleSystems;
-    for (ParticleSystem* ps : scene->FindComponents<ParticleSystem>())
-        if (ps->IsActiveAndEnabled() && !ps->LiveParticles().empty()) particleSystems.push_back(ps);
-    auto drawCanvas = [&](const void* c) {
-        auto it = canvasCommands.find(c);
-        if (it == canvasCommands.end()) return;
-        for (auto& cmd : it->second) list.commands.push_back(std::move(cmd));
-    };
-
-    for (Camera* camera : cameras) {
-        const Rect v = camera->rect;
-        if (camera->clearSolidColor) {
-            RenderCommand clear;
-            clear.type = RenderCommand::Type::Clear;
-            clear.viewport = {v.x * sw, (1 - v.y - v.height) * sh, v.width * sw, v.height * sh};
-            clear.clearColor = camera->backgroundColor;
-            list.commands.push_back(clear);
-        }
-        if (camera != main) {
-            if (camera->cullingMask != 0)
-                for (SpriteRenderer* r : sprites) drawSprite(*r, *camera);
-            continue;
-        }
-        std::vector<Layer> layers;
-        for (size_t i = 0; i < sprites.size(); ++i) layers.push_back({sprites[i]->sortingOrder, false, i, sprites[i], nullptr});
-        for (size_t i = 0; i < uiLayers.size(); ++i) layers.push_back({uiLayers[i].order, true, i, nullptr, uiLayers[i].key});
-        for (size_t i = 0; i < particleSystems.size(); ++i) {
-            Layer layer{particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
-            layer.particles = particleSystems[i];
-            layers.push_back(layer);
-        }
-        std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
-            if (a.order != b.order) return a.order < b.order;
-            return !a.isCanvas && b.isCanvas;
-        });
-        for (const Layer& layer : layers) {
-            if (layer.particles) {
-                if (camera->cullingMask != 0) drawParticles(*layer.particles, *camera);
-                continue;
-            }
-            if (layer.isCanvas) drawCanvas(layer.ui);
-            else if (camera->cullingMask != 0) drawSprite(*layer.sprite, *camera);
-        }
-    }
-    if (!main) {  // no game camera: the UI alone, over whatever was cleared
-        std::stable_sort(uiLayers.begin(), uiLayers.end(),
-                         [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
-        for (const UiLayer& l : uiLayers) drawCanvas(l.key);
-    }
+    FrameContext frame{*this, list, static_cast<float>(screenWidth), static_cast<float>(screenHeight), {}, {}, {}, {}, nullptr, {}, {}};
+    GatherUi(frame);
+    GatherScene(frame, *scene);
+    DrawCameras(frame);
+    if (!frame.main) DrawUiAlone(frame);
     return list;
 }
 
