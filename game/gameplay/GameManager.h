@@ -1,7 +1,9 @@
 // The state of the game in progress: the mode, the stage level and type, the
 // boss and monster of the stage and their data, the projectiles readied, the
 // score, the combo, the coins taken and the once-per-game rescue flags; and
-// the Routines that drive a game. A component singleton of the field.
+// the Routines that drive a game: the two game cycles and their steps in
+// GameCycles.cpp, the start, loss, continue and end of a game in
+// GameManager.cpp. A component singleton of the field.
 //
 // What `isLocked` does (every reader checks it, none waits on it): the
 // character refuses to fire, a projectile in flight is removed at its next
@@ -26,6 +28,9 @@ class Monster_v2;
 class BossData;
 class MonsterData;
 class Character_v2;
+class IngameStageUI;
+class TutorialUI;
+class UIManager_Game;
 
 class GameManager : public BaseComponentSingleton<GameManager> {
 public:
@@ -156,35 +161,49 @@ protected:
     void Awake() override;
 
 private:
+    // The panels of the game UI manager, or none without one.
+    static UIManager_Game* GameUI();
+    // The coin display shows the player's coins, without animation.
+    static void ShowCoinsWithoutAnimation();
+
+    // --- the game cycles and their steps (GameCycles.cpp) ---
+    // The classic game: stage after stage until a loss stops it.
     engine::Routine GameCycle_Normal(bool isContinue);
+    // One stage set of a challenge, until a Boss-type stage is won and reported.
     engine::Routine GameCycle_Challenge(bool isContinue);
-    engine::Routine GameOvering();
-    void EndGame_Classic();
-    void EndGame_Challenge();
-    // After a cleared challenge set: the items it unlocked, then the next set or home.
-    engine::Routine EndGame_Challenge_2();
-    // The challenge stage of `stage`: look, definition, position, monster and
-    // projectile count. False with `problem` when it names what the data lacks.
-    bool BuildChallengeStage(const ChallengeStageData& stage, std::string& problem);
-    // The classic stage of StageLevel: type, definition, look, gold state, extra
-    // hit point, monster and projectile count. False with `problem` when the data
-    // names something the tables or the catalogue lack.
-    bool BuildClassicStage(std::string& problem);
-    // Ends a cycle that cannot go on: the error line, a message to the person,
-    // the units gone, the profile saved, back to a usable home screen.
-    void AbortCycle(const std::string& logLine, const std::string& problem);
-    // The review reward offer at the end of a classic game, once per profile.
-    void OfferReviewReward();
+    // The report of a cleared challenge set; on its answer, the new items and
+    // the offer of the next set.
+    void ReportClearedSet();
 
     // Steps the classic and the challenge cycle share.
     // A new game: the rescues unused, score and coins from zero, no boss cleared.
     void ResetRunState();
     // The character alive at its in-game place, holding the stage's projectiles.
     void ReadyCharacter();
+    // A stage's banner: its text, how long it shows, whether it is a boss's.
+    struct StageBanner {
+        const char* text;
+        float duration;
+        bool isBoss;
+    };
+    static const StageBanner kBossBanner, kBonusBanner;
+    // The stage line, and `banner` (when given) opened: the banner panel to wait
+    // for, or none when no banner was given or there is no panel to show it.
+    IngameStageUI* AnnounceStage(const std::string& directorLine, const StageBanner* banner);
+    // The banner closed, no combo, the spawn effect at the boss's place.
+    void BeginSpawn();
+    // The background of a bonus or boss stage, and back to the normal one after a clear.
+    void ShowStageBackground(EStageType stageType);
+    void ShowNormalBackground();
+    // The boss, and on a boss stage its monster; false after AbortCycle when one
+    // cannot be spawned.
+    bool SpawnUnits();
     // The stage's boss, or none after AbortCycle when it cannot be spawned.
     Boss_v2* SpawnBoss();
     // The boss stage's monster next to `boss`; false after AbortCycle.
     bool SpawnMonster(Boss_v2& boss);
+    // The stage's projectiles readied and the hit counters shown: the player may fire.
+    void LetPlayBegin();
     // The gold-army effect's draw, once per stage.
     void DrawGoldArmy();
     // Play, once per frame, until the boss has taken every hit or is gone.
@@ -199,6 +218,46 @@ private:
     void SaveClearedStage();
     // Until the boss-clear panel, and the new-level panel it may open, have closed.
     engine::Routine WaitForBossClearPanels();
+
+    // Steps of the classic cycle.
+    // A new game's first normal look: any but the last.
+    void DrawFirstNormalLook();
+    // The normal look moves on by one after a boss stage's units are spawned.
+    void MoveNormalLookOn();
+    // A stage tutorial not yet cleared, opened with the clock stopped and the
+    // character held: the overlay to wait for, or none.
+    TutorialUI* OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
+                                  engine::Vector2 maskSize, engine::Vector3 offset);
+    // After the overlay has closed: the flag cleared and saved, the clock and the character free.
+    void CloseStageTutorial(ETutorialFlag flag);
+
+    // Building a stage.
+    engine::Vector3 BossSpawnPoint() const;
+    // A little below halfway between the character and the boss.
+    engine::Vector3 MonsterSpawnPoint() const;
+    // MaxBulletCount: the boss's hit points, plus the monster's on a boss stage.
+    void CountStageProjectiles();
+    // The classic stage of StageLevel: type, definition, look, gold state, extra
+    // hit point, monster and projectile count. False with `problem` when the data
+    // names something the tables or the catalogue lack.
+    bool BuildClassicStage(std::string& problem);
+    // The challenge stage of `stage`: look, definition, position, monster and
+    // projectile count. False with `problem` when it names what the data lacks.
+    bool BuildChallengeStage(const ChallengeStageData& stage, std::string& problem);
+    // A stage the data cannot build ends the cycle (AbortCycle, naming the stage).
+    void AbortStageBuild(const std::string& problem);
+    // Ends a cycle that cannot go on: the error line, a message to the person,
+    // the units gone, the profile saved, back to a usable home screen.
+    void AbortCycle(const std::string& logLine, const std::string& problem);
+
+    // --- losing and ending a game ---
+    engine::Routine GameOvering();
+    void EndGame_Classic();
+    void EndGame_Challenge();
+    // After a cleared challenge set: the items it unlocked, then the next set or home.
+    engine::Routine EndGame_Challenge_2();
+    // The review reward offer at the end of a classic game, once per profile.
+    void OfferReviewReward();
 
     engine::Ref<Boss_v2> curBoss;
     engine::Ref<Monster_v2> curMonster;
