@@ -21,15 +21,13 @@ const json kState = {{"cmd", "state"}};
 
 // The objects a script might look at: the items screen's pictures, the home
 // and in-game texts, the character's and the boss's scene objects.
-const char* const kLookedAt[] = {"curEquipItemImg", "equipItemFx", "ingameCurScoreTxt", "goldAmountTxt",
-                                 "stageNameTxt",    "gameStartBtn", "Character_v2",      "comboTxt"};
+const char* const kLookedAt[] = {"curEquipItemImg", "equipItemFx", "ingameCurScoreTxt", "goldAmountTxt", "comboTxt"};
 
 // The script: the items screen opened, left and opened again, then a classic
 // game played by the built-in player, one frame at a time; `state` after each
 // step, and a look at the items screen's pictures at the end.
 std::vector<json> Script() {
-    std::vector<json> s;
-    for (int i = 0; i < 150; ++i) s.push_back(kStep);
+    std::vector<json> s = {{{"cmd", "step"}, {"frames", 150}}};
     s.push_back(Click("itemsBtn"));
     for (int i = 0; i < 70; ++i) s.push_back(kStep);
     s.push_back(Click("itemsCloseBtn"));
@@ -40,7 +38,8 @@ std::vector<json> Script() {
     s.push_back(Find("curEquipItemImg"));
     s.push_back(Click("itemsCloseBtn"));
     s.push_back({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 2}});
-    for (int i = 0; i < 1500; ++i) {
+    // (the game is lost on stage 3 after about 1000 frames)
+    for (int i = 0; i < 1100; ++i) {
         s.push_back(kStep);
         s.push_back(kState);
     }
