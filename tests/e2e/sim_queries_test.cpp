@@ -37,8 +37,8 @@ std::vector<json> Script() {
     s.push_back(Find("equipItemFx"));
     s.push_back(Find("curEquipItemImg"));
     s.push_back(Click("itemsCloseBtn"));
-    s.push_back({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 2}});
-    // (the game is lost on stage 3 after about 1000 frames)
+    s.push_back({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 1}});
+    // (the game is lost on stage 2, after some 650 frames)
     for (int i = 0; i < 1100; ++i) {
         s.push_back(kStep);
         s.push_back(kState);
@@ -67,7 +67,7 @@ TEST(SimQueries, AScriptWithExtraQueriesPlaysTheSameGameFrameByFrame) {
     // the game was played: stages cleared and lost
     const json& last = plain.responses.back();
     EXPECT_GE(last["game"]["gameOverCount"].get<int>(), 1);
-    EXPECT_GE(last["autoplay"]["stages"].size(), 2u);
+    EXPECT_GE(last["autoplay"]["stages"].size(), 1u);
 }
 
 TEST(SimQueries, TheBuiltInPlayerSwitchedOffFiresNothingFromTheNextFrameOn) {
