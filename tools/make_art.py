@@ -622,6 +622,15 @@ def draw_monster(root, k):
     return [cv.save(root, "Sprites/Monsters/" + k)]
 
 
+# Hues near gold: a deadly army of such a boss or monster is red instead, so
+# that gold is worn by the gold army (a good hit) alone.
+GOLD_LIKE_HUES = {"yellow", "orange", "brown", "coral"}
+
+
+def deadly_hue(hue):
+    return HUES["red"] if hue in GOLD_LIKE_HUES else HUES[hue]
+
+
 def army_art(k):
     """(colour, spikes) of an army look: the colour of the boss or monster that grows it."""
     if k == "Army":
@@ -630,9 +639,10 @@ def army_art(k):
         return GOLD, 0
     unit = k[len("Army_"):]
     if unit in MONSTER_ART:
-        return HUES[MONSTER_ART[unit][1]], 5
+        return deadly_hue(MONSTER_ART[unit][1]), 5
     shape, hue, _, cls = look_art(unit)
-    colour = GOLD if shape == "coin" else HUES[hue]
+    # The gold boss's minions are deadly like every other, and not gold either.
+    colour = HUES["red"] if shape == "coin" else deadly_hue(hue)
     return colour, {"legend": 8, "rare": 7}.get(cls, 6)
 
 
@@ -643,8 +653,12 @@ def draw_army(root, k):
     cr = cv.cr
     c = px / 2
     r = 0.3 * content.ARMY_PPU        # the collider's radius
-    if k == "Army_Gold_1":             # a gold coin with a star: a good target
+    if k == "Army_Gold_1":             # a gold coin with a star in a halo: a good target
         glow(cr, GOLD, c, c, px * 0.5, 0.6)
+        circle(cr, c, c, r * 1.22)       # the halo: a bright ring no deadly army has
+        rgba(cr, hexrgb("#fff3b0"), 0.95)
+        cr.set_line_width(3)
+        cr.stroke()
         circle(cr, c, c, r * 1.05)
         fill_outline(cr, GOLD, c, c, r, 2.5)
         star_path(cr, c, c + 0.5, r * 0.62, r * 0.28, 5)

@@ -45,7 +45,9 @@ float Label::DrawnFontSize() const {
 
 const std::vector<RichLine>& Label::Lines() const {
     RichTextStyle style;
-    style.color = m_color;
+    // The runs take the label's colour opaque: its alpha (a translucent label, a
+    // fade) is applied once, over every run, where the label is drawn.
+    style.color = {m_color.r, m_color.g, m_color.b, 1};
     style.size = DrawnFontSize();
     style.material = m_material;
     const bool styleSame = style.color == m_parsedStyle.color && style.size == m_parsedStyle.size &&

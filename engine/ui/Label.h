@@ -39,7 +39,9 @@ public:
     float fontSize() const { return m_fontSize; }
     void SetFontSize(float size);
 
-    // The text as lines of styled runs (without rich text: one run per line).
+    // The text as lines of styled runs (without rich text: one run per line). A
+    // run's colour is the label's, opaque, or its tag's; the label's own alpha
+    // multiplies every run where it is drawn.
     const std::vector<RichLine>& Lines() const;
     // The text as shown: tags removed, lines joined with '\n'.
     std::string PlainText() const;

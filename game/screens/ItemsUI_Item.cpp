@@ -6,6 +6,7 @@
 #include "engine/ui/Label.h"
 #include "game/core/GLOBAL.h"
 #include "game/data/DataManager.h"
+#include "game/profile/UserInfo.h"
 #include "game/screens/ItemsUI.h"
 #include "game/ui/CustomButton.h"
 
@@ -25,6 +26,7 @@ void ItemsUI_Item::VisitFields(engine::Fields& f) {
     f("itemImg", itemImg);
     f("itemClassTxt", itemClassTxt);
     f("btn", btn);
+    f("equippedMark", equippedMark);
 }
 
 void ItemsUI_Item::Awake() {
@@ -49,6 +51,10 @@ void ItemsUI_Item::UpdateUI() {
     engine::Label* caption = itemClassTxt.Get();
     if (img) img->SetSprite(projectileID);
     if (caption) caption->gameObject()->SetActive(true);
+    if (engine::GameObject* mark = equippedMark.Get()) {
+        const UserInfo* user = UserInfo::Instance();
+        mark->SetActive(!isLocked && user && user->CurEquipedProjectileID() == projectileID);
+    }
     if (isLocked) {
         if (img) img->SetColor(kLockedColor);
         if (caption) {

@@ -2,6 +2,8 @@
 // locked item is a dark silhouette with "?"; an unlocked one shows its class
 // ("Normal", "Rare", "Legend") in the class colour. Tapping the cell selects
 // the item on the owning screen (equipping happens when the screen closes).
+// The item the player has equipped carries a mark (a check in its corner), so
+// it is told apart by more than the picture at the top of the screen.
 #pragma once
 #include <string>
 
@@ -25,6 +27,7 @@ public:
     engine::Ref<engine::Image> itemImg;
     engine::Ref<engine::Label> itemClassTxt;
     engine::Ref<CustomButton> btn;
+    engine::ObjectRef equippedMark;  // shown on the equipped item
 
     ::quorvane::ItemsUI* ItemsUI() const;
     int Idx() const { return idx; }
@@ -35,6 +38,7 @@ public:
     // Stores the four values and looks the class up in the item table
     // (Normal for an id the table lacks).
     void SetData(::quorvane::ItemsUI* itemsUI, int idx, const std::string& projectileID, bool isLocked = true);
+    // The sprite, the caption, and the mark when this is the equipped item.
     void UpdateUI();
     // The owner's selection := the item of this cell; the owner redraws.
     void OnClick();

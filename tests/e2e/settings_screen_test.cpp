@@ -95,3 +95,30 @@ TEST(SettingsScreen, ReducedMotionStillsTheHomeScreensEndlessMotion) {
 }
 
 }  // namespace
+
+// The items screen marks the equipped item (a check in its cell's corner),
+// and the mark moves with the equipment.
+TEST(ItemsScreen, TheEquippedItemIsMarked) {
+    const json owner = {{"cmd", "set_profile"},
+                        {"profile",
+                         {{"TutorialFlag", 15},
+                          {"Level", 3},
+                          {"CurEquipedProjID", "PROJ_3"},
+                          {"projectileItemInfos",
+                           {{"PROJ_1", {{"projectileID", "PROJ_1"}, {"isLocked", false}}},
+                            {"PROJ_3", {{"projectileID", "PROJ_3"}, {"isLocked", false}}}}}}}};
+    const auto run = RunSim({"--lang", "en"},
+                            Lines({owner, Step(2.5), Click("itemsBtn"), Step(1), Find("itemCell_0/equippedMark"),
+                                   Find("itemCell_1/equippedMark"), Find("itemCell_2/equippedMark"),
+                                   Click("itemCell_0/btn"), Click("itemsCloseBtn"), Step(1), Click("itemsBtn"), Step(1),
+                                   Find("itemCell_0/equippedMark"), Find("itemCell_2/equippedMark"), kState}));
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_EQ(run.responses.size(), 15u);
+    for (const json& r : run.responses) ASSERT_EQ(r["ok"], true) << r.dump();
+    EXPECT_EQ(run.responses[4]["active"], false);
+    EXPECT_EQ(run.responses[5]["active"], false) << "a locked item is never marked";
+    EXPECT_EQ(run.responses[6]["active"], true) << "PROJ_3, equipped";
+    EXPECT_EQ(run.responses[14]["profile"]["CurEquipedProjID"], "PROJ_1");
+    EXPECT_EQ(run.responses[12]["active"], true) << "the mark moved with the equipment";
+    EXPECT_EQ(run.responses[13]["active"], false);
+}

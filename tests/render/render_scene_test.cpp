@@ -336,6 +336,20 @@ TEST_F(RenderScene, HangulAndLatinTextRendersAndCurvedLinesArch) {
     EXPECT_EQ(LitPixels(Draw(), 0, 0, kWidth, kHeight), 0);
 }
 
+// A translucent label is drawn at its alpha once: white at half alpha over
+// black shows mid grey, not a quarter (the alpha counted again for its runs).
+TEST_F(RenderScene, ATranslucentLabelShowsAtItsOwnAlpha) {
+    MainCamera({0, 0, 0, 1});
+    GameObject* canvas = Canvas_(0);
+    Label* label = Text(canvas, {0, 0}, {1000, 300}, "HHHH", 200);
+    label->SetColor({1, 1, 1, 0.5f});
+    const Picture p = Draw();
+    int brightest = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) brightest = std::max(brightest, Luma(p.At(x, y)));
+    EXPECT_NEAR(brightest, 128, 6);
+}
+
 TEST_F(RenderScene, MasksClipTextAsTheyClipPictures) {
     GameObject* canvas = Canvas_(0);
     // A list window in the middle third of the screen, its line of text longer than the window.
