@@ -353,7 +353,62 @@ class Suite:
         after = self.browser.request({"cmd": "state"})
         self.check(after.get("ok") is False, "the game still answers after its run ended")
 
+    def case_a_driven_page_answers_a_game_as_sim_does(self):
+        # The same requests with the same seed give the same answer lines, byte for byte, in the
+        # page (wasm, its own screen size) and in the desktop build's sim; the last one holds the
+        # stored preferences with the enciphered profile, whose numbers the web build writes with
+        # its own float texts.
+        self.check(self.browser.open(self.url("drive=1&seed=3&offline=1")) == "ready", "the page did not start")
+        lines, answers = [], []
+
+        def ask(req):
+            lines.append(json.dumps(req))
+            answers.append(self.browser.run_async(
+                "window.quorvane.request(arguments[0]).then(done, (e) => done('rejected: ' + e));", lines[-1]))
+            return json.loads(answers[-1])
+
+        while not ("L" in (ask({"cmd": "state"}).get("curStep") or "")):
+            ask({"cmd": "step", "frames": 6})
+        ask({"cmd": "step", "frames": 180})
+        ask({"cmd": "click", "name": "gameStartBtn"})
+        ask({"cmd": "autoplay", "on": True, "maxStage": 2})
+        for _ in range(MAX_PLAY_FRAMES // 120):
+            if ask({"cmd": "state"})["uiMode"] == 2:
+                break
+            ask({"cmd": "step", "frames": 120})
+        sim = subprocess.run([self.args.game, "sim", "--seed", "3"], input="\n".join(lines) + "\n",
+                             capture_output=True, text=True, timeout=300)
+        expected = sim.stdout.splitlines()
+        self.check(len(expected) == len(answers), "sim answered %d lines to %d requests" % (len(expected), len(lines)))
+        if answers != expected:
+            with open(os.path.join(self.tmp, "page-answers.txt"), "w") as f:
+                f.write("\n".join(answers) + "\n")
+            with open(os.path.join(self.tmp, "sim-answers.txt"), "w") as f:
+                f.write("\n".join(expected) + "\n")
+            with open(os.path.join(self.tmp, "requests.txt"), "w") as f:
+                f.write("\n".join(lines) + "\n")
+        for n, (got, want) in enumerate(zip(answers, expected)):
+            at = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+            self.check(got == want, "request %d (%s): from character %d on the page answered\n  ...%s\nwhere sim answered\n  ...%s"
+                       % (n + 1, lines[n], at, got[max(0, at - 200):at + 200], want[max(0, at - 200):at + 200]))
+        self.check(json.loads(answers[-1])["uiMode"] == 2, "the game did not reach the result screen")
+
+    def case_a_failed_browser_write_is_told_to_the_player(self):
+        self.check(self.browser.open(self.url("drive=1&offline=1")) == "ready", "the page did not start")
+        self.settle()
+        # The browser refuses every write from now on, as a full or forbidden storage does.
+        self.browser.d.execute_script(
+            "FS.syncfs = (populate, done) => setTimeout(() => done(new Error('QuotaExceededError')), 0);")
+        self.check(self.browser.request({"cmd": "set_profile", "profile": {"Coin": 77}}).get("ok"), "set_profile failed")
+        self.browser.stored()
+        self.browser.request({"cmd": "step", "frames": 2})
+        box = self.state()["overlay"]["messageBox"]
+        self.check(box["open"] and "QuotaExceededError" in box["message"],
+                   "the failed write did not reach the player: %s" % box)
+
     CASES = ["case_touch_start_plays_to_result_and_reload_keeps_coins",
+             "case_a_failed_browser_write_is_told_to_the_player",
+             "case_a_driven_page_answers_a_game_as_sim_does",
              "case_phone_viewport_shows_the_whole_game_as_the_desktop_draws_it",
              "case_signed_in_result_reaches_the_server",
              "case_offline_the_cached_page_starts_and_plays",
