@@ -31,7 +31,7 @@
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
 #include "game/online/UrlOpener.h"
-#include "game/ui/UIManager_Overlay.h"
+#include "engine/prefs/Prefs.h"
 
 namespace {
 
@@ -219,14 +219,14 @@ EMSCRIPTEN_KEEPALIVE void qv_visible(int visible) {
     page.visible = visible != 0;
 }
 
-// Writing the data to IndexedDB failed: told to the player as a failed save is.
+// Writing the data to IndexedDB failed: told to the player as a failed save is
+// (the game's save notice, in the overlay's message box), and on the console.
 EMSCRIPTEN_KEEPALIVE void qv_storage_failed(const char* message) {
-    const std::string text = std::string("the game's data could not be kept in this browser: ") + (message ? message : "");
-    engine::ReportProblem("quorvane: " + text);
-    if (ThePage().app && !ThePage().ended)
-        quorvane::UIManager_Overlay::ShowMessageBoxUI("Quorvane", text, std::string("OK"), [] {
-            if (auto* box = quorvane::UIManager_Overlay::GetMessageBoxUI()) box->Close();
-        });
+    const std::string why = message ? message : "";
+    engine::ReportProblem("quorvane: the game's data could not be written to the browser's storage: " + why);
+    if (ThePage().ended) return;
+    if (engine::Prefs* prefs = engine::Prefs::Current())
+        prefs->TellPlayer({engine::SaveProblem::Kind::NotWritten, "the browser's storage", "", why});
 }
 
 }  // extern "C"

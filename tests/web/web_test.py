@@ -401,7 +401,8 @@ class Suite:
             "FS.syncfs = (populate, done) => setTimeout(() => done(new Error('QuotaExceededError')), 0);")
         self.check(self.browser.request({"cmd": "set_profile", "profile": {"Coin": 77}}).get("ok"), "set_profile failed")
         self.browser.stored()
-        self.browser.request({"cmd": "step", "frames": 2})
+        # The game tells it at a calm moment: on the home screen, half a second on.
+        self.browser.request({"cmd": "step", "frames": 40})
         box = self.state()["overlay"]["messageBox"]
         self.check(box["open"] and "QuotaExceededError" in box["message"],
                    "the failed write did not reach the player: %s" % box)
