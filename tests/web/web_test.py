@@ -252,12 +252,10 @@ class Suite:
         histogram = diff.histogram()
         mean = sum(v * n for v, n in enumerate(histogram)) / (w * h)
         far = sum(histogram[49:]) / (w * h)
-        if mean >= 6 or far >= 0.03:
-            page.save(os.path.join(self.tmp, "page.png"))
         # WebGL and SDL's software renderer filter edges differently; the picture is the same.
         self.check(mean < 6 and far < 0.03,
                    "the page's picture differs from the desktop's: mean difference %.2f, %.1f %% of the pixels "
-                   "by more than 48 (pictures in %s)" % (mean, 100 * far, self.tmp))
+                   "by more than 48" % (mean, 100 * far))
         # Letterboxed: the bars above and below the game are black, so nothing of it is cut off.
         for box in ((0, 0, cw, y0), (0, y0 + h, cw, ch)):
             if box[3] > box[1]:
@@ -434,12 +432,18 @@ class Suite:
                         print("    console: " + line)
                 finally:
                     self.browser.quit()
+                    if not self.args.keep:
+                        shutil.rmtree(profile, ignore_errors=True)
         finally:
             self.server.stop()
-            if self.failed == 0 and not self.args.keep:
-                shutil.rmtree(self.tmp, ignore_errors=True)
-            else:
+            if self.failed:
+                with contextlib.suppress(OSError), open(os.path.join(self.tmp, "server.log"), errors="replace") as f:
+                    for line in f.read().splitlines()[-20:]:
+                        print("    server: " + line)
+            if self.args.keep:
                 print("web: the browser profiles and the server's log are in " + self.tmp)
+            else:
+                shutil.rmtree(self.tmp, ignore_errors=True)
         print("web: %d passed, %d failed" % (self.passed, self.failed))
         return 1 if self.failed else 0
 

@@ -17,6 +17,9 @@
 // - a service worker (sw.js) keeps the build for offline play.
 'use strict';
 (function () {
+  // The build's stamp (scripts/web writes it): the game's files are asked for with it, so a
+  // browser's cached copy of an older build is never mixed with this one.
+  const BUILD = '@BUILD@';
   const screen = document.getElementById('screen');
   const message = document.getElementById('message');
   const bar = document.getElementById('bar');
@@ -93,6 +96,7 @@
 
   window.Module = {
     canvas,
+    locateFile: (path, prefix) => (prefix || '') + path + '?v=' + BUILD,
     arguments: args,
     noExitRuntime: true,
     print: (text) => console.log(text),
@@ -188,7 +192,7 @@
   function load() {
     show('Loading…', true);
     const script = document.createElement('script');
-    script.src = 'quorvane.js';
+    script.src = 'quorvane.js?v=' + BUILD;
     script.onerror = () => fail('The game could not be downloaded.');
     document.body.appendChild(script);
   }
