@@ -207,9 +207,9 @@ EMSCRIPTEN_KEEPALIVE void qv_back() {
     if (ThePage().platform) ThePage().platform->QueueBackKey();
 }
 
-// Space on the page: a tap at the centre.
-EMSCRIPTEN_KEEPALIVE void qv_tap_center() {
-    if (ThePage().platform) ThePage().platform->TapCenter();
+// A key on the page (WebPlatform::Key): Enter or Space, an arrow, Tab or Shift+Tab.
+EMSCRIPTEN_KEEPALIVE void qv_key(int key) {
+    if (ThePage().platform) ThePage().platform->PressKey(key);
 }
 
 // The tab went to the background (0) or came back (1).

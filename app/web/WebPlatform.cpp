@@ -95,9 +95,18 @@ void WebPlatform::PumpEvents() {
     if (fit.w != m_area.w || fit.h != m_area.h || fit.x != m_area.x || fit.y != m_area.y) UpdateArea();
 }
 
-void WebPlatform::TapCenter() {
+void WebPlatform::PressKey(int key) {
     m_hadInput = true;
-    QueueTap({static_cast<float>(m_area.w) / 2, static_cast<float>(m_area.h) / 2});
+    switch (key) {
+        case kSubmit: QueueSubmit(); break;
+        case kUp: QueueNavigation(engine::Navigation::Up); break;
+        case kDown: QueueNavigation(engine::Navigation::Down); break;
+        case kLeft: QueueNavigation(engine::Navigation::Left); break;
+        case kRight: QueueNavigation(engine::Navigation::Right); break;
+        case kNext: QueueNavigation(engine::Navigation::Next); break;
+        case kPrevious: QueueNavigation(engine::Navigation::Previous); break;
+        default: break;
+    }
 }
 
 bool WebPlatform::OpenURL(const std::string& url) {

@@ -5,8 +5,9 @@
 // the game's screen is its largest 9:16 area, centred, with black bars.
 // PumpEvents turns the browser's input, as SDL reports it, into queued input
 // for the next frame: the left button and touch (one touch is one tap) are the
-// primary pointer. The page's keys (Space taps at the centre, Escape is the
-// back key) come through TapCenter and QueueBackKey.
+// primary pointer. The page's keys come through PressKey (Enter and Space
+// press the focused button, else tap; the arrows and Tab move the focus) and
+// QueueBackKey (Escape, the browser's back gesture), as the desktop's do.
 #pragma once
 #include <string>
 
@@ -28,8 +29,9 @@ public:
     // Reads the browser's input since the last call into the next frame's input,
     // and follows the canvas's size.
     void PumpEvents();
-    // Space: a tap at the centre of the game's screen in the next frame.
-    void TapCenter();
+    // A key of the page for the next frame (the page's numbers, web/page/page.js).
+    enum Key { kSubmit = 1, kUp, kDown, kLeft, kRight, kNext, kPrevious };
+    void PressKey(int key);
     bool OpenURL(const std::string& url) override;
     std::string OperatingSystem() const override { return "Web"; }
     std::string DeviceModel() const override { return "Browser"; }

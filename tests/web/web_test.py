@@ -26,6 +26,7 @@ from PIL import Image, ImageChops
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.keys import Keys
 
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True}
 # Frames the built-in player may take from START to the result screen (two minutes of play at most).
@@ -405,7 +406,22 @@ class Suite:
         self.check(box["open"] and "QuotaExceededError" in box["message"],
                    "the failed write did not reach the player: %s" % box)
 
+    def case_space_and_escape_are_the_keys_of_the_desktop(self):
+        self.check(self.browser.open(self.url("drive=1&offline=1")) == "ready", "the page did not start")
+        self.settle()
+        self.browser.request({"cmd": "step", "frames": 180})
+        keys = webdriver.ActionChains(self.browser.d)
+        # Space presses the focused button: on the home screen, START.
+        keys.send_keys(" ").perform()
+        self.browser.request({"cmd": "step", "frames": 2})
+        self.check(self.state()["uiMode"] == 1, "Space on the home screen did not start a game")
+        # Escape is the back key: in play it asks whether to quit.
+        keys.send_keys(Keys.ESCAPE).perform()
+        self.browser.request({"cmd": "step", "frames": 30})
+        self.check(self.state()["overlay"]["messageBox"]["open"], "Escape in play did not open the quit prompt")
+
     CASES = ["case_touch_start_plays_to_result_and_reload_keeps_coins",
+             "case_space_and_escape_are_the_keys_of_the_desktop",
              "case_a_failed_browser_write_is_told_to_the_player",
              "case_a_driven_page_answers_a_game_as_sim_does",
              "case_phone_viewport_shows_the_whole_game_as_the_desktop_draws_it",

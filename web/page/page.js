@@ -5,8 +5,9 @@
 // - the data directory /data lives in IndexedDB (IDBFS): read before the
 //   game starts, written through whenever the game saved (the game asks,
 //   Module.qvPersist) and when the page is hidden or left;
-// - input: the canvas's touches and mouse reach the game through SDL; Space
-//   taps, Escape and the browser's back gesture are the back key;
+// - input: the canvas's touches and mouse reach the game through SDL; Enter
+//   and Space press the focused button (else tap), the arrows and Tab move the
+//   focus, Escape and the browser's back gesture are the back key;
 // - sound starts with the first touch or key, as browsers require; a tab in
 //   the background gets no frames, so the game clock stands still there;
 // - window.quorvane.request(line) answers one automation-protocol line (as
@@ -156,8 +157,12 @@
   window.addEventListener('keydown', (e) => {
     firstInput();
     if (!started || ended) return;
+    if (e.repeat) return;
+    // Escape is the back key; Enter and Space press the focused button (else tap), the arrows
+    // and Tab move the focus, as on the desktop (the numbers of WebPlatform::Key).
+    const keys = {Enter: 1, ' ': 1, ArrowUp: 2, ArrowDown: 3, ArrowLeft: 4, ArrowRight: 5, Tab: e.shiftKey ? 7 : 6};
     if (e.key === 'Escape') { e.preventDefault(); Module._qv_back(); }
-    else if (e.key === ' ' && !e.repeat) { e.preventDefault(); Module._qv_tap_center(); }
+    else if (e.key in keys) { e.preventDefault(); Module._qv_key(keys[e.key]); }
   });
   // The back gesture: a history entry of our own that the gesture takes back.
   let armed = false;
