@@ -135,11 +135,13 @@ void EndRun() {
     EM_ASM({ if (Module.qvEnded) Module.qvEnded($0 ? "" : UTF8ToString($1)); }, saved, why.c_str());
 }
 
-// Sound starts at the first input, as browsers allow (the page resumes the
-// audio context on the same touch).
-void StartSoundOnFirstInput() {
+// Sound starts at the first input, as browsers allow: from the page's own
+// handler of that touch or key where it can (qv_input), so that the audio
+// context is made inside the gesture, which every browser lets play, else from
+// the first frame that sees the input.
+void StartSoundOnFirstInput(bool inGesture = false) {
     Page& page = ThePage();
-    if (page.soundTried || !page.platform->HadInput()) return;
+    if (page.soundTried || !page.app || page.ended || (!inGesture && !page.platform->HadInput())) return;
     page.soundTried = true;
     std::string noSound;
     if (auto audio = engine::SdlAudio::Open(&noSound))
@@ -206,6 +208,9 @@ EMSCRIPTEN_KEEPALIVE const char* qv_request(const char* line) {
 EMSCRIPTEN_KEEPALIVE void qv_back() {
     if (ThePage().platform) ThePage().platform->QueueBackKey();
 }
+
+// The page's handler of a touch, a click or a key, as the browser calls it.
+EMSCRIPTEN_KEEPALIVE void qv_input() { StartSoundOnFirstInput(true); }
 
 // A key on the page (WebPlatform::Key): Enter or Space, an arrow, Tab or Shift+Tab.
 EMSCRIPTEN_KEEPALIVE void qv_key(int key) {

@@ -222,6 +222,12 @@ class Suite:
         self.check(self.settle()["uiMode"] == 0, "the page does not open on the home screen")
         self.browser.request({"cmd": "step", "frames": 180})  # the home screen's pop-ins
         self.start_by_touch()
+        # The first touch started the sound (the page's audio context plays).
+        sound = self.browser.run_async(
+            "const c = Module.SDL2 && Module.SDL2.audioContext;"
+            "if (!c || c.state === 'running') done(c ? c.state : 'none');"
+            "else c.addEventListener('statechange', () => done(c.state), {once: true});")
+        self.check(sound == "running", "the sound did not start with the first touch (%s)" % sound)
         self.play_to_result()
         coins = self.state()["profile"]["Coin"]
         self.check(coins > 0, "the game paid no coins")

@@ -147,13 +147,18 @@
   // --- input the canvas does not give SDL ------------------------------------------------------
   let sound = false;
   function firstInput() {
-    // Browsers start sound only from a touch or a key.
+    // Browsers start sound only from a touch or a key: the game opens its sound output here,
+    // inside the handler of the first one.
+    if (started && !ended) Module._qv_input();
     const sdl = Module.SDL2;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') sdl.audioContext.resume();
     if (!sound && sdl && sdl.audioContext) sound = true;
     armBack();
   }
+  // (A finger's touch activates the page only when it lifts: the sound resumes then.)
   window.addEventListener('pointerdown', firstInput, true);
+  window.addEventListener('pointerup', firstInput, true);
+  window.addEventListener('touchend', firstInput, true);
   window.addEventListener('keydown', (e) => {
     firstInput();
     if (!started || ended) return;
