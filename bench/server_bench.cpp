@@ -29,6 +29,8 @@
 using namespace qvtest;
 using Clock = std::chrono::steady_clock;
 
+bool RunReplayCheckBench();
+
 namespace {
 
 struct Figures {
@@ -287,5 +289,6 @@ int main(int argc, char** argv) {
     server->Terminate();
     raw.reset();
     RemoveTree(dir);
-    return 0;
+    // A result confirmed by playing its replay (bench/server_replay_bench.cpp).
+    return RunReplayCheckBench() ? 0 : 1;
 }

@@ -19,6 +19,7 @@
 
 #include "server/Db.h"
 #include "server/Log.h"
+#include "server/ReplayCheck.h"
 #include "server/Rules.h"
 #include "server/Schema.h"
 #include "server/Service.h"
@@ -169,6 +170,11 @@ int main(int argc, char** argv) {
 
     RaiseDescriptorLimit();
     Service service(*db, rules, salt, opt);
+    // A result that sends its game's replay is confirmed by playing it (docs/REPLAY.md).
+    ReplayChecker replays(opt.assetsDir);
+    if (replays.Ready()) LogInfo("replays are checked with the game of " + opt.assetsDir);
+    else LogError("replays cannot be checked, so results that send one are refused: " + replays.StartError());
+    service.SetResultConfirmation(ReplayConfirmation(replays, static_cast<double>(rules.Config().MaxGameClockRate)));
     opt.http.workers = opt.threads;
     HttpServer http(
         opt.http, [&service](const HttpRequest& r) { return service.Handle(r); }, &Service::Refusal,

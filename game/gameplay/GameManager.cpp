@@ -211,11 +211,30 @@ std::string GameManager::ClassicGameOverEventName(int stageLevel) {
 void GameManager::StartClassicGame() {
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
-    NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     // One cycle at a time: a second start (a double tap) replaces the first.
     StopAllRoutines();
-    ReplaySystem::OnGameStarted();
-    StartRoutine(GameCycle_Normal(false));
+    BeginGame([](GameManager& gm) { gm.StartRoutine(gm.GameCycle_Normal(false)); });
+}
+
+void GameManager::BeginGame(std::function<void(GameManager&)> startCycle) {
+    // Signed in, the server opens the game and gives it its seed, which decides
+    // the game (its replay is checked against it): the cycle starts with the
+    // answer, behind the screen lock. Offline the answer comes at once and the
+    // game goes on from the random source as it stands.
+    const engine::Ref<GameManager> self(this);
+    const int serial = ++startSerial;
+    const bool waits = NetworkManager::IsClientLoggedIn();
+    if (waits) UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    NetworkManager::StartGame(CurGameMode, CurChallengeId, CurChallengeSetIdx,
+                              [self, serial, waits, startCycle](const std::string& result, const std::string& gameId, int seed) {
+                                  GameManager* gm = self.Get();
+                                  // A later start (or the end of the game) has replaced this one.
+                                  if (!gm || serial != gm->startSerial || !gm->IsPlaying) return;
+                                  if (waits) UIManager_Overlay::HideScreenLockUI();
+                                  if (result == NetworkManager::RESULT_SUCCESS) engine::Random::Seed(static_cast<uint64_t>(seed));
+                                  ReplaySystem::OnGameStarted(gameId);
+                                  startCycle(*gm);
+                              });
 }
 
 bool GameManager::StartChallengeGame(const std::string& challengeDataId, int startChallengeSetIdx) {
@@ -235,11 +254,9 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
         CurGameMode = EGameMode::Challenge;
         CurChallengeId = challengeDataId;
         IsPlaying = true;
-        NetworkManager::StartGame(EGameMode::Challenge, CurChallengeId, CurChallengeSetIdx, nullptr);
         // One cycle at a time, as with a classic start.
         StopAllRoutines();
-        ReplaySystem::OnGameStarted();
-        StartRoutine(GameCycle_Challenge(false));
+        BeginGame([](GameManager& gm) { gm.StartRoutine(gm.GameCycle_Challenge(false)); });
         return true;
     }
     // 4. (a negative index is as much out of the sets as one past the last)
@@ -264,10 +281,8 @@ void GameManager::RetryGame() {
     }
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
-    NetworkManager::StartGame(EGameMode::Classic, "", 0, nullptr);
     StopAllRoutines();
-    ReplaySystem::OnGameStarted();
-    StartRoutine(GameCycle_Normal(false));
+    BeginGame([](GameManager& gm) { gm.StartRoutine(gm.GameCycle_Normal(false)); });
 }
 
 void GameManager::EndGameProc() {

@@ -9,6 +9,7 @@
 // character refuses to fire, a projectile in flight is removed at its next
 // frame or physics step, and a contact it makes is ignored.
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -161,6 +162,9 @@ protected:
     void Awake() override;
 
 private:
+    // The start of a new game: the server's game id and seed (signed in), the
+    // replay's start, then `startCycle`.
+    void BeginGame(std::function<void(GameManager&)> startCycle);
     // The panels of the game UI manager, or none without one.
     static UIManager_Game* GameUI();
     // The coin display shows the player's coins, without animation.
@@ -265,6 +269,7 @@ private:
     std::shared_ptr<MonsterData> curMonsterData;
     engine::Tween scorePunchTween;
     int gameOverCount = 0;
+    int startSerial = 0;  // counts BeginGame calls: an answer to an older one is not taken
 };
 
 }  // namespace quorvane

@@ -480,6 +480,16 @@ int DeviceSeed() {
     return static_cast<int>(device() & 0x7fffffff);
 }
 
+// A game's report carries its replay ("replay", the file as Base64), which the
+// server plays to confirm what the game earned; none when the game was not
+// recorded to its end (or is not the one the server opened).
+void AttachReplay(nlohmann::json& args, const std::string& gameId) {
+    const ReplaySystem* replays = ReplaySystem::Current();
+    if (gameId.empty() || !replays) return;
+    if (const std::optional<Replay>& last = replays->LastRecorded(); last && last->gameId == gameId)
+        args["replay"] = last->ToBase64();
+}
+
 // A whole-number member of an answer that fits the profile's numbers; false
 // when it is missing or of another type.
 bool ReadInt(const nlohmann::json* obj, const char* key, int& out) {
@@ -649,7 +659,10 @@ void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
     if (IsClientLoggedIn()) {
         nlohmann::json args = {{"coin", takeGold}};
         if (!s_game.reported && s_game.mode == EGameMode::Challenge)
-            if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) args["gameId"] = gameId;
+            if (const std::string gameId = TakeGameIdForReport(); !gameId.empty()) {
+                args["gameId"] = gameId;
+                AttachReplay(args, gameId);
+            }
         Execute("AddCoin", args, [callback, args](const nlohmann::json* result, const BackendError* error) {
             int coin = 0;
             if (!error && ReadInt(result, "coin", coin)) {
@@ -709,6 +722,7 @@ void NetworkManager::GameResultProc_Classic(int takeCoin, int score, int stage, 
         nlohmann::json args = {{"coin", takeCoin}, {"bossIds", bossIds}, {"addExpRatio", TotalExpRatio(utcNow)}};
         // Added members: the game the result is of, and its score and stage for the leaderboards.
         if (!gameId.empty()) args["gameId"] = gameId;
+        AttachReplay(args, gameId);
         args["score"] = score;
         args["stage"] = stage;
         Execute("gameResultProc", args, [callback, args](const nlohmann::json* result, const BackendError* error) {
@@ -744,6 +758,7 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
                                {"clearedBossId", clearedBossId},
                                {"addExpRatio", TotalExpRatio(utcNow)}};
         if (!gameId.empty()) args["gameId"] = gameId;
+        AttachReplay(args, gameId);
         Execute("gameResultProc_challenge", args,
                 [callback, challengeId, clearedStageLv, args](const nlohmann::json* result, const BackendError* error) {
                     GameResultValues values;

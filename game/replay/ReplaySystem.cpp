@@ -106,7 +106,7 @@ uint32_t ReplaySystem::FrameSinceStart() const {
 
 // --- recording ----------------------------------------------------------------------
 
-void ReplaySystem::OnGameStarted() {
+void ReplaySystem::OnGameStarted(const std::string& gameId) {
     ReplaySystem* self = g_current;
     if (!self) return;
     if (self->m_status.state == Playback::Playing) {
@@ -117,14 +117,15 @@ void ReplaySystem::OnGameStarted() {
         return;
     }
     if (IsPlayingBack() || !self->m_recordingOn) return;
-    self->RecordStart();
+    self->RecordStart(gameId);
 }
 
-void ReplaySystem::RecordStart() {
+void ReplaySystem::RecordStart(const std::string& gameId) {
     GameManager* gm = GameManager::Instance();
     UserInfo* user = UserInfo::Instance();
     if (!gm || !user || !user->data) return;
     Replay r;
+    r.gameId = gameId;
     r.mode = gm->CurGameMode;
     if (r.mode == EGameMode::Challenge) {
         r.challengeId = gm->CurChallengeId;
@@ -152,10 +153,6 @@ void ReplaySystem::RecordStart() {
     m_awaitAfterStart = true;
     m_seenStage = -1;
     m_seenGameOvers = gm->GameOverCount();
-}
-
-void ReplaySystem::SetGameId(const std::string& gameId) {
-    if (m_rec) m_rec->gameId = gameId;
 }
 
 void ReplaySystem::RecordClick(engine::GameObject* button) {

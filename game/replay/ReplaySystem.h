@@ -45,8 +45,9 @@ public:
     static ReplaySystem* Current();
 
     // --- the game's seams (GameManager) ---
-    // A game has started (classic, or a challenge stage set); its random source is as it will play.
-    static void OnGameStarted();
+    // A game has started (classic, or a challenge stage set); its random source
+    // is as it will play. `gameId`: the game server's id of it ("" offline).
+    static void OnGameStarted(const std::string& gameId = "");
     // The game has come to its end with its result. True while a replay plays
     // back: the game stops there and reports nothing.
     static bool OnGameEnded(ReplayResult::End end);
@@ -62,8 +63,6 @@ public:
     // The last game recorded to its end, and the file it went to (empty when not stored).
     const std::optional<Replay>& LastRecorded() const { return m_last; }
     const std::filesystem::path& LastStoredFile() const { return m_lastFile; }
-    // The game server's id of the game being recorded (given when the server starts it).
-    void SetGameId(const std::string& gameId);
 
     // --- playing back ---
     enum class Playback { Idle, Waiting, Playing, Matched, Differed, Stopped };
@@ -107,7 +106,7 @@ private:
     ReplayPhase CurrentPhase() const;
     uint32_t FrameSinceStart() const;
 
-    void RecordStart();
+    void RecordStart(const std::string& gameId);
     void RecordClick(engine::GameObject* button);
     void ObserveStages(std::vector<ReplayCheckpoint>& into);
     void FinishRecording(ReplayResult::End end);

@@ -1,19 +1,22 @@
 // The same replay, the same game on every build: games the built-in player
 // plays as the solvability checks do (a classic game from a new profile, its
 // tutorials included; a challenge's first set) are recorded in the sim, then
-// played back in the sim and in the window (`quorvane replay` under Xvfb),
-// and the state digest of every frame must agree.
+// played back in the sim, in the window (`quorvane replay` under Xvfb) and
+// in the game server's checker, and the state digest of every frame must agree.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "game/replay/StateDigest.h"
+#include "server/ReplayCheck.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/SimProcess.h"
 
@@ -89,6 +92,26 @@ TEST(ReplayBuilds, TheWindowPlaysEveryFrameOfARecordedGameAsTheSimDoes) {
         for (std::string line; std::getline(in, line);) window.push_back(line);
         ASSERT_EQ(window.size(), sim.size());
         for (size_t f = 0; f < sim.size(); ++f) ASSERT_EQ(window[f], sim[f]) << "the window parts from the sim at frame " << f;
+    }
+}
+
+// The server's checker plays in this process, with the game's own code built into the server.
+TEST(ReplayBuilds, TheServersCheckerPlaysEveryFrameOfARecordedGameAsTheSimDoes) {
+    testing_support::TempDir dir;
+    qvserver::ReplayChecker checker(QV_SOURCE_ASSETS);
+    ASSERT_TRUE(checker.Ready()) << checker.StartError();
+    for (const fs::path& file : RecordGames(dir.path())) {
+        SCOPED_TRACE(file.filename().string());
+        const std::vector<std::string> sim = SimDigests(file);
+        ASSERT_GT(sim.size(), 300u);
+        std::ifstream in(file, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> server;
+        const qvserver::ReplayVerdict verdict =
+            checker.Play(bytes, [&](uint32_t, uint64_t digest) { server.push_back(quorvane::StateDigest::Hex(digest)); });
+        ASSERT_TRUE(verdict.confirmed) << verdict.difference;
+        ASSERT_EQ(server.size(), sim.size());
+        for (size_t f = 0; f < sim.size(); ++f) ASSERT_EQ(server[f], sim[f]) << "the server parts from the sim at frame " << f;
     }
 }
 

@@ -342,6 +342,11 @@ TEST_F(ChallengeCycle, SignedInTheSetIsReportedOnlyOnceTheServerTimeHasCome) {
     HeldBackend* backend = owned.get();
     NetworkManager::SetBackendClient(std::move(owned));
     ASSERT_TRUE(gm->StartChallengeGame(kId, 4));
+    // Signed in, the game starts with the server's opening of it (its seed decides the game).
+    ASSERT_EQ(backend->starts.size(), 1u);
+    EXPECT_FALSE(WaitForPlay(120)) << "the cycle waits for the server's opening";
+    const nlohmann::json opened = {{"gameId", "0123456789abcdef"}, {"seed", 12345}};
+    backend->starts[0].callback(&opened, nullptr);
     ClearSet();
     ASSERT_TRUE(RunUntil([this] { return ui->IngameBossClearUI()->isOpened(); }));
     ASSERT_EQ(backend->timeCalls.size(), 1u) << "the time is asked for at the clear";
