@@ -48,6 +48,14 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
             c.Given.insert(key);
             continue;
         }
+        if (key == "review_url") {
+            const std::string url = it->is_string() ? it->get<std::string>() : std::string();
+            if (!it->is_string() || url.size() > 512 || (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0))
+                return fail(key + ": expected an http:// or https:// address of at most 512 characters");
+            c.ReviewUrl = url;
+            c.Given.insert(key);
+            continue;
+        }
         if (key == "SecretHashIterations") {
             if (!it->is_number_integer() || it->get<int64_t>() < 1000 || it->get<int64_t>() > 10000000)
                 return fail(key + ": expected a whole number from 1000 to 10000000");

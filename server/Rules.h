@@ -18,6 +18,7 @@ namespace qvserver {
 struct TitleConfig {
     std::string TitleId = "QUORVANE";
     std::string MinAppVersion = "1.0";  // title data "min_app_version"
+    std::string ReviewUrl;              // title data "review_url": where the game's review button leads ("" none)
     int64_t StartingCoins = 0;          // "CO" balance of a new player
     int64_t ItemRandomUnlockPrice = 100;
     int64_t ItemRandomUnlockPrice1000 = 1000;

@@ -158,13 +158,15 @@ Json Service::Payload(DbConn& c, const std::string& playerId, const Json& params
         Json data = Json::object();
         const Json* keys = Member(params, "TitleDataKeys");
         if (keys && !keys->is_array()) throw BadParams("InfoRequestParameters.TitleDataKeys: expected an array of texts");
-        bool wanted = !keys;
+        bool wanted = !keys, wantedReview = !keys;
         if (keys)
             for (const auto& k : *keys) {
                 if (!k.is_string()) throw BadParams("InfoRequestParameters.TitleDataKeys: expected an array of texts");
                 wanted = wanted || k.get<std::string>() == "min_app_version";
+                wantedReview = wantedReview || k.get<std::string>() == "review_url";
             }
         if (wanted) data["min_app_version"] = m_rules.Config().MinAppVersion;
+        if (wantedReview && !m_rules.Config().ReviewUrl.empty()) data["review_url"] = m_rules.Config().ReviewUrl;
         out["TitleData"] = data;
     }
     if (Flag(params, "GetUserData", false)) {

@@ -469,6 +469,10 @@ void GameManager::OfferReviewReward() {
     UserInfo* user = UserInfo::Instance();
     if (!user || user->IsClearedUserEvent(EUserEventFlag::ReviewReward) || user->CurLevel() < 2 || StageLevel < 6)
         return;
+    // The review page is the title's own (the settings file's or the game server's);
+    // with none known there is nothing to review at, and the offer waits for one.
+    const std::string reviewPage = UrlOpener::ReviewPageUrl();
+    if (reviewPage.empty()) return;
     // 1. the offer counts as made before the player answers
     NetworkManager::SetUserEventFlag(EUserEventFlag::ReviewReward, nullptr);
     user->SaveToLocal();
@@ -480,8 +484,8 @@ void GameManager::OfferReviewReward() {
     UIManager_Overlay::ShowMessageBoxUI(
         Term("Common/알림"), Term("Message/10"), yesLabel,
         // 3. yes: the store page, then the reward
-        [self, reward] {
-            UrlOpener::Open(GameSettingManager::StorePageUrl());
+        [self, reward, reviewPage] {
+            UrlOpener::Open(reviewPage);
             if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
             UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
             NetworkManager::AddGold(reward, [self, reward](const std::string& result) {

@@ -1,5 +1,7 @@
 #include "game/hud/IngameResultUI.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/scene/ComponentRegistry.h"
@@ -28,6 +30,7 @@ void IngameResultUI::VisitFields(engine::Fields& f) {
     f("stagePannelRtf", stagePannelRtf);
     f("curStageTxt", curStageTxt);
     f("curScoreTxt", curScoreTxt);
+    f("bestScoreTxt", bestScoreTxt);
     f("retryBtn", retryBtn);
     f("adsRewardBtn", adsRewardBtn);
     f("homeBtn", homeBtn);
@@ -58,6 +61,13 @@ void IngameResultUI::SetData(int curStage, int curScore) {
     CurStageName = "STAGE " + std::to_string(curStage);
     if (engine::Label* txt = curStageTxt.Get()) txt->SetText("");
     if (engine::Label* txt = curScoreTxt.Get()) txt->SetText(std::to_string(curScore));
+    // The best classic score beside it (the game's end has already raised it to this score if higher).
+    if (engine::Label* best = bestScoreTxt.Get()) {
+        const GameManager* gm = GameManager::Instance();
+        const int bestScore = std::max(gm ? gm->MaxScore : 0, curScore);
+        best->SetText(engine::Localization::Format(engine::Localization::Term(kBestScoreTerm), {std::to_string(bestScore)}));
+        best->gameObject()->SetActive(true);
+    }
 }
 
 void IngameResultUI::SetChallengeData(int curStage, int curScore) {
@@ -69,6 +79,8 @@ void IngameResultUI::SetChallengeData(int curStage, int curScore) {
     CurStageName = "CHALLENGE " + std::to_string(index / perSet + 1);
     if (engine::Label* txt = curStageTxt.Get()) txt->SetText("");
     if (engine::Label* txt = curScoreTxt.Get()) txt->SetText(std::to_string(curScore));
+    // The best score is the classic game's: it does not belong to a challenge's set.
+    if (engine::Label* best = bestScoreTxt.Get()) best->gameObject()->SetActive(false);
 }
 
 void IngameResultUI::KillTweens() {

@@ -1,6 +1,6 @@
-// The end-of-game screen: the stage reached and the score, buttons to retry
-// or go home, and from stage 4 on a rewarded video that pays
-// VideoAdsRewardAmount coins.
+// The end-of-game screen: the stage reached and the score (and, after a
+// classic game, the best score), buttons to retry or go home, and from stage
+// 4 on a rewarded video that pays VideoAdsRewardAmount coins.
 #pragma once
 #include <string>
 #include <vector>
@@ -22,11 +22,13 @@ class CustomButton;
 
 class IngameResultUI : public UIBase {
 public:
+    static constexpr const char* kBestScoreTerm = "UI/BestScoreValue";
     // Designer-set.
     engine::Ref<engine::RectTransform> scorePannelRtf;
     engine::Ref<engine::RectTransform> stagePannelRtf;
     engine::Ref<engine::Label> curStageTxt;
     engine::Ref<engine::Label> curScoreTxt;
+    engine::Ref<engine::Label> bestScoreTxt;  // "BEST {0}" after a classic game; hidden after a challenge
     engine::Ref<CustomButton> retryBtn;
     engine::Ref<CustomButton> adsRewardBtn;
     engine::Ref<CustomButton> homeBtn;

@@ -178,6 +178,12 @@ bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginVal
         if (!min->is_string()) return wrong("TitleData.min_app_version is not a text");
         v.minAppVersion = min->get<std::string>();
     }
+    if (const nlohmann::json* review = Member(title, "review_url")) {
+        if (!review->is_string()) return wrong("TitleData.review_url is not a text");
+        const std::string url = review->get<std::string>();
+        // Only a web address is taken: the server does not choose what else the desktop opens.
+        if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) v.reviewUrl = url;
+    }
     // 3.
     if (profile) {
         const nlohmann::json* name = Member(profile, "DisplayName");
@@ -271,7 +277,7 @@ PlayerInfoRequestParams NetworkManager::CreateLoginPlayerInfoRequestParams() {
     PlayerInfoRequestParams p;
     p.GetPlayerProfile = true;
     p.GetTitleData = true;
-    p.TitleDataKeys = {GLOBAL::DATA_KEY_MIN_APP_VERSION};
+    p.TitleDataKeys = {GLOBAL::DATA_KEY_MIN_APP_VERSION, "review_url"};
     p.GetUserData = true;
     p.GetUserInventory = true;
     p.GetUserReadOnlyData = true;
@@ -292,6 +298,7 @@ void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result,
     if (!user) return;
     // 1.
     if (v.minAppVersion && self) self->minServerAppVersion = *v.minAppVersion;
+    if (self) self->titleReviewUrl = v.reviewUrl.value_or("");
     // 2.
     user->PlayfabID = result.PlayFabId;
     // 3.

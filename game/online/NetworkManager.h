@@ -47,6 +47,7 @@ struct OnlineLastSignIn {
 // type checked before any of it reaches the profile.
 struct OnlineLoginValues {
     std::optional<std::string> minAppVersion;
+    std::optional<std::string> reviewUrl;  // title data "review_url", an http(s) address
     std::optional<std::string> displayName;  // none: the answer has no player profile
     std::optional<int> coin;
     std::vector<std::string> items;
@@ -73,6 +74,7 @@ public:
 
     // The lowest app version the backend accepts (set at sign-in; empty until then).
     std::string minServerAppVersion;
+    std::string titleReviewUrl;
     // The last time fetched by GetTime(ResultCallback).
     TimePoint recvedUtcTime{};
 
@@ -95,6 +97,8 @@ public:
     // The combined player information asked for with every sign-in.
     static PlayerInfoRequestParams CreateLoginPlayerInfoRequestParams();
     const std::string& MinServerAppVersion() const { return minServerAppVersion; }
+    // Where the title's review button leads, from the server's title data ("" none).
+    const std::string& TitleReviewUrl() const { return titleReviewUrl; }
 
     // --- cloud functions and user-data writes ---
     // A game begins: signed in, the server opens it ("startGame") and answers

@@ -2,7 +2,16 @@
 
 #include <utility>
 
+#include "game/core/PlayerSettings.h"
+#include "game/online/NetworkManager.h"
+
 namespace quorvane {
+
+std::string UrlOpener::ReviewPageUrl() {
+    if (std::string own = PlayerSettings::ReviewUrl(); !own.empty()) return own;
+    const NetworkManager* network = NetworkManager::Instance();
+    return network ? network->TitleReviewUrl() : std::string();
+}
 
 std::unique_ptr<IUrlOpenerProvider>& UrlOpener::Slot() {
     static std::unique_ptr<IUrlOpenerProvider> provider;

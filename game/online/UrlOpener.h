@@ -1,4 +1,4 @@
-// Opening an address outside the game (the store page of the review reward).
+// Opening an address outside the game (the review page of the review reward).
 // The application wires the platform's opener (on the desktop the system's URL
 // opener); with none wired, nothing is opened. Every address asked for is
 // kept in OpenedUrls, which the automation protocol reports.
@@ -18,6 +18,10 @@ public:
 
 class UrlOpener {
 public:
+    // Where the review button leads: the settings file's "reviewUrl", else the
+    // game server's title data "review_url", else "" (there is no review to ask for).
+    static std::string ReviewPageUrl();
+
     static void SetProvider(std::unique_ptr<IUrlOpenerProvider> provider);
     static IUrlOpenerProvider* Provider();
     // Records the address, then hands it to the provider. False without a provider,

@@ -646,10 +646,13 @@ void UIManager_Game::OnClickRewardBtn() {
     engine::Ref<UIManager_Game> self(this);
     NetworkManager::GetTime(NetworkManager::TimeResultCallback([self](const std::string& result,
                                                                       NetworkManager::TimePoint serverTime) {
-        // 3. No server time (an error, or nobody signed in): no reward.
+        // 3. No server time (an error, or nobody signed in): no reward. Played
+        // offline, the box says that the reward needs the game server and how to
+        // start with one; a server that did not answer is worth another try.
         if (result != NetworkManager::RESULT_SUCCESS) {
             UIManager_Overlay::HideScreenLockUI();
-            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term("Message/14"), Term("Common/확인"), [] {
+            const char* message = result == NetworkManager::RESULT_LOCAL_PROC ? kTimeRewardNeedsServerMessage : "Message/14";
+            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term(message), Term("Common/확인"), [] {
                 if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
             });
             return;

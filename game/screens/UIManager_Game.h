@@ -148,7 +148,7 @@ public:
     void OnClickSettingBtn();
     void OnClickLevelInfoBtn();
     void OnClickItemsBtn();
-    // The leaderboards; with no game-services provider a box says they need a sign-in.
+    // The leaderboards; with no game-services provider a box says they need the game server.
     void OnClickRankingBtn();
     // Claims the time reward, judged by the server's clock; nothing during the cooldown.
     void OnClickRewardBtn();
@@ -157,6 +157,8 @@ public:
     // Minutes as "hours:minutes", two digits each ("01:15" for 75).
     static std::string FormatRemainTime(long long minutes);
     static constexpr const char* kRankingSignInMessage = "Message/RankingSignIn";
+    // Played offline (nobody signed in), the time reward says it needs the game server.
+    static constexpr const char* kTimeRewardNeedsServerMessage = "Message/TimeRewardNeedsServer";
 
     // ---- gold and score particles (audio/effects block) ----------------------------
     // Gold and score particles: amount particles fly from worldPos to the gold

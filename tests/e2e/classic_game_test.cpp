@@ -38,9 +38,17 @@ std::string SteadyAssets(const std::filesystem::path& dir) {
 
 // A sim on a data directory of its own, at home with the start button shown,
 // the tutorials already seen and the profile at `level`.
+// The title's review page, kept in the settings file of a game's data directory.
+constexpr const char* kReviewPage = "https://quorvane.example/review";
+bool KeepReviewPage(const std::filesystem::path& dataDir) {
+    std::ofstream(dataDir / "config.json") << json{{"reviewUrl", kReviewPage}}.dump();
+    return true;
+}
+
 struct Game {
     testing_support::TempDir dataDir;
     testing_support::TempDir assetsDir;
+    const bool reviewPageKept = KeepReviewPage(dataDir.path());  // before the sim starts
     SimSession sim;
     Player player{sim};
 
@@ -306,7 +314,7 @@ TEST(ClassicGame, TheReviewPromptShowsOncePerProfileWhicheverButtonIsPressed) {
         if (std::string(button) == "yesBtn") {
             EXPECT_EQ(answered["profile"]["Coin"].get<int>(), coins + 100);
             ASSERT_EQ(answered["openedUrls"].size(), 1u);
-            EXPECT_NE(answered["openedUrls"][0].get<std::string>().find("play.google.com"), std::string::npos);
+            EXPECT_EQ(answered["openedUrls"][0], kReviewPage) << "the title's review page, not a phone store";
             continue;
         }
         EXPECT_EQ(answered["profile"]["Coin"].get<int>(), coins);

@@ -106,13 +106,15 @@ TEST(HomeScreens, SettingsShowTheBuildsVersionAndNoIdBeforeASignIn) {
     for (const json& name : run.responses[8]["openPanels"]) EXPECT_NE(name, "SettingUI");
 }
 
-TEST(HomeScreens, RankingWithoutGameServicesTellsThePlayerToSignInInTheirLanguage) {
+TEST(HomeScreens, RankingOfflineSaysItNeedsTheGameServerAndHowToStartWithOneInTheirLanguage) {
     struct Case {
         const char* lang;
         const char* message;
     };
-    for (const Case& c : {Case{"en", "Sign in to Google Play Games to see the leaderboards."},
-                          Case{"ko", "리더보드를 보려면 Google Play 게임즈에 로그인해야 합니다."}}) {
+    for (const Case& c : {Case{"en", "The leaderboards come from the game server.\n\rStart the game with one:\n\r"
+                                     "quorvane --server http://HOST:PORT"},
+                          Case{"ko", "리더보드는 게임 서버에 있습니다.\n\r서버와 함께 시작하세요:\n\r"
+                                     "quorvane --server http://HOST:PORT"}}) {
         const auto run = RunSim({"--lang", c.lang}, Lines({Step(2.5), Click("rankingBtn"), kState}));
         ASSERT_EQ(run.exitCode, 0) << run.stderrText;
         ASSERT_EQ(run.responses.size(), 3u) << run.stderrText;
@@ -122,7 +124,7 @@ TEST(HomeScreens, RankingWithoutGameServicesTellsThePlayerToSignInInTheirLanguag
     }
 }
 
-TEST(HomeScreens, OfflineTheClaimShowsMessage14AndDuringTheCooldownAPressDoesNothing) {
+TEST(HomeScreens, OfflineTheClaimSaysItNeedsTheGameServerAndDuringTheCooldownAPressDoesNothing) {
     const std::string tenMinutesAgo = quorvane::DateTimeText::Format(
         std::chrono::system_clock::now() - std::chrono::minutes(10) - std::chrono::seconds(5), "MM/dd/yyyy HH:mm:ss");
     const auto run = RunSim(
@@ -135,7 +137,8 @@ TEST(HomeScreens, OfflineTheClaimShowsMessage14AndDuringTheCooldownAPressDoesNot
     EXPECT_EQ(run.responses[1]["text"], "");  // never claimed: ready
     const json& offline = run.responses[3]["overlay"];
     EXPECT_EQ(offline["messageBox"]["open"], true);
-    EXPECT_EQ(offline["messageBox"]["message"], "Could not reach the server.\n\rPlease try again later.");
+    EXPECT_EQ(offline["messageBox"]["message"],
+              "The time reward comes from the game server.\n\rStart the game with one:\n\rquorvane --server http://HOST:PORT");
     EXPECT_EQ(offline["screenLock"]["open"], false);
     EXPECT_EQ(run.responses[3]["profile"]["LastRewardedTime"], nullptr);
     EXPECT_EQ(run.responses[7]["text"], "01:05");

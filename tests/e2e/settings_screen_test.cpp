@@ -122,3 +122,22 @@ TEST(ItemsScreen, TheEquippedItemIsMarked) {
     EXPECT_EQ(run.responses[12]["active"], true) << "the mark moved with the equipment";
     EXPECT_EQ(run.responses[13]["active"], false);
 }
+
+// The result screen of a classic game shows the best score beside the score:
+// a second, shorter game shows the first one's.
+TEST(ResultScreen, ShowsTheBestScoreBesideTheScore) {
+    const auto run = RunSim(
+        {"--lang", "en"},
+        Lines({kPlayer, {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 5}}, Step(90), Find("IngameResultUI/scorePannelRtf/curScoreTxt"),
+               Find("bestScoreTxt"), Click("retryBtn"), {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 1}}, Step(60),
+               Find("IngameResultUI/scorePannelRtf/curScoreTxt"), Find("bestScoreTxt"), kState}));
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_EQ(run.responses.size(), 11u);
+    for (const json& r : run.responses) ASSERT_EQ(r["ok"], true) << r.dump();
+    const std::string first = run.responses[3]["text"], second = run.responses[8]["text"];
+    ASSERT_GT(std::stoi(first), std::stoi(second)) << "the second game is the shorter";
+    EXPECT_EQ(run.responses[4]["text"], "BEST " + first);
+    EXPECT_EQ(run.responses[4]["active"], true);
+    EXPECT_EQ(run.responses[9]["text"], "BEST " + first) << "the best of the two";
+    EXPECT_EQ(run.responses[10]["prefs"]["MAX_SCORE"], std::stoi(first));
+}

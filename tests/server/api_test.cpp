@@ -44,6 +44,7 @@ TEST_P(ApiTest, NewDeviceLoginAnswersTheStartingProfile) {
     const Json& p = d["InfoResultPayload"];
     EXPECT_EQ(p["PlayerProfile"]["PlayerId"], d["PlayFabId"]);
     EXPECT_EQ(p["TitleData"]["min_app_version"], "1.0");
+    EXPECT_FALSE(p["TitleData"].contains("review_url")) << "no review page configured: none named";
     EXPECT_EQ(p["UserReadOnlyData"]["user_level"]["Value"], "1");
     EXPECT_EQ(p["UserReadOnlyData"]["user_exp"]["Value"], "1");
     EXPECT_FALSE(p["UserReadOnlyData"].contains("exp_booster_infos"));

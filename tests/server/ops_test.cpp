@@ -35,6 +35,8 @@ TEST(TitleConfigTest, RefusesUnknownMembersAndWrongValues) {
         {R"({"TimeRewardTurm": 0})", "TimeRewardTurm"},
         {R"({"TimeRewardAmont": 60})", "TimeRewardAmont"},
         {R"({"min_app_version": 2})", "min_app_version"},
+        {R"({"review_url": "javascript:void 0"})", "review_url"},
+        {R"({"review_url": 7})", "review_url"},
         {R"([1])", "object"},
     };
     for (const auto& c : cases) {
@@ -44,9 +46,12 @@ TEST(TitleConfigTest, RefusesUnknownMembersAndWrongValues) {
         EXPECT_NE(error.find(c.mentions), std::string::npos) << error;
     }
     qvserver::TitleConfig out;
-    ASSERT_TRUE(qvserver::TitleConfig::FromJson(Json::parse(R"({"TimeRewardAmount": 75, "min_app_version": "2.1"})"), out, nullptr));
+    ASSERT_TRUE(qvserver::TitleConfig::FromJson(
+        Json::parse(R"({"TimeRewardAmount": 75, "min_app_version": "2.1", "review_url": "https://quorvane.example/review"})"),
+        out, nullptr));
     EXPECT_EQ(out.TimeRewardAmount, 75);
     EXPECT_EQ(out.MinAppVersion, "2.1");
+    EXPECT_EQ(out.ReviewUrl, "https://quorvane.example/review");
     EXPECT_EQ(out.TimeRewardTurm, 480);
 }
 

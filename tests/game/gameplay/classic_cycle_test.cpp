@@ -18,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/core/GameSettingManager.h"
+#include "game/core/PlayerSettings.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/BulletAttackInfo_v2.h"
@@ -333,15 +334,25 @@ TEST_F(ClassicCycle, EventNamesFollowTheStageBands) {
     for (auto [stage, name] : cases) EXPECT_EQ(GameManager::ClassicGameOverEventName(stage), name) << stage;
 }
 
-TEST_F(ClassicCycle, TheReviewOfferIsMadeOncePerProfileAndItsYesOpensTheStorePageAndPays) {
+TEST_F(ClassicCycle, TheReviewOfferIsMadeOncePerProfileAndItsYesOpensTheReviewPageAndPays) {
     user->SetCurLevel(2);
     gm->CurGameMode = EGameMode::Classic;
     gm->StageLevel = 6;
     user->SetCoin(5);
+    // No review page known (neither the settings file nor the game server names one): no offer yet.
     gm->EndGameProc();
     Frames(1);
     MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI();
     ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isOpened());
+    EXPECT_FALSE(user->IsClearedUserEvent(EUserEventFlag::ReviewReward));
+    // The settings file names the title's review page.
+    testing_support::TempDir settings;
+    std::ofstream(settings.path() / "config.json") << R"({"reviewUrl":"https://quorvane.example/review"})";
+    std::string error;
+    ASSERT_TRUE(PlayerSettings::Open(settings.path(), {}, &error)) << error;
+    gm->EndGameProc();
+    Frames(1);
     EXPECT_TRUE(box->isOpened());
     EXPECT_TRUE(user->IsClearedUserEvent(EUserEventFlag::ReviewReward));
     EXPECT_FALSE(box->CloseBtn()->gameObject()->activeSelf());
@@ -351,7 +362,7 @@ TEST_F(ClassicCycle, TheReviewOfferIsMadeOncePerProfileAndItsYesOpensTheStorePag
     Frames(60 * 3);
     EXPECT_FALSE(box->isOpened());
     EXPECT_EQ(user->Coin(), 105);
-    EXPECT_EQ(UrlOpener::OpenedUrls(), std::vector<std::string>{GameSettingManager::StorePageUrl()});
+    EXPECT_EQ(UrlOpener::OpenedUrls(), std::vector<std::string>{"https://quorvane.example/review"});
     EXPECT_EQ(ui->UserGoldUI()->goldAmount, 105);  // the reward lands on the coin display
 
     // the next game past stage 6: no offer

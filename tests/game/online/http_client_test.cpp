@@ -340,7 +340,7 @@ TEST(HttpBackendClient, ASignInAnswerIsReadOrRefusedAsAWhole) {
         const nlohmann::json body = nlohmann::json::parse(sent.substr(sent.find("\r\n\r\n") + 4), nullptr, false);
         EXPECT_EQ(body.value("TitleId", ""), "MYTITLE");
         EXPECT_EQ(body.value("CustomId", ""), "someone");
-        EXPECT_EQ(body["InfoRequestParameters"]["TitleDataKeys"], nlohmann::json::array({"min_app_version"}));
+        EXPECT_EQ(body["InfoRequestParameters"]["TitleDataKeys"], nlohmann::json::array({"min_app_version", "review_url"}));
     }
 }
 

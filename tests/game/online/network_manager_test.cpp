@@ -50,7 +50,7 @@ public:
                                   const quorvane::PlayerInfoRequestParams& info, LoginCallback callback) override {
         EXPECT_TRUE(info.GetPlayerProfile && info.GetUserData && info.GetUserInventory && info.GetUserReadOnlyData &&
                     info.GetUserVirtualCurrency && info.GetTitleData);
-        EXPECT_EQ(info.TitleDataKeys, std::vector<std::string>{"min_app_version"});
+        EXPECT_EQ(info.TitleDataKeys, (std::vector<std::string>{"min_app_version", "review_url"}));
         const auto answer = nextLogin;
         quorvane::MainThreadDispatcher::Post([callback, answer] {
             BackendError e{"no such title", "no such title (report)"};

@@ -607,7 +607,7 @@ TEST_F(Home, TheCountdownShowsHoursAndMinutesLeftAndTheReadyLookOnceTheTurnHasPa
     EXPECT_TRUE(reward->isTouchEffecting);
 }
 
-TEST_F(Home, APressDuringTheCooldownDoesNothingAndOfflineAClaimShowsMessage14) {
+TEST_F(Home, APressDuringTheCooldownDoesNothingAndAClaimWithoutTheServersClockIsRefusedSayingWhy) {
     RewardBtn* reward = ui->RewardBtn();
     reward->gameObject()->SetActive(true);
     ServerBackend* server = SignIn();
@@ -617,15 +617,23 @@ TEST_F(Home, APressDuringTheCooldownDoesNothingAndOfflineAClaimShowsMessage14) {
     EXPECT_TRUE(server->calls.empty());
     EXPECT_FALSE(LockOpen());
     EXPECT_FALSE(Box()->isOpened());
-    // Offline, ready: the server's clock cannot be asked.
-    NetworkManager::SetBackendClient(nullptr);
+    // Signed in, but the server's clock does not answer: worth another try.
     user->SetLastRewardedTime("");
     user->SetCoin(5);
+    server->timeFails = true;
     ui->UpdateRemainTime();
     engine::UISystem::Click(reward->gameObject());
     EXPECT_FALSE(LockOpen());
     ASSERT_TRUE(Box()->isOpened());
     EXPECT_EQ(Box()->MessageTxt()->text(), Text("Message/14"));
+    Box()->Close();
+    // Offline, ready: the reward needs the game server, and the box says how to start with one.
+    NetworkManager::SetBackendClient(nullptr);
+    engine::UISystem::Click(reward->gameObject());
+    EXPECT_FALSE(LockOpen());
+    ASSERT_TRUE(Box()->isOpened());
+    EXPECT_EQ(Box()->MessageTxt()->text(), Text(UIManager_Game::kTimeRewardNeedsServerMessage));
+    EXPECT_NE(Box()->MessageTxt()->text().find("--server"), std::string::npos);
     EXPECT_EQ(user->Coin(), 5);
     EXPECT_EQ(user->LastRewardedTime(), "");
 }
