@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <condition_variable>
 #include <chrono>
 #include <thread>
 #include <unordered_map>
@@ -35,6 +36,8 @@ public:
         sqlite3_busy_timeout(m_db, 5000);
         Exec("PRAGMA journal_mode=WAL");
         Exec("PRAGMA synchronous=NORMAL");
+        // Checkpoints are the database's own thread's (SqliteDatabase), not a commit's.
+        Exec("PRAGMA wal_autocheckpoint=0");
         Exec("PRAGMA foreign_keys=ON");
     }
     ~SqliteConn() override {
@@ -119,7 +122,34 @@ private:
 
 class SqliteDatabase : public Database {
 public:
-    SqliteDatabase(std::string path, int pool) : m_path(std::move(path)) { m_poolSize = static_cast<size_t>(pool); }
+    SqliteDatabase(std::string path, int pool) : m_path(std::move(path)) {
+        m_poolSize = static_cast<size_t>(pool);
+        // The write-ahead log is copied into the database by a thread of its
+        // own, a few times a second, so that no request's commit waits for
+        // the copy and its flush to disk.
+        m_checkpointer = std::thread([this] {
+            std::unique_ptr<SqliteConn> conn;
+            std::unique_lock<std::mutex> lock(m_stopMutex);
+            while (!m_stop) {
+                m_stopWake.wait_for(lock, std::chrono::milliseconds(250));
+                if (m_stop) break;
+                try {
+                    if (!conn) conn = std::make_unique<SqliteConn>(m_path);
+                    conn->Query("PRAGMA wal_checkpoint(PASSIVE)");
+                } catch (const DbError&) {
+                    conn.reset();  // tried again at the next turn
+                }
+            }
+        });
+    }
+    ~SqliteDatabase() override {
+        {
+            std::lock_guard<std::mutex> lock(m_stopMutex);
+            m_stop = true;
+        }
+        m_stopWake.notify_all();
+        m_checkpointer.join();
+    }
     DbKind Kind() const override { return DbKind::SQLite; }
 
 protected:
@@ -129,6 +159,10 @@ protected:
 private:
     std::string m_path;
     std::mutex m_write;
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopWake;
+    bool m_stop = false;
+    std::thread m_checkpointer;
 };
 
 // --- PostgreSQL ------------------------------------------------------------------

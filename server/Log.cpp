@@ -1,5 +1,7 @@
 #include "server/Log.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <mutex>
 
@@ -14,9 +16,14 @@ std::mutex g_logMutex;
 
 void Write(const nlohmann::json& line) {
     const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    // One write a line, straight to the descriptor: lines of several threads never mix.
     std::lock_guard<std::mutex> lock(g_logMutex);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
 }
 }  // namespace
 

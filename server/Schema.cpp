@@ -127,6 +127,15 @@ const std::vector<Migration>& Migrations() {
              "ALTER TABLE logins ADD COLUMN account_id TEXT",
              "CREATE INDEX logins_account ON logins (account_id)",
          }},
+        {5,
+         "rate buckets shared by instances",
+         {
+             // A token bucket by key ("player:ID", "accounts:ADDRESS"), in
+             // millionths of a request, for the limits that several instances
+             // on one PostgreSQL share.
+             "CREATE TABLE rate_buckets (key TEXT PRIMARY KEY, tokens BIGINT NOT NULL, updated_ms BIGINT NOT NULL)",
+             "CREATE INDEX rate_buckets_age ON rate_buckets (updated_ms)",
+         }},
     };
     return list;
 }

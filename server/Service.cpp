@@ -69,8 +69,8 @@ Service::Service(Database& db, const GameRules& rules, std::string salt, const S
       m_salt(std::move(salt)),
       m_options(options),
       m_ipLimiter(options.rateIp),
-      m_playerLimiter(options.ratePlayer),
-      m_newAccountLimiter(options.rateNewAccounts, 10),
+      m_playerLimiter(db, "player:", options.ratePlayer),
+      m_newAccountLimiter(db, "accounts:", options.rateNewAccounts, 10),
       m_ads(std::make_unique<AdsService>(db, options.assetsDir)) {
     if (!options.webRoot.empty()) m_web = std::make_unique<StaticFiles>(options.webRoot);
 }

@@ -98,8 +98,8 @@ private:
     std::string m_salt;
     ServerOptions m_options;
     RateLimiter m_ipLimiter;
-    RateLimiter m_playerLimiter;
-    RateLimiter m_newAccountLimiter;
+    SharedRateLimiter m_playerLimiter;
+    SharedRateLimiter m_newAccountLimiter;
     ResultConfirmation m_confirm;
     std::unique_ptr<AdsService> m_ads;
     std::unique_ptr<StaticFiles> m_web;

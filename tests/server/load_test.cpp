@@ -143,3 +143,31 @@ INSTANTIATE_TEST_SUITE_P(Postgres, LoadTest, ::testing::Values("postgresql"));
 
 }  // namespace
 }  // namespace qvtest
+
+namespace qvtest {
+namespace {
+
+// Two instances on one PostgreSQL count a player's requests in one bucket.
+TEST(SharedLimitsPostgres, TwoInstancesShareThePlayersRequestLimit) {
+    std::string why;
+    const std::string url = FreshDatabase("postgresql", &why);
+    if (url.empty()) GTEST_SKIP() << why;
+    const std::vector<std::string> args = {"--rate-player", "2", "--rate-ip", "0", "--rate-new-accounts", "0"};
+    auto a = StartServer(url, TestTitleConfig(), args);
+    auto b = StartServer(url, TestTitleConfig(), args);
+    ASSERT_TRUE(a && b);
+    ApiClient toA(a->Port()), toB(b->Port());
+    Player p = NewPlayer(toA, "shared");
+    // Bursts of four a player: alternating between the instances does not double it.
+    int allowed = 0;
+    for (int i = 0; i < 20; ++i) {
+        Reply r = (i % 2 ? toB : toA).Post("/Client/GetTime", Json::object(), p.ticket);
+        ASSERT_TRUE(r.status == 200 || r.status == 429) << r.body.dump();
+        allowed += r.status == 200;
+    }
+    EXPECT_GE(allowed, 4);
+    EXPECT_LE(allowed, 6) << "each instance kept a bucket of its own";
+}
+
+}  // namespace
+}  // namespace qvtest
