@@ -54,10 +54,13 @@ std::string SdlText::FindFontFile(bool bold) {
 }
 
 SdlText::SdlText(SdlRenderer& renderer) : m_renderer(renderer) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
+    // SDL_ttf counts its starts: each text drawer starts it once and ends it
+    // once, so that one drawer's end never shuts it down under another's fonts.
+    if (TTF_Init() != 0) {
         ReportProblem(std::string("text: SDL_ttf does not start: ") + TTF_GetError());
         return;
     }
+    m_ttfStarted = true;
     m_regularFile = FindFontFile(false);
     m_boldFile = FindFontFile(true);
     if (m_regularFile.empty())
@@ -69,7 +72,7 @@ SdlText::~SdlText() {
         if (run.texture) SDL_DestroyTexture(run.texture);
     for (auto& [key, font] : m_fonts)
         if (font) TTF_CloseFont(font);
-    if (TTF_WasInit()) TTF_Quit();
+    if (m_ttfStarted) TTF_Quit();
 }
 
 TTF_Font* SdlText::Font(int pixels, bool bold, int outline) {
@@ -127,7 +130,24 @@ RunMetrics SdlText::Measure(const RichRun& run, float ppu, const std::string& la
             static_cast<float>(-TTF_FontDescent(font)) / ppu};
 }
 
+SDL_FRect SdlText::Bounds(const RenderText& text) {
+    m_measuring = true;
+    m_x0 = m_y0 = 1e30f;
+    m_x1 = m_y1 = -1e30f;
+    Draw(text);
+    m_measuring = false;
+    if (m_x1 < m_x0 || m_y1 < m_y0) return {0, 0, 0, 0};
+    return {m_x0, m_y0, m_x1 - m_x0, m_y1 - m_y0};
+}
+
 void SdlText::Quad(const RenderText& t, const TextureRegion& region, const std::vector<RenderVertex>& corners) {
+    if (m_measuring) {
+        for (const RenderVertex& v : corners) {
+            m_x0 = std::min(m_x0, v.position.x), m_x1 = std::max(m_x1, v.position.x);
+            m_y0 = std::min(m_y0, v.position.y), m_y1 = std::max(m_y1, v.position.y);
+        }
+        return;
+    }
     if (!t.masked) {
         m_renderer.DrawTriangles(&region, corners, {0, 1, 2, 2, 3, 0});
         return;

@@ -29,6 +29,10 @@ public:
     SdlText& operator=(const SdlText&) = delete;
 
     void Draw(const RenderText& text);
+    // Where the label's drawing falls (screen pixels, before the screen area's
+    // offset): the corners of every quad Draw would draw, masks left aside;
+    // empty (w or h 0) when it draws nothing. Nothing is drawn.
+    SDL_FRect Bounds(const RenderText& text);
     bool HasFont() const { return !m_regularFile.empty(); }
 
     // A TrueType font with Hangul and Latin glyphs: $QV_FONT, the fonts under
@@ -57,6 +61,9 @@ private:
     // The last layout of each label and what it was made from: laid out again only when that changes.
     std::map<const Label*, std::pair<std::string, TextLayoutResult>> m_layouts;
     bool m_reported = false;
+    bool m_ttfStarted = false;
+    bool m_measuring = false;  // Bounds: quads grow m_bounds instead of being drawn
+    float m_x0 = 0, m_y0 = 0, m_x1 = 0, m_y1 = 0;
 };
 
 }  // namespace engine
