@@ -16,6 +16,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
 #include "game/data/ResourceManager.h"
@@ -88,7 +89,9 @@ protected:
     Image* Background() {
         GameObject* canvas = scene().CreateObject("Canvas");
         canvas->AddComponent<RectTransform>();
-        canvas->AddComponent<Canvas>()->matchWidthOrHeight = 0;
+        auto* c = canvas->AddComponent<Canvas>();
+        c->matchWidthOrHeight = 0;
+        c->sortingOrder = -10;  // behind the field, as the game's
         GameObject* o = scene().CreateObject("background", canvas);
         auto* rt = o->AddComponent<RectTransform>();
         rt->sizeDelta = {1080, 1920};
@@ -260,6 +263,88 @@ TEST_F(RenderPictures, TheComposedLayerFollowsItsScrollAndTint) {
         EXPECT_EQ(Differing(now, Fresh()), 0) << c.what;
         before = now;
     }
+}
+
+// A renderer whose output keeps its pixels (the software one) redraws only
+// the rectangles where a frame differs from the one before; each frame is the
+// frame a renderer drawing it afresh gives, whatever changed.
+TEST_F(RenderPictures, OnlyWhatChangedIsRedrawnAndTheFrameIsWhole) {
+    MainCamera();
+    Image* bg = Background();
+    bg->SetMaterialFloat("_SubTexScrollOffset", 0.25f);
+    SpriteRenderer* boss = Sprite("boss", {0, 4, 0});
+    SpriteRenderer* army = Sprite("army", {-3, -2, 0}, 20, 2);
+    SpriteRenderer* other = Sprite("army", {-2.6f, -2.2f, 0}, 0, 2);  // over the first
+    SpriteRenderer* character = Sprite("character", {2, -6, 0});
+    GameObject* hud = scene().CreateObject("Hud");
+    hud->AddComponent<RectTransform>();
+    hud->AddComponent<Canvas>()->sortingOrder = 10;
+    GameObject* labelObject = scene().CreateObject("score", hud);
+    labelObject->AddComponent<RectTransform>()->sizeDelta = {600, 160};
+    auto* label = labelObject->AddComponent<Label>();
+    label->SetText("12");
+    label->SetFontSize(90);
+    Frame();
+    EXPECT_TRUE(sdl->LastDamage().whole) << "the first frame is drawn whole";
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool whole;  // the change covers the screen
+    };
+    const Step steps[] = {
+        {"nothing", [] {}, false},
+        {"a sprite moves", [&] { army->transform().SetPosition({-2.5f, -1.5f, 0}); }, false},
+        {"a sprite turns", [&] { boss->transform().SetLocalRotationZ(15); }, false},
+        {"overlapping sprites change places", [&] { army->sortingOrder = 5; }, false},
+        {"a text changes", [&] { label->SetText("1250"); }, false},
+        {"a text moves", [&] { labelObject->GetComponent<RectTransform>()->anchoredPosition = {0, -300}; }, false},
+        {"a sprite goes", [&] { other->gameObject()->SetActive(false); }, false},
+        {"a sprite comes", [&] { Sprite("army", {3, 3, 0}); }, false},
+        {"a sprite's colour", [&] { character->color = {1, 0.4f, 0.4f, 1}; }, false},
+        {"the layer scrolls a pixel", [&] { bg->SetMaterialFloat("_SubTexScrollOffset", 0.3f); }, true},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        const Picture now = Frame();
+        const SdlRenderer::Damage& damage = sdl->LastDamage();
+        EXPECT_EQ(damage.whole, step.whole) << step.what;
+        if (!step.whole) {
+            long area = 0;
+            for (const SDL_Rect& r : damage.rects) area += static_cast<long>(r.w) * r.h;
+            EXPECT_LT(area, kWidth * kHeight / 4) << step.what;
+            if (std::string(step.what) == "nothing") {
+                EXPECT_TRUE(damage.rects.empty());
+                EXPECT_EQ(sdl->LastFrame().geometryCalls, 0);
+            } else {
+                EXPECT_FALSE(damage.rects.empty()) << step.what;
+            }
+        }
+        EXPECT_EQ(Differing(now, Fresh()), 0) << step.what;
+    }
+}
+
+// Two renderers at once (the window and a screenshot, say): the end of one
+// leaves the other's text drawing, and its own end clean.
+TEST_F(RenderPictures, TextStillDrawsAfterAnotherRendererEnds) {
+    GameObject* hud = scene().CreateObject("Hud");
+    hud->AddComponent<RectTransform>();
+    hud->AddComponent<Canvas>();
+    GameObject* o = scene().CreateObject("label", hud);
+    o->AddComponent<RectTransform>()->sizeDelta = {900, 300};
+    auto* label = o->AddComponent<Label>();
+    label->SetText("HHHH");
+    label->SetFontSize(150);
+    auto lit = [](const Picture& p) {
+        int n = 0;
+        for (size_t i = 0; i < p.rgba.size(); i += 4) n += p.rgba[i] > 160;
+        return n;
+    };
+    const int before = lit(Frame());
+    ASSERT_GT(before, 200);
+    (void)Fresh();  // another renderer, made and ended
+    label->SetText("HHHHH");  // new glyphs, after the other's end
+    EXPECT_GT(lit(Frame()), before);
 }
 
 }  // namespace

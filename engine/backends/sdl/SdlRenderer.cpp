@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "engine/backends/sdl/SdlText.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -53,6 +55,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, ResourceStore& store, RenderSys
         m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
         m_targets = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
     }
+    // The software renderer's output keeps its pixels from one frame to the next.
+    m_partial = m_software;
     m_text = std::make_unique<SdlText>(*this);
 }
 
@@ -66,6 +70,14 @@ void SdlRenderer::SetClip(const SDL_Rect& clip) {
     if (SameRect(clip, m_batch.clip)) return;
     Flush();
     m_batch.clip = clip;
+    ApplyClip();
+}
+
+// The clip in force on the renderer: what the draws ask for, inside the
+// rectangle being redrawn when only what changed is drawn.
+void SdlRenderer::ApplyClip() {
+    SDL_Rect clip = m_batch.clip;
+    if (m_limited && !SDL_IntersectRect(&m_batch.clip, &m_limit, &clip)) clip = {m_limit.x, m_limit.y, 0, 0};
     SDL_RenderSetClipRect(m_renderer, &clip);
 }
 
@@ -182,7 +194,6 @@ void SdlRenderer::Draw(const RenderList& list) {
     m_frame = {};
     if (!m_hasArea) m_area = {0, 0, list.screenWidth, list.screenHeight};
     m_offset = {static_cast<float>(m_area.x), static_cast<float>(m_area.y)};
-    const SDL_Point origin{m_area.x, m_area.y};
     // A background that is composed hides everything drawn before it: those
     // commands (the camera's clear among them) are not drawn, nor the black
     // around the screen area when the area fills the output.
@@ -197,14 +208,60 @@ void SdlRenderer::Draw(const RenderList& list) {
     if (first > 0) --first;  // the background itself is drawn
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    if (first == 0 || m_area.x != 0 || m_area.y != 0 || m_area.w != outW || m_area.h != outH) {
-        SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-        SDL_RenderClear(m_renderer);
+
+    // What this frame draws, each command's key and bounds, beside the last frame's.
+    const bool compare = m_partial && m_drawnValid && SameRect(m_drawnArea, m_area) && m_drawnOutW == outW &&
+                         m_drawnOutH == outH;
+    m_drawing.clear();
+    if (m_partial)
+        for (size_t i = first; i < list.commands.size(); ++i)
+            m_drawing.push_back({KeyOf(list.commands[i]), BoundsOf(list.commands[i])});
+    m_damage.whole = !compare || !FindDamage(m_damage.rects);
+    if (m_damage.whole) m_damage.rects.clear();
+
+    if (m_damage.whole) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        if (first == 0 || m_area.x != 0 || m_area.y != 0 || m_area.w != outW || m_area.h != outH) {
+            SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+            SDL_RenderClear(m_renderer);
+        }
+        m_batch.clip = m_area;
+        SDL_RenderSetClipRect(m_renderer, &m_area);
+        DrawCommands(list, first, nullptr);
+    } else {
+        // Only the rectangles where this frame differs, each with what falls on it.
+        for (const SDL_Rect& rect : m_damage.rects) {
+            m_limit = rect;
+            m_limited = true;
+            m_batch.clip = m_area;
+            ApplyClip();
+            if (first == 0) {
+                SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+                SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+                SDL_RenderFillRect(m_renderer, &rect);
+            }
+            DrawCommands(list, first, &rect);
+            Flush();
+        }
+        m_limited = false;
     }
-    m_batch.clip = m_area;
-    SDL_RenderSetClipRect(m_renderer, &m_area);
+    Flush();
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    if (m_partial) {
+        m_drawn.swap(m_drawing);
+        m_drawnValid = true;
+        m_drawnArea = m_area;
+        m_drawnOutW = outW;
+        m_drawnOutH = outH;
+    }
+    m_last = m_frame;
+}
+
+// The commands from `first` in order; with `only`, those whose bounds meet it.
+void SdlRenderer::DrawCommands(const RenderList& list, size_t first, const SDL_Rect* only) {
+    const SDL_Point origin{m_area.x, m_area.y};
     for (size_t i = first; i < list.commands.size(); ++i) {
+        if (only && !SDL_HasIntersection(&m_drawing[i - first].bounds, only)) continue;
         const RenderCommand& cmd = list.commands[i];
         switch (cmd.type) {
             case RenderCommand::Type::Clear: {
@@ -233,9 +290,178 @@ void SdlRenderer::Draw(const RenderList& list) {
                 break;
         }
     }
-    Flush();
-    SDL_RenderSetClipRect(m_renderer, nullptr);
-    m_last = m_frame;
+}
+
+// --- what changed since the last frame --------------------------------------------
+
+namespace {
+
+struct Hasher {
+    uint64_t h = 14695981039346656037ull;
+    void Bytes(const void* data, size_t n) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Value(const T& v) {
+        Bytes(&v, sizeof v);
+    }
+    void Text(const std::string& s) {
+        Value(s.size());
+        Bytes(s.data(), s.size());
+    }
+    void Colour(Color c) {
+        for (float f : {c.r, c.g, c.b, c.a}) Value(f);
+    }
+    void Point(Vector2 p) {
+        Value(p.x);
+        Value(p.y);
+    }
+};
+
+}  // namespace
+
+uint64_t SdlRenderer::KeyOf(const RenderCommand& cmd) {
+    Hasher h;
+    h.Value(static_cast<int>(cmd.type));
+    switch (cmd.type) {
+        case RenderCommand::Type::Clear:
+            for (float f : {cmd.viewport.x, cmd.viewport.y, cmd.viewport.width, cmd.viewport.height}) h.Value(f);
+            h.Colour(cmd.clearColor);
+            break;
+        case RenderCommand::Type::Triangles: {
+            const RenderBatch& b = cmd.batch;
+            h.Value(cmd.clipped);
+            if (cmd.clipped)
+                for (float f : {cmd.viewport.x, cmd.viewport.y, cmd.viewport.width, cmd.viewport.height}) h.Value(f);
+            h.Text(b.image);
+            h.Value(static_cast<int>(b.shader));
+            h.Value(b.additive);
+            h.Value(b.amount);
+            h.Colour(b.overlayColor);
+            if (b.shader == RenderShader::ScrollingBackground) {
+                // The layer as drawn: its tiles in whole pixels, not the scroll offset itself.
+                h.Text(b.subImage);
+                h.Colour(b.mainTint);
+                h.Colour(b.subTint);
+                std::vector<SDL_FRect> tiles;
+                TilesOf(b, tiles);
+                for (const SDL_FRect& t : tiles)
+                    for (float f : {t.x, t.y, t.w, t.h}) h.Value(f);
+            }
+            for (const RenderVertex& v : b.vertices) {
+                h.Point(v.position);
+                h.Colour(v.color);
+                h.Point(v.uv);
+            }
+            h.Value(b.indices.size());
+            h.Bytes(b.indices.data(), b.indices.size() * sizeof(int));
+            break;
+        }
+        case RenderCommand::Type::Text: {
+            const RenderText& t = cmd.text;
+            h.Value(t.label);
+            if (t.label) {
+                const Label& l = *t.label;
+                h.Text(l.text());
+                h.Value(l.fontSize());
+                h.Colour(l.color());
+                h.Text(l.material());
+                h.Value(static_cast<int>(l.alignment));
+                h.Value(static_cast<int>(l.verticalAlignment));
+                h.Value(l.wordWrap);
+                h.Value(l.richText);
+                h.Value(l.arcDegrees);
+                if (const RectTransform* rt = l.rectTransform()) {
+                    const Rect r = rt->rect();
+                    for (float f : {r.x, r.y, r.width, r.height}) h.Value(f);
+                }
+            }
+            h.Point(t.origin);
+            h.Point(t.axisX);
+            h.Point(t.axisY);
+            h.Value(t.pixelsPerUnit);
+            h.Value(t.masked);
+            h.Value(t.maskInverted);
+            for (Vector2 p : t.mask) h.Point(p);
+            break;
+        }
+    }
+    return h.h;
+}
+
+// Where a command can draw (output pixels, inside the screen area).
+SDL_Rect SdlRenderer::BoundsOf(const RenderCommand& cmd) {
+    const SDL_Point origin{m_area.x, m_area.y};
+    SDL_Rect r{0, 0, 0, 0};
+    auto around = [&](float x0, float y0, float x1, float y1) {
+        // A pixel more on each side: rounding and filtering at the edges.
+        const int l = static_cast<int>(std::floor(x0 + m_offset.x)) - 1, t = static_cast<int>(std::floor(y0 + m_offset.y)) - 1;
+        const int rr = static_cast<int>(std::ceil(x1 + m_offset.x)) + 1, b = static_cast<int>(std::ceil(y1 + m_offset.y)) + 1;
+        return SDL_Rect{l, t, rr - l, b - t};
+    };
+    switch (cmd.type) {
+        case RenderCommand::Type::Clear:
+            r = PixelRect(cmd.viewport, origin);
+            break;
+        case RenderCommand::Type::Triangles: {
+            if (cmd.batch.vertices.empty()) return r;
+            float x0, y0, x1, y1;
+            Bounds(cmd.batch.vertices, x0, y0, x1, y1);
+            r = around(x0, y0, x1, y1);
+            if (cmd.clipped) {
+                const SDL_Rect v = PixelRect(cmd.viewport, origin);
+                if (!SDL_IntersectRect(&r, &v, &r)) return {0, 0, 0, 0};
+            }
+            break;
+        }
+        case RenderCommand::Type::Text: {
+            const SDL_FRect f = m_text->Bounds(cmd.text);
+            if (f.w <= 0 || f.h <= 0) return r;
+            r = around(f.x, f.y, f.x + f.w, f.y + f.h);
+            break;
+        }
+    }
+    SDL_Rect inside;
+    return SDL_IntersectRect(&r, &m_area, &inside) ? inside : SDL_Rect{0, 0, 0, 0};
+}
+
+// The rectangles where this frame differs from the last: where the commands
+// between the longest run they begin with alike and the longest run they end
+// with alike lay, in either frame. False: too much changed, draw it all.
+bool SdlRenderer::FindDamage(std::vector<SDL_Rect>& rects) const {
+    rects.clear();
+    auto same = [](const Drawn& a, const Drawn& b) { return a.key == b.key && SameRect(a.bounds, b.bounds); };
+    const size_t n = m_drawn.size(), m = m_drawing.size();
+    size_t head = 0;
+    while (head < n && head < m && same(m_drawn[head], m_drawing[head])) ++head;
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head && same(m_drawn[n - 1 - tail], m_drawing[m - 1 - tail])) ++tail;
+    auto add = [&](const SDL_Rect& r) {
+        if (r.w > 0 && r.h > 0) rects.push_back(r);
+    };
+    for (size_t i = head; i < n - tail; ++i) add(m_drawn[i].bounds);
+    for (size_t i = head; i < m - tail; ++i) add(m_drawing[i].bounds);
+    // Rectangles that meet become one; many become their bounds.
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects.size() && !merged; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j)
+                if (SDL_HasIntersection(&rects[i], &rects[j])) {
+                    SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                    merged = true;
+                    break;
+                }
+    }
+    constexpr size_t kMostRects = 8;
+    if (rects.size() > kMostRects) {
+        for (size_t i = 1; i < rects.size(); ++i) SDL_UnionRect(&rects[0], &rects[i], &rects[0]);
+        rects.resize(1);
+    }
+    int64_t area = 0;
+    for (const SDL_Rect& r : rects) area += static_cast<int64_t>(r.w) * r.h;
+    return area * 2 <= static_cast<int64_t>(m_area.w) * m_area.h;
 }
 
 void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
@@ -271,6 +497,18 @@ void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
 // the screen, over the first picture's bounds, moved down by the scroll offset
 // (whole pixels, so the tiles meet without seams and do not shimmer as they
 // move; screen pixels without the screen area's offset). False: none to draw.
+void SdlRenderer::TilesOf(const RenderBatch& b, std::vector<SDL_FRect>& tiles) {
+    tiles.clear();
+    if (b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1) return;
+    float x0, y0, x1, y1;
+    Bounds(b.vertices, x0, y0, x1, y1);
+    const float tw = b.subTileSize.x, th = b.subTileSize.y;
+    const float shift = b.subScroll * th;
+    for (float y = y0 - th + shift; y < y1; y += th)
+        for (float x = x0; x < x1; x += tw)
+            tiles.push_back({std::round(x), std::round(y), std::round(x + tw) - std::round(x), std::round(y + th) - std::round(y)});
+}
+
 bool SdlRenderer::LayerOf(const RenderBatch& b, Layer& layer) {
     layer.sub = m_pictures.Get(b.subImage);
     layer.tiles.clear();
@@ -280,10 +518,7 @@ bool SdlRenderer::LayerOf(const RenderBatch& b, Layer& layer) {
     layer.bounds = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1 - x0)),
                     static_cast<int>(std::ceil(y1 - y0))};
     const float tw = b.subTileSize.x, th = b.subTileSize.y;
-    const float shift = b.subScroll * th;
-    for (float y = y0 - th + shift; y < y1; y += th)
-        for (float x = x0; x < x1; x += tw)
-            layer.tiles.push_back({std::round(x), std::round(y), std::round(x + tw) - std::round(x), std::round(y + th) - std::round(y)});
+    TilesOf(b, layer.tiles);
     layer.wholeTiles = std::fabs(tw - std::round(tw)) < 1e-3f && std::fabs(th - std::round(th)) < 1e-3f;
     layer.tileW = static_cast<int>(std::lround(tw));
     layer.tileH = static_cast<int>(std::lround(th));
@@ -386,7 +621,7 @@ bool SdlRenderer::DrawComposedBackground(const RenderBatch& b, const Picture* p,
         Flush();
         m_offset = offset;
         SDL_SetRenderTarget(m_renderer, nullptr);
-        SDL_RenderSetClipRect(m_renderer, &m_batch.clip);
+        ApplyClip();
     };
     // 1. The tinted picture.
     if (m_composedImage != b.image || !SameColor(m_composedTint, b.mainTint) || m_composedIndices != b.indices ||

@@ -69,6 +69,24 @@ public:
     };
     const FrameStats& LastFrame() const { return m_last; }
 
+    // Where the last frame drew (output pixels): all of it, or only these
+    // rectangles (none: it was the same as the frame before). On SDL's software
+    // renderer, whose output keeps its pixels from one frame to the next, a
+    // frame redraws only the rectangles where its commands differ from the last
+    // frame's; elsewhere every frame is drawn whole.
+    struct Damage {
+        bool whole = true;
+        std::vector<SDL_Rect> rects;
+    };
+    const Damage& LastDamage() const { return m_damage; }
+    // Whether frames redraw only what changed (on by default on the software
+    // renderer; off: every frame is drawn whole). Off for an output that does
+    // not keep its pixels.
+    void SetRedrawOnlyChanges(bool on) {
+        m_partial = on;
+        m_drawnValid = false;
+    }
+
 private:
     struct Batch {
         SDL_Texture* texture = nullptr;
@@ -80,6 +98,18 @@ private:
     void Flush();
     // Later draws are clipped to this rectangle of the output.
     void SetClip(const SDL_Rect& clip);
+    void ApplyClip();
+    void DrawCommands(const RenderList& list, size_t first, const SDL_Rect* only);
+    // A command as drawn: what it draws (a hash of everything that shapes its
+    // pixels) and where (output pixels).
+    struct Drawn {
+        uint64_t key = 0;
+        SDL_Rect bounds{0, 0, 0, 0};
+    };
+    uint64_t KeyOf(const RenderCommand& cmd);
+    SDL_Rect BoundsOf(const RenderCommand& cmd);
+    bool FindDamage(std::vector<SDL_Rect>& rects) const;
+    static void TilesOf(const RenderBatch& batch, std::vector<SDL_FRect>& tiles);
     void DrawBatch(const RenderCommand& cmd);
     // The background's scrolling layer in one frame: its tiles (screen pixels, no offset) and bounds.
     struct Layer {
@@ -109,6 +139,15 @@ private:
     std::vector<SDL_Vertex> m_scratch;
     std::vector<int> m_scratchIndices;
     FrameStats m_frame, m_last;
+    // Redrawing only what changed: the last frame's commands and this one's, the
+    // rectangle being redrawn.
+    bool m_partial = false, m_drawnValid = false;
+    std::vector<Drawn> m_drawn, m_drawing;
+    SDL_Rect m_drawnArea{0, 0, 0, 0};
+    int m_drawnOutW = 0, m_drawnOutH = 0;
+    bool m_limited = false;
+    SDL_Rect m_limit{0, 0, 0, 0};
+    Damage m_damage;
 
     // The composed background (renderers that draw into textures): the tinted
     // picture and what it was made from, and the picture with its layer added.
