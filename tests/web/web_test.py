@@ -274,6 +274,12 @@ class Suite:
         self.check(self.browser.open(self.url("seed=5")) == "ready", "the page did not start")
         st = self.settle(live=True)
         self.check(st["online"]["signedIn"], "the page did not sign in to its server: %s" % st["online"])
+        # The server's ad network, on the same fetch, has a video ready for the signed-in player.
+        deadline = time.time() + 30
+        while not st["ads"]["ready"]["second"]:
+            self.check(time.time() < deadline, "the server's ad network had no video ready in 30 s: %s" % st["ads"])
+            time.sleep(0.2)
+            st = self.state()
         time.sleep(3)  # the home screen's pop-ins
         self.check(self.browser.request({"cmd": "click", "name": "gameStartBtn"}).get("ok"), "START cannot be clicked")
         self.check(self.browser.request({"cmd": "autoplay", "on": True, "maxStage": 2}).get("ok"), "no built-in player")
