@@ -3,11 +3,12 @@
 // the browser's IndexedDB (mounted at /data by the page before this starts)
 // and the backend on the browser's fetch to the page's own server.
 //
-// The browser runs one frame per animation frame (emscripten's main loop):
-// the input since the last one, then, unless the page is driven, one frame of
-// real time; then the picture. A tab in the background gets no animation
-// frames, so the game clock stands still there; the first frame back lasts
-// 1/60 s. The page's automation (window.quorvane.request, web/page/quorvane.js)
+// The browser calls Frame once per animation frame (emscripten's main loop):
+// the input since the last one, then, unless the page is driven, the game's
+// frames that real time has made due (each exactly 1/60 s, engine::FrameClock,
+// as in the window); then the picture. A tab in the background gets no
+// animation frames, so the game clock stands still there, and the time it was
+// away is not owed to the game when it comes back. The page's automation (window.quorvane.request, web/page/quorvane.js)
 // hands protocol lines to qv_request, which answers them as `sim` does; with
 // ?drive=1 only those requests advance the game, 1/60 s a frame, so a page is
 // as deterministic as `sim`. The quit prompt's yes ends the run with the
@@ -32,10 +33,9 @@
 #include "engine/core/Log.h"
 #include "game/online/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/time/FrameClock.h"
 
 namespace {
-
-constexpr float kLongestFrame = 0.1f;  // a stall is not a leap of game time
 
 struct PageOptions {
     bool drive = false;  // only requests advance the game
@@ -74,7 +74,7 @@ struct Page {
     bool soundTried = false;
     bool dirty = true;     // a frame ran (or the canvas changed) since the last picture
     SDL_Rect drawnArea{0, 0, 0, 0};
-    double lastFrameMs = 0;
+    engine::FrameClock clock;  // when the next whole frame of real time is due
     std::string answer;    // the last request's answer (read by the page right after qv_request)
     std::string dataStamp; // what the data directory held after the last sync
 };
@@ -155,16 +155,16 @@ void Frame() {
     if (page.ended) return;
     page.platform->PumpEvents();
     StartSoundOnFirstInput();
-    const double now = emscripten_get_now();
     if (!page.options.drive && page.visible) {
-        float seconds = static_cast<float>((now - page.lastFrameMs) / 1000.0);
-        if (page.back || seconds <= 0) seconds = engine::HeadlessPlatform::kFrameSeconds;
+        // Whole 1/60 s frames on the real clock, as the window plays them (a replay
+        // of the game plays the same frames): as many as are due, the input in the first.
+        if (page.back) page.clock.Reset();  // the time spent hidden is not owed to the game
         page.back = false;
-        page.platform->SetFrameSeconds(std::min(seconds, kLongestFrame));
-        page.app->engine().RunFrame();
-        page.platform->SetFrameSeconds(engine::HeadlessPlatform::kFrameSeconds);
+        const double now = emscripten_get_now() / 1000.0;
+        double wait = 0;
+        while (!page.ended && !page.platform->QuitRequested() && page.clock.TakeFrame(now, wait))
+            page.app->engine().RunFrame();
     }
-    page.lastFrameMs = now;
     SyncWhenSaved();
     if (page.platform->QuitRequested()) return EndRun();
     // A driven page draws only when a request ran frames or the canvas changed.
@@ -275,7 +275,6 @@ int main(int argc, char** argv) {
     page.drawing = std::make_unique<engine::SdlRenderer>(page.platform->renderer(), page.app->engine().resources(),
                                                          *page.render);
     page.dataStamp = DataStamp();
-    page.lastFrameMs = emscripten_get_now();
     Draw();
     EM_ASM({ if (Module.qvStarted) Module.qvStarted(); });
     emscripten_set_main_loop(Frame, 0, false);
