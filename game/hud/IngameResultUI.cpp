@@ -16,6 +16,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/online/NetworkManager.h"
 #include "game/online/UsageEvents.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/screens/UIManager_Game.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/UIManager_Overlay.h"
@@ -35,6 +36,7 @@ void IngameResultUI::VisitFields(engine::Fields& f) {
     f("adsRewardBtn", adsRewardBtn);
     f("homeBtn", homeBtn);
     f("homeBtnLabel", homeBtnLabel);
+    f("watchAgainBtn", watchAgainBtn);
 }
 
 void IngameResultUI::Awake() {
@@ -53,6 +55,7 @@ void IngameResultUI::Awake() {
     if (CustomButton* b = retryBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRetryBtn(); });
     if (CustomButton* b = homeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickHomeBtn(); });
     if (CustomButton* b = adsRewardBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickAdsRewardBtn(); });
+    if (CustomButton* b = watchAgainBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickWatchAgainBtn(); });
 }
 
 void IngameResultUI::SetData(int curStage, int curScore) {
@@ -100,6 +103,7 @@ void IngameResultUI::Open() {
     show(retryBtn.Get(), false);
     show(adsRewardBtn.Get(), false);
     show(homeBtn.Get(), false);
+    show(watchAgainBtn.Get(), false);
     if (engine::RectTransform* score = scorePannelRtf.Get()) {
         score->transform().SetLocalScale({0.5f, 0, 0});
         tweens.push_back(engine::DOScale(score->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutBack));
@@ -140,6 +144,19 @@ void IngameResultUI::Open() {
         if (!self || !self->isOpened()) return;
         popIn(self->homeBtn.Get(), 0.3f);
     }));
+    // And at 0.6 s "watch again", when the game just ended was recorded.
+    tweens.push_back(engine::Tween::DelayedCall(0.6f, [self, popIn] {
+        if (!self || !self->isOpened()) return;
+        const ReplaySystem* replays = ReplaySystem::Current();
+        if (replays && replays->LastRecorded()) popIn(self->watchAgainBtn.Get(), 0.3f);
+    }));
+}
+
+void IngameResultUI::OnClickWatchAgainBtn() {
+    ReplaySystem* replays = ReplaySystem::Current();
+    if (!replays || !replays->LastRecorded()) return;
+    std::string why;
+    if (!replays->Play(*replays->LastRecorded(), &why)) engine::ReportProblem("the game cannot be watched again: " + why);
 }
 
 void IngameResultUI::OnClickRetryBtn() {

@@ -1,6 +1,7 @@
 // The end-of-game screen: the stage reached and the score (and, after a
-// classic game, the best score), buttons to retry or go home, and from stage
-// 4 on a rewarded video that pays VideoAdsRewardAmount coins.
+// classic game, the best score), buttons to retry or go home, from stage 4 on
+// a rewarded video that pays VideoAdsRewardAmount coins, and "watch again",
+// which plays the game just ended back (its replay) when it was recorded.
 #pragma once
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ public:
     engine::Ref<CustomButton> adsRewardBtn;
     engine::Ref<CustomButton> homeBtn;
     engine::Ref<engine::Label> homeBtnLabel;
+    engine::Ref<CustomButton> watchAgainBtn;
 
     int CurStage = 0;
     int CurScore = 0;
@@ -52,6 +54,8 @@ public:
     void OnClickHomeBtn();
     // The video reward.
     void OnClickAdsRewardBtn();
+    // The game just ended, played back.
+    void OnClickWatchAgainBtn();
 
     void VisitFields(engine::Fields& f) override;
 

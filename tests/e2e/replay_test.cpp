@@ -164,6 +164,32 @@ TEST(Replays, WatchingLeavesThePlayersDataAsItWas) {
     EXPECT_EQ(listed.responses.at(0)["files"].size(), 1u) << "watching is not a game of the player's";
 }
 
+TEST(Replays, TheResultScreensWatchAgainPlaysTheGameJustEndedUnderItsMark) {
+    const std::vector<json> requests = {{{"cmd", "autoplay"}, {"on", true}, {"maxStage", 3}},
+                                        {{"cmd", "step"}, {"frames", 4000}},
+                                        {{"cmd", "autoplay"}, {"on", false}},
+                                        testing_support::Find("watchAgainBtn"),
+                                        testing_support::Click("watchAgainBtn"),
+                                        {{"cmd", "step"}, {"frames", 300}},
+                                        testing_support::Find("replayMark"),
+                                        {{"cmd", "state"}},
+                                        {{"cmd", "step"}, {"frames", 4000}},
+                                        testing_support::Find("replayMark"),
+                                        {{"cmd", "state"}}};
+    const auto run = RunSim({}, Lines(requests));
+    ASSERT_EQ(run.responses.size(), requests.size()) << run.stderrText;
+    EXPECT_EQ(run.responses[3]["active"], true) << "the result screen offers the game just ended";
+    EXPECT_TRUE(run.responses[4].value("ok", false)) << run.responses[4];
+    EXPECT_EQ(run.responses[6]["active"], true) << "the mark while the replay plays";
+    EXPECT_EQ(run.responses[7]["replay"]["playback"]["state"], "playing");
+    EXPECT_EQ(run.responses[7]["uiMode"], 1);
+    EXPECT_EQ(run.responses[9]["active"], false);
+    const json& after = run.responses[10];
+    EXPECT_EQ(after["replay"]["playback"]["state"], "matched") << after["replay"]["playback"]["difference"];
+    EXPECT_EQ(after["replay"]["playback"]["played"]["score"], after["replay"]["lastRecorded"]["score"]);
+    EXPECT_EQ(after["uiMode"], 0);
+}
+
 TEST(Replays, ADoctoredReplayIsRefusedNamingTheFirstDifference) {
     testing_support::TempDir dir;
     const std::vector<json> play = {{{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", 15}}}},
