@@ -440,7 +440,8 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         ASSERT_EQ(signedIn["curStep"], "13G_S");
         account = Account(dataDir.path());
         ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
-        WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false); }, "the game to start");
+        // Signed in, a game starts once the server has opened it (its seed decides the game).
+        WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && s["uiMode"] == 1; }, "the game to start");
         server.Stop();  // gone while the game runs
         const json result = WaitFor(
             sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); },
