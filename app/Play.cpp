@@ -66,17 +66,21 @@ int PlayHeadless(CommonOptions& options, const std::string& why) {
             ++frames;
             if (frames == firstStageFrames && player.Stages().empty()) break;
         }
+        // The player is a system of the engine, which the teardown destroys: take what the summary says first.
+        const bool finished = player.Finished();
+        const std::size_t stages = player.Stages().size();
+        const int shots = player.Shots();
         std::string saveError;
         if (!app.Stop(&saveError)) {
             std::fprintf(stderr, "quorvane: the game could not save its data: %s\n", saveError.c_str());
             code = 1;
-        } else if (player.Stages().empty() && !player.Finished()) {
+        } else if (stages == 0 && !finished) {
             std::printf("quorvane: no stage was played in %.0f s: the built-in player could not start a game from the "
                         "home screen of this build; %s\n",
                         static_cast<double>(frames) / 60.0, kept.c_str());
-        } else if (player.Finished()) {
+        } else if (finished) {
             std::printf("quorvane: the game ended after %zu stages and %d shots (%.0f s of play); %s\n",
-                        player.Stages().size(), player.Shots(), static_cast<double>(frames) / 60.0, kept.c_str());
+                        stages, shots, static_cast<double>(frames) / 60.0, kept.c_str());
         } else {
             std::printf("quorvane: the game had not ended after %.0f s of play; stopped there, %s\n",
                         static_cast<double>(frames) / 60.0, kept.c_str());

@@ -3,6 +3,7 @@
 // data directory still read), the window's size and full screen kept for the
 // next start, a log of each run in $XDG_STATE_HOME/quorvane, and no lines of
 // the audio libraries' device search on the terminal.
+#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -108,7 +109,12 @@ protected:
         display = ":" + number;
     }
     std::vector<std::string> Env() const {
-        return {"DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+        // Under the sanitizers the window's process does not check for leaks at exit: Mesa's GL driver and
+        // libdbus, which SDL loads for the window, keep allocations to the end, and the driver is unloaded by
+        // then, so the leak checker can neither name nor suppress them. Everything else is checked as usual.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        const std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
+        return {asanOptions, "DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
                 "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                 "XDG_DATA_HOME=" + (home.path() / "data").string(),
                 "XDG_STATE_HOME=" + (home.path() / "state").string(), "HOME=" + home.path().string()};
