@@ -74,6 +74,7 @@ void PrintOverallHelp(std::FILE* to) {
 void PrintVersion(std::FILE* to) { std::fprintf(to, "quorvane %s\n", QV_APP_VERSION); }
 
 int RunCommandLine(int argc, char** argv) {
+    SetProgramName(argc > 0 ? argv[0] : nullptr);
     // The command is the first argument unless that is an option (then: play).
     const Command* command = &kCommands[0];
     int first = 1;

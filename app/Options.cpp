@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -88,9 +89,55 @@ bool ParseSize(const std::string& text, int& width, int& height, int least) {
     return true;
 }
 
+namespace {
+std::string& ProgramName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+void SetProgramName(const char* argv0) { ProgramName() = argv0 ? argv0 : ""; }
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.parent_path();
+    // Without /proc (a bare chroot): the name it was started by, found on PATH if it has no folder.
+    const std::string& name = ProgramName();
+    if (name.empty()) return {};
+    if (name.find('/') != std::string::npos) return fs::absolute(name, ec).parent_path();
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        const fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+        if (end > start && fs::exists(candidate, ec)) return candidate.parent_path();
+        start = end + 1;
+    }
+    return {};
+}
+
+fs::path InstalledFile(const fs::path& relative) {
+    const fs::path dir = ExecutableDir();
+    if (dir.empty()) return {};
+    std::error_code ec;
+    const fs::path file = (dir / ".." / "share" / relative).lexically_normal();
+    return fs::exists(file, ec) ? file : fs::path();
+}
+
 std::string DefaultAssetsFolder() {
     if (const char* env = std::getenv("QUORVANE_ASSETS"); env && *env) return env;
+    // Installed: share/quorvane/assets beside the executable's bin/ (wherever the
+    // tree was installed or unpacked). The source tree's assets are the developer's fallback.
+    if (const fs::path installed = InstalledFile(fs::path("quorvane") / "assets" / "GameSettings.json"); !installed.empty())
+        return installed.parent_path().string();
     return QV_SOURCE_ASSETS;
+}
+
+std::string WindowIconFile() {
+    const fs::path icon = fs::path("icons") / "hicolor" / "256x256" / "apps" / "quorvane.png";
+    if (const fs::path installed = InstalledFile(icon); !installed.empty()) return installed.string();
+    return (fs::path(QV_SOURCE_DIR) / "packaging" / icon).string();
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Command-line options shared by the entry points of the executable.
 #pragma once
+#include <filesystem>
 #include <string>
 
 #include "game/root/GameApp.h"
@@ -18,8 +19,17 @@ const char* CommonOptionsHelp();
 // "WxH" in pixels, each from `least` to 8192. False when the text is not that.
 bool ParseSize(const std::string& text, int& width, int& height, int least = 16);
 
-// The assets folder next to the executable's sources (as built), unless --assets names another.
+// The assets folder: $QUORVANE_ASSETS, else the installed one (share/quorvane/assets
+// beside the executable's bin/), else the source tree's (as built, for a developer).
 std::string DefaultAssetsFolder();
+// The window's icon: the installed hicolor 256 px icon, else the source tree's.
+std::string WindowIconFile();
+// The folder of the running executable ("" when it cannot be told): from
+// /proc/self/exe, else from the name it was started by (SetProgramName, argv[0]).
+std::filesystem::path ExecutableDir();
+void SetProgramName(const char* argv0);
+// share/RELATIVE beside the executable's bin/ when that file exists, else "".
+std::filesystem::path InstalledFile(const std::filesystem::path& relative);
 
 // The player's data directory: $XDG_DATA_HOME/quorvane, else ~/.local/share/quorvane.
 std::string DefaultDataDir();

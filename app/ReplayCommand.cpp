@@ -145,6 +145,7 @@ int RunReplay(int argc, char** argv) {
         engine::SdlPlatform platform;
         engine::SdlPlatform::Options windowOptions;
         windowOptions.title = "Quorvane replay";
+        windowOptions.iconFile = WindowIconFile();
         windowOptions.fixedStep = args.fast;
         windowOptions.vsync = !args.fast;
         windowOptions.width = args.width;

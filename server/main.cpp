@@ -75,9 +75,22 @@ void RaiseDescriptorLimit() {
 
 }  // namespace
 
+// The game's designer data: installed beside the executable (share/quorvane/assets
+// next to its bin/, as the game's package lays it out), else the source tree's.
+std::string DefaultAssetsDir() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::filesystem::path installed =
+            (self.parent_path() / ".." / "share" / "quorvane" / "assets").lexically_normal();
+        if (std::filesystem::exists(installed / "GameSettings.json", ec)) return installed.string();
+    }
+    return QV_SOURCE_ASSETS;
+}
+
 int main(int argc, char** argv) {
     ServerOptions opt;
-    opt.assetsDir = QV_SOURCE_ASSETS;
+    opt.assetsDir = DefaultAssetsDir();
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {

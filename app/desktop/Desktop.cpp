@@ -47,6 +47,7 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
     engine::SdlPlatform platform;
     engine::SdlPlatform::Options windowOptions;
     windowOptions.fullscreen = window.fullscreen || quorvane::PlayerSettings::Fullscreen();
+    windowOptions.iconFile = WindowIconFile();
     if (const auto kept = quorvane::PlayerSettings::Window()) {
         windowOptions.x = kept->x;
         windowOptions.y = kept->y;

@@ -35,6 +35,8 @@ public:
         int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
         // Frames of exactly 1/60 s, run as fast as they come (tests drive the window's input so).
         bool fixedStep = false;
+        // A PNG for the window's icon ("" none; one that cannot be read leaves SDL's own).
+        std::string iconFile;
     };
     // The window's place and size outside full screen (desktop pixels, as SDL measures windows).
     struct Place {
