@@ -34,6 +34,7 @@
 #include "game/ui/CustomButton.h"
 #include "tests/server/support/ServerHarness.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using namespace quorvane;
 
@@ -282,44 +283,18 @@ TEST_F(AdGame, TheResultScreensRewardPaysOnceForAWatchedClipAndNothingForAClosed
     EXPECT_EQ(UserInfo::Instance()->Coin(), 140);
 }
 
-// A signed-in backend that answers "AddCoin" with the balance it would keep, or refuses.
-class RewardBackend : public IBackendClient {
-public:
-    std::vector<nlohmann::json> calls;
-    bool refuse = false;
-    bool IsClientLoggedIn() const override { return true; }
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithCustomID(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithGoogleAccount(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
-    void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
-    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback) override {}
-    void GetTime(TimeCallback) override {}
-    void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
-        calls.push_back({{"name", name}, {"args", args}});
-        const bool no = refuse;
-        MainThreadDispatcher::Post([callback, no] {
-            if (no) {
-                BackendError e{"AddCoin: 40 coins is not an amount the game gives now", ""};
-                callback(nullptr, &e);
-            } else {
-                const nlohmann::json result = {{"coin", 1040}};
-                callback(&result, nullptr);
-            }
-        });
-    }
-};
-
 class SignedInReward : public AdGame, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SignedInReward, AWatchedClipAsksTheServerForTheConfiguredAmountAndShowsItsBalance) {
     const bool refused = GetParam();
     Start();
     UserInfo::Instance()->SetCoin(100);
-    auto backend = std::make_unique<RewardBackend>();
-    RewardBackend* server = backend.get();
-    server->refuse = refused;
+    // A signed-in backend that answers "AddCoin" with the balance it would keep, or refuses.
+    auto backend = std::make_unique<testing_support::FakeBackend>();
+    testing_support::FakeBackend* server = backend.get();
+    server->answers["AddCoin"] =
+        refused ? testing_support::FakeBackend::Answer::Refused("AddCoin: 40 coins is not an amount the game gives now")
+                : testing_support::FakeBackend::Answer::Ok({{"coin", 1040}});
     NetworkManager::SetBackendClient(std::move(backend));
     IngameResultUI* result = UIManagerBase::GetManager<UIManager_Game>()->IngameResultUI();
     result->SetData(5, 10);
@@ -328,8 +303,8 @@ TEST_P(SignedInReward, AWatchedClipAsksTheServerForTheConfiguredAmountAndShowsIt
     ASSERT_TRUE(engine::UISystem::Click(result->adsRewardBtn->gameObject()));
     Seconds(panel()->Clip().seconds + 0.1f);
     ASSERT_EQ(server->calls.size(), 1u);
-    EXPECT_EQ(server->calls[0]["name"], "AddCoin");
-    EXPECT_EQ(server->calls[0]["args"], (nlohmann::json{{"coin", 40}}));
+    EXPECT_EQ(server->calls[0].function, "AddCoin");
+    EXPECT_EQ(server->calls[0].args, (nlohmann::json{{"coin", 40}}));
     EXPECT_EQ(UserInfo::Instance()->Coin(), refused ? 100 : 1040);  // the server's balance, or nothing
     EXPECT_FALSE(result->adsRewardBtn->gameObject()->activeSelf());
     Seconds(1);

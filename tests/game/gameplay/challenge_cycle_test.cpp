@@ -36,8 +36,10 @@
 #include "game/ui/ScreenLockUI.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "tests/game/gameplay/support/GameplayFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using namespace quorvane;
+using testing_support::FakeBackend;
 
 namespace {
 
@@ -47,34 +49,6 @@ struct RecordedEvents : IUsageEventsProvider {
     void CustomEvent(const std::string& name, const std::map<std::string, std::string>& fields) override {
         out->push_back({name, fields});
     }
-};
-
-// A signed-in backend whose answers the test gives when it likes: each call
-// waits in a list until the test answers it.
-class HeldBackend : public IBackendClient {
-public:
-    struct CloudCall {
-        std::string function;
-        nlohmann::json args;
-        CloudScriptCallback callback;
-    };
-    std::vector<CloudCall> calls;
-    std::vector<TimeCallback> timeCalls;
-
-    bool IsClientLoggedIn() const override { return true; }
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithCustomID(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithGoogleAccount(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
-    void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
-    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback) override {}
-    void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
-        // The game's opening is kept apart from the reports the cases look at.
-        (name == "startGame" ? starts : calls).push_back({name, args, std::move(callback)});
-    }
-    std::vector<CloudCall> starts;
-    void GetTime(TimeCallback callback) override { timeCalls.push_back(std::move(callback)); }
 };
 
 // What the cycle had chosen when play of a stage began.
@@ -123,6 +97,15 @@ protected:
 
     const ChallengeStageData& StageData(int level) const {
         return challenge->StageSetDatas()[(level - 1) / 5].StageDatas()[(level - 1) % 5];
+    }
+
+    // A signed-in backend whose every call waits until the test answers it.
+    testing_support::FakeBackend* HeldBackend() {
+        auto owned = std::make_unique<testing_support::FakeBackend>();
+        owned->holdAnswers = true;
+        testing_support::FakeBackend* backend = owned.get();
+        NetworkManager::SetBackendClient(std::move(owned));
+        return backend;
     }
 
     // Runs frames until play of a stage begins; false after `maxFrames`. The
@@ -338,29 +321,27 @@ TEST_F(ChallengeCycle, TheThirtiethSetRevealsItsRewardThenGoesHomeWithoutAnOffer
 }
 
 TEST_F(ChallengeCycle, SignedInTheSetIsReportedOnlyOnceTheServerTimeHasCome) {
-    auto owned = std::make_unique<HeldBackend>();
-    HeldBackend* backend = owned.get();
-    NetworkManager::SetBackendClient(std::move(owned));
+    FakeBackend* backend = HeldBackend();
     ASSERT_TRUE(gm->StartChallengeGame(kId, 4));
     // Signed in, the game starts with the server's opening of it (its seed decides the game).
-    ASSERT_EQ(backend->starts.size(), 1u);
+    ASSERT_EQ(backend->CallsOf("startGame").size(), 1u);
     EXPECT_FALSE(WaitForPlay(120)) << "the cycle waits for the server's opening";
-    const nlohmann::json opened = {{"gameId", "0123456789abcdef"}, {"seed", 12345}};
-    backend->starts[0].callback(&opened, nullptr);
+    ASSERT_TRUE(
+        backend->Respond("startGame", FakeBackend::Answer::Ok({{"gameId", "0123456789abcdef"}, {"seed", 12345}})));
     ClearSet();
     ASSERT_TRUE(RunUntil([this] { return ui->IngameBossClearUI()->isOpened(); }));
-    ASSERT_EQ(backend->timeCalls.size(), 1u) << "the time is asked for at the clear";
+    ASSERT_EQ(backend->CallsOf("GetTime").size(), 1u) << "the time is asked for at the clear";
     // the panels come and go; without the time nothing is reported
     RunUntil([this] { return !ui->IngameBossClearUI()->isOpened() && !ui->NewLevelEffectUI()->isOpened(); });
     Frames(60 * 5);
-    EXPECT_TRUE(backend->calls.empty());
+    EXPECT_TRUE(backend->CallsOf("gameResultProc_challenge").empty());
     EXPECT_FALSE(gm->isRecvedUtcTime);
     const IBackendClient::TimePoint t = std::chrono::sys_days{std::chrono::year{2025} / 1 / 2};
-    backend->timeCalls[0](&t, nullptr);
+    ASSERT_TRUE(backend->Respond("GetTime", FakeBackend::Answer::At(t)));
     EXPECT_TRUE(gm->isRecvedUtcTime);
     Frames(2);
-    ASSERT_EQ(backend->calls.size(), 1u);
-    const auto& call = backend->calls[0];
+    ASSERT_EQ(backend->Held().size(), 1u);
+    const FakeBackend::Call call = backend->Held()[0];
     EXPECT_EQ(call.function, "gameResultProc_challenge");
     EXPECT_EQ(call.args["challengeId"], kId);
     EXPECT_EQ(call.args["clearedStageLv"], 25);
@@ -368,8 +349,7 @@ TEST_F(ChallengeCycle, SignedInTheSetIsReportedOnlyOnceTheServerTimeHasCome) {
     EXPECT_EQ(call.args["clearedBossId"], StageData(25).bossTemplateKey);
     EXPECT_TRUE(UIManagerBase::GetManager<UIManager_Overlay>()->ScreenLockUI()->isOpened());
     // an error answer still goes on to the offer, with the progress untouched
-    const BackendError error{"down", "down"};
-    call.callback(nullptr, &error);
+    ASSERT_TRUE(backend->Respond("gameResultProc_challenge", FakeBackend::Answer::Refused("down")));
     EXPECT_FALSE(UIManagerBase::GetManager<UIManager_Overlay>()->ScreenLockUI()->isOpened());
     ASSERT_TRUE(RunUntil([this] { return MessageBoxOpen(); }));
     EXPECT_EQ(user->GetClearedStageLevel(kId), 0);
@@ -400,20 +380,17 @@ TEST_F(ChallengeCycle, ALostGameIsCountedReportedAndShowsTheResultScreen) {
 }
 
 TEST_F(ChallengeCycle, SignedInTheCoinsTakenGoToTheServerWhichAnswersTheBalance) {
-    auto owned = std::make_unique<HeldBackend>();
-    HeldBackend* backend = owned.get();
-    NetworkManager::SetBackendClient(std::move(owned));
+    FakeBackend* backend = HeldBackend();
     gm->CurGameMode = EGameMode::Challenge;
     gm->StageLevel = 2;
     gm->CurTakeGold = 6;
     user->SetCoin(16);
     gm->EndGameProc();
-    ASSERT_EQ(backend->calls.size(), 1u);
-    EXPECT_EQ(backend->calls[0].function, "AddCoin");
-    EXPECT_EQ(backend->calls[0].args["coin"], 6);
+    ASSERT_EQ(backend->Held().size(), 1u);
+    EXPECT_EQ(backend->Held()[0].function, "AddCoin");
+    EXPECT_EQ(backend->Held()[0].args["coin"], 6);
     EXPECT_TRUE(UIManagerBase::GetManager<UIManager_Overlay>()->ScreenLockUI()->isOpened());
-    const nlohmann::json answer = {{"coin", 116}};
-    backend->calls[0].callback(&answer, nullptr);
+    ASSERT_TRUE(backend->Respond("AddCoin", FakeBackend::Answer::Ok({{"coin", 116}})));
     EXPECT_EQ(user->Coin(), 116);
     EXPECT_FALSE(UIManagerBase::GetManager<UIManager_Overlay>()->ScreenLockUI()->isOpened());
     Frames(2);

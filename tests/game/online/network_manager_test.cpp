@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <deque>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -20,6 +19,7 @@
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using quorvane::BackendError;
 using quorvane::NetworkManager;
@@ -27,69 +27,7 @@ using quorvane::UserInfo;
 
 namespace {
 
-// A backend whose cloud functions answer from a script, delivered through the
-// main-thread queue like a real client's.
-class ScriptedBackend : public quorvane::IBackendClient {
-public:
-    struct Call {
-        std::string function;
-        nlohmann::json args;
-    };
-    bool loggedIn = true;
-    std::vector<Call> calls;
-    std::vector<std::map<std::string, std::string>> writes;
-    // The next cloud-function answer: a result, none (null), or an error.
-    std::optional<nlohmann::json> nextResult = nlohmann::json::object();
-    bool nextError = false;
-
-    bool IsClientLoggedIn() const override { return loggedIn; }
-    // The next sign-in's answer (none: an error).
-    std::optional<quorvane::BackendLoginResult> nextLogin;
-    std::vector<std::string> displayNames;
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const quorvane::PlayerInfoRequestParams& info, LoginCallback callback) override {
-        EXPECT_TRUE(info.GetPlayerProfile && info.GetUserData && info.GetUserInventory && info.GetUserReadOnlyData &&
-                    info.GetUserVirtualCurrency && info.GetTitleData);
-        EXPECT_EQ(info.TitleDataKeys, (std::vector<std::string>{"min_app_version", "review_url"}));
-        const auto answer = nextLogin;
-        quorvane::MainThreadDispatcher::Post([callback, answer] {
-            BackendError e{"no such title", "no such title (report)"};
-            if (!answer) return callback(nullptr, &e);
-            callback(&*answer, nullptr);
-        });
-    }
-    void LoginWithCustomID(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithGoogleAccount(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
-    void UpdateUserTitleDisplayName(const std::string& name, DisplayNameCallback callback) override {
-        displayNames.push_back(name);
-        quorvane::MainThreadDispatcher::Post([callback, name] { callback(&name, nullptr); });
-    }
-    void UpdateUserData(const std::map<std::string, std::string>& data, SimpleCallback callback) override {
-        writes.push_back(data);
-        const bool fail = nextError;
-        quorvane::MainThreadDispatcher::Post([callback, fail] {
-            BackendError e{"refused", "refused"};
-            callback(fail ? &e : nullptr);
-        });
-    }
-    void ExecuteCloudScript(const std::string& name, const nlohmann::json& args, CloudScriptCallback callback) override {
-        calls.push_back({name, args});
-        const bool fail = nextError;
-        const nlohmann::json result = nextResult ? *nextResult : nlohmann::json();
-        quorvane::MainThreadDispatcher::Post([callback, fail, result] {
-            BackendError e{"refused", "refused"};
-            if (fail) return callback(nullptr, &e);
-            callback(&result, nullptr);
-        });
-    }
-    void GetTime(TimeCallback callback) override {
-        quorvane::MainThreadDispatcher::Post([callback] {
-            const TimePoint t = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7};
-            callback(&t, nullptr);
-        });
-    }
-};
+using testing_support::FakeBackend;
 
 class NetworkManagerTest : public testing_support::EngineFixture {
 protected:
@@ -111,9 +49,13 @@ protected:
         quorvane::GameSettingManager::DestroyInstance();
         EngineFixture::TearDown();
     }
-    ScriptedBackend* SignIn() {
-        auto backend = std::make_unique<ScriptedBackend>();
-        ScriptedBackend* raw = backend.get();
+    // A signed-in backend whose cloud functions return an empty object until
+    // told otherwise, and which refuses a new sign-in.
+    FakeBackend* SignIn() {
+        auto backend = std::make_unique<FakeBackend>();
+        FakeBackend* raw = backend.get();
+        raw->otherwise = FakeBackend::Answer::Ok(nlohmann::json::object());
+        raw->answers["LoginWithAndroidDeviceID"] = FakeBackend::Answer::Refused("no such title");
         NetworkManager::SetBackendClient(std::move(backend));
         return raw;
     }
@@ -218,11 +160,11 @@ TEST_F(NetworkManagerTest, OfflineChallengeResultRaisesProgressAndLooksAtTheClea
 }
 
 TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServersValues) {
-    ScriptedBackend* backend = SignIn();
+    FakeBackend* backend = SignIn();
     engine->AddSystem<quorvane::MainThreadDispatcher>();
     user->SetCoin(10);
     Answer a;
-    backend->nextResult = nlohmann::json{{"coin", 250}};
+    backend->otherwise = FakeBackend::Answer::Ok({{"coin", 250}});
     NetworkManager::AddGold(40, a.Callback());
     EXPECT_TRUE(a.results.empty());  // not before the call returns
     EXPECT_EQ(user->Coin(), 10);
@@ -233,7 +175,8 @@ TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServer
     EXPECT_EQ(backend->calls[0].function, "AddCoin");
     EXPECT_EQ(backend->calls[0].args, (nlohmann::json{{"coin", 40}}));
 
-    backend->nextResult = nlohmann::json{{"coin", 90}, {"level", 3}, {"curExp", 17}, {"newItems", {"PROJ_BOSS_5"}}};
+    backend->otherwise =
+        FakeBackend::Answer::Ok({{"coin", 90}, {"level", 3}, {"curExp", 17}, {"newItems", {"PROJ_BOSS_5"}}});
     NetworkManager::GameResultProc_Classic(4, 120, 8, {"boss_1_5"}, std::chrono::system_clock::now(), a.Callback());
     Frames(1);
     EXPECT_EQ(a.results.back(), NetworkManager::RESULT_SUCCESS);
@@ -245,14 +188,14 @@ TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServer
     EXPECT_EQ(user->NewItems, std::vector<std::string>{"PROJ_BOSS_5"});
 
     // a function that returned nothing is an error and changes nothing
-    backend->nextResult = std::nullopt;
+    backend->otherwise = FakeBackend::Answer::Ok();
     NetworkManager::AddGold(5, a.Callback());
     Frames(1);
     EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
     EXPECT_EQ(user->Coin(), 90);
 
     // a failed equip write leaves the projectile every player owns
-    backend->nextError = true;
+    backend->otherwise = FakeBackend::Answer::Refused();
     NetworkManager::EquipProjectileItem("PROJ_7", a.Callback());
     Frames(1);
     EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
@@ -262,18 +205,18 @@ TEST_F(NetworkManagerTest, SignedInAnswersArriveFromTheFrameLoopAndTakeTheServer
     Frames(1);
     EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);
     EXPECT_TRUE(user->IsClearedTutorial(quorvane::ETutorialFlag::IngameTutorial_3));
-    EXPECT_EQ(backend->writes.back().at("tutorial_flag"),
+    EXPECT_EQ(backend->Last("UpdateUserData").args.at("tutorial_flag"),
               std::to_string(static_cast<int>(user->TutorialFlag())));
 }
 
 TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
-    ScriptedBackend* backend = SignIn();
+    FakeBackend* backend = SignIn();
     engine->AddSystem<quorvane::MainThreadDispatcher>();
     std::vector<std::tuple<std::string, std::string, int>> started;
     auto onStart = [&](const std::string& r, const std::string& id, int seed) { started.emplace_back(r, id, seed); };
 
     // A challenge game: its opening, then the coins of the set it left unfinished name it.
-    backend->nextResult = nlohmann::json{{"gameId", "g1"}, {"seed", 42}};
+    backend->otherwise = FakeBackend::Answer::Ok({{"gameId", "g1"}, {"seed", 42}});
     NetworkManager::StartGame(quorvane::EGameMode::Challenge, "challenge_1", 2, onStart);
     EXPECT_TRUE(started.empty());
     EXPECT_EQ(backend->calls.back().function, "startGame");
@@ -282,7 +225,7 @@ TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], std::make_tuple(std::string(NetworkManager::RESULT_SUCCESS), std::string("g1"), 42));
     EXPECT_EQ(NetworkManager::CurGameId(), "g1");
-    backend->nextResult = nlohmann::json{{"coin", 7}};
+    backend->otherwise = FakeBackend::Answer::Ok({{"coin", 7}});
     NetworkManager::AddGold(3, nullptr);
     EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"coin", 3}, {"gameId", "g1"}}));
     EXPECT_EQ(NetworkManager::CurGameId(), "");
@@ -291,14 +234,15 @@ TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
     EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"coin", 40}}));
 
     // Two starts in a row: the answer to the older one is not the game in progress.
-    backend->nextResult = nlohmann::json{{"gameId", "old"}, {"seed", 1}};
+    backend->otherwise = FakeBackend::Answer::Ok({{"gameId", "old"}, {"seed", 1}});
     NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
-    backend->nextResult = nlohmann::json{{"gameId", "new"}, {"seed", 2}};
+    backend->otherwise = FakeBackend::Answer::Ok({{"gameId", "new"}, {"seed", 2}});
     NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
     EXPECT_EQ(backend->calls.back().args, (nlohmann::json{{"mode", 0}}));
     Frames(1);
     EXPECT_EQ(NetworkManager::CurGameId(), "new");
-    backend->nextResult = nlohmann::json{{"coin", 1}, {"level", 1}, {"curExp", 1}, {"newItems", nlohmann::json::array()}};
+    backend->otherwise =
+        FakeBackend::Answer::Ok({{"coin", 1}, {"level", 1}, {"curExp", 1}, {"newItems", nlohmann::json::array()}});
     NetworkManager::GameResultProc_Classic(2, 30, 5, {}, std::chrono::system_clock::now(), nullptr);
     EXPECT_EQ(backend->calls.back().args["gameId"], "new");
     EXPECT_EQ(backend->calls.back().args["score"], 30);
@@ -307,7 +251,7 @@ TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
     // An answer without a usable id is a failed opening: the game has no id.
     for (const nlohmann::json& bad : {nlohmann::json{{"gameId", 5}, {"seed", 1}}, nlohmann::json{{"gameId", "g"}, {"seed", "1"}},
                                       nlohmann::json{{"gameId", ""}, {"seed", 1}}}) {
-        backend->nextResult = bad;
+        backend->otherwise = FakeBackend::Answer::Ok(bad);
         started.clear();
         NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
         Frames(1);
@@ -327,7 +271,7 @@ TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
 }
 
 TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
-    ScriptedBackend* backend = SignIn();
+    FakeBackend* backend = SignIn();
     engine->AddSystem<quorvane::MainThreadDispatcher>();
     struct Case {
         nlohmann::json answer;
@@ -343,7 +287,7 @@ TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
         {nlohmann::json::array(), NetworkManager::RESULT_ERROR, ""},
     };
     for (const Case& c : cases) {
-        backend->nextResult = c.answer;
+        backend->otherwise = FakeBackend::Answer::Ok(c.answer);
         std::string result = "none", item = "none";
         NetworkManager::UnlockProjectileItem("PROJ_9", [&](const std::string& r, const std::string& id) {
             result = r;
@@ -359,13 +303,10 @@ TEST_F(NetworkManagerTest, SignedInUnlockAnswersMapToTheResultStrings) {
 }
 
 TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation) {
-    ScriptedBackend* backend = SignIn();
+    FakeBackend* backend = SignIn();
     engine->AddSystem<quorvane::MainThreadDispatcher>();
     auto ro = [](const std::string& v) { return nlohmann::json{{"Value", v}}; };
-    quorvane::BackendLoginResult login;
-    login.PlayFabId = "ABCDEF123456";
-    login.NewlyCreated = false;
-    login.InfoResultPayload = nlohmann::json{
+    const nlohmann::json info{
         {"PlayerProfile", {{"DisplayName", "Guest-ABCDEF"}}},
         {"TitleData", {{"min_app_version", "1.2"}}},
         {"UserVirtualCurrency", {{"CO", 321}}},
@@ -375,12 +316,17 @@ TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation
           {"exp_booster_infos", ro("null")},
           {"user_ch_infos", ro(R"([{"id":"ch_1","clearedLv":5},{"id":"ch_1","clearedLv":3}])")}}},
         {"UserData", {{"tutorial_flag", ro("5")}}}};
-    backend->nextLogin = login;
+    backend->answers["LoginWithAndroidDeviceID"] = FakeBackend::Answer::SignedIn("ABCDEF123456", info);
     Answer a;
     NetworkManager::LoginWithGuest(a.Callback());
     EXPECT_TRUE(a.results.empty());
     Frames(2);
     EXPECT_EQ(a.results, std::vector<std::string>{NetworkManager::RESULT_SUCCESS});
+    // the sign-in asks for every part of the combined information and the lowest app version
+    const quorvane::PlayerInfoRequestParams asked = backend->Last("LoginWithAndroidDeviceID").info;
+    EXPECT_TRUE(asked.GetPlayerProfile && asked.GetUserData && asked.GetUserInventory && asked.GetUserReadOnlyData &&
+                asked.GetUserVirtualCurrency && asked.GetTitleData);
+    EXPECT_EQ(asked.TitleDataKeys, (std::vector<std::string>{"min_app_version", "review_url"}));
     EXPECT_EQ(NetworkManager::Instance()->minServerAppVersion, "1.2");
     EXPECT_EQ(user->PlayfabID, "ABCDEF123456");
     EXPECT_EQ(user->Coin(), 321);
@@ -397,11 +343,12 @@ TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation
     EXPECT_EQ(static_cast<int>(user->TutorialFlag()), 5);
     EXPECT_FALSE(user->IsLinkedSocial);
     // a guest named "Guest-..." gets the name again; the backend's answer becomes the display id
-    EXPECT_EQ(backend->displayNames, std::vector<std::string>{"Guest-ABCDEF"});
+    ASSERT_EQ(backend->CallsOf("UpdateUserTitleDisplayName").size(), 1u);
+    EXPECT_EQ(backend->Last("UpdateUserTitleDisplayName").args["displayName"], "Guest-ABCDEF");
     EXPECT_EQ(user->DisplayID, "Guest-ABCDEF");
 
     // a failed sign-in leaves the profile as it was
-    backend->nextLogin.reset();
+    backend->answers["LoginWithAndroidDeviceID"] = FakeBackend::Answer::Refused("no such title");
     NetworkManager::LoginWithGuest(a.Callback());
     Frames(1);
     EXPECT_EQ(a.results.back(), NetworkManager::RESULT_ERROR);

@@ -17,6 +17,7 @@
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using quorvane::BackendError;
 using quorvane::NetworkManager;
@@ -25,84 +26,12 @@ using nlohmann::json;
 
 namespace {
 
-// One scripted outcome of a call: a result, or an error with the answer's status and name.
-struct Outcome {
-    json result = json::object();
-    int status = 200;  // 200: the result; 0: no answer; else an error of that status
-    std::string errorName;
-    static Outcome Ok(json r) { return {std::move(r), 200, ""}; }
-    static Outcome Error(int status, std::string name = "") { return {json(), status, std::move(name)}; }
-};
+using testing_support::FakeBackend;
+using Outcome = FakeBackend::Answer;
 
-// A backend whose answers come from queues, one outcome per call, delivered
-// from the frame loop; a call with nothing queued answers no answer at all.
-class QueueBackend : public quorvane::IBackendClient {
-public:
-    struct Call {
-        std::string function;
-        json args;
-    };
-    std::vector<Call> calls;
-    std::deque<Outcome> answers;
-    std::deque<bool> logins;  // true: the next sign-in succeeds
-    int loginCount = 0;
-    bool loggedIn = true;
-    quorvane::PlayerInfoRequestParams lastLoginInfo;
-
-    bool IsClientLoggedIn() const override { return loggedIn; }
-    void SignOut() override { loggedIn = false; }
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const quorvane::PlayerInfoRequestParams& info, LoginCallback callback) override {
-        ++loginCount;
-        lastLoginInfo = info;
-        const bool ok = !logins.empty() && logins.front();
-        if (!logins.empty()) logins.pop_front();
-        quorvane::MainThreadDispatcher::Post([callback, ok] {
-            quorvane::BackendLoginResult r;
-            r.PlayFabId = "P1";
-            BackendError e{"refused", "refused", 400};
-            if (ok) callback(&r, nullptr);
-            else callback(nullptr, &e);
-        });
-    }
-    void LoginWithCustomID(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithGoogleAccount(const std::string&, const quorvane::PlayerInfoRequestParams&, LoginCallback) override {}
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback) override {}
-    void UpdateUserTitleDisplayName(const std::string&, DisplayNameCallback) override {}
-    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback callback) override {
-        const Outcome o = Next();
-        quorvane::MainThreadDispatcher::Post([callback, o] {
-            BackendError e{"failed", "failed", o.status, o.errorName};
-            callback(o.status == 200 ? nullptr : &e);
-        });
-    }
-    void ExecuteCloudScript(const std::string& name, const json& args, CloudScriptCallback callback) override {
-        calls.push_back({name, args});
-        const Outcome o = Next();
-        quorvane::MainThreadDispatcher::Post([callback, o] {
-            BackendError e{"failed", "failed", o.status, o.errorName};
-            if (o.status != 200) return callback(nullptr, &e);
-            callback(&o.result, nullptr);
-        });
-    }
-    void GetTime(TimeCallback callback) override {
-        const Outcome o = Next();
-        quorvane::MainThreadDispatcher::Post([callback, o] {
-            BackendError e{"failed", "failed", o.status, o.errorName};
-            const TimePoint t = std::chrono::sys_days{std::chrono::year{2024} / 3 / 5};
-            if (o.status != 200) return callback(nullptr, &e);
-            callback(&t, nullptr);
-        });
-    }
-
-private:
-    Outcome Next() {
-        if (answers.empty()) return Outcome::Error(0);
-        Outcome o = answers.front();
-        answers.pop_front();
-        return o;
-    }
-};
+Outcome Ok(json result) { return Outcome::Ok(std::move(result)); }
+// A failed call: the answer's status (0: no answer came) and the server's name of the error.
+Outcome Error(int status, std::string name = "") { return Outcome::Refused("failed", status, std::move(name)); }
 
 class NetworkResilience : public testing_support::EngineFixture {
 protected:
@@ -115,8 +44,21 @@ protected:
         user = UserInfo::Instance();
         quorvane::MainThreadDispatcher::Clear();
         engine->AddSystem<quorvane::MainThreadDispatcher>();
-        auto owned = std::make_unique<QueueBackend>();
+        // The answers come from the two queues, one outcome per call; a call with
+        // nothing queued gets no answer at all, a sign-in with nothing queued fails.
+        auto owned = std::make_unique<FakeBackend>();
         backend = owned.get();
+        backend->decide = [this](const FakeBackend::Call& call) {
+            if (call.function.rfind("Login", 0) == 0) {
+                const bool ok = !logins.empty() && logins.front();
+                if (!logins.empty()) logins.pop_front();
+                return ok ? Outcome::SignedIn("P1") : Error(400);
+            }
+            if (answers.empty()) return Error(0);
+            Outcome o = answers.front();
+            answers.pop_front();
+            return o;
+        };
         NetworkManager::SetBackendClient(std::move(owned));
         while (!NetworkManager::TakeNotice().empty()) {
         }
@@ -132,7 +74,7 @@ protected:
     }
     // Signs in as a guest once, so that the manager knows how to sign in again.
     void GuestSignIn() {
-        backend->logins.push_back(true);
+        logins.push_back(true);
         std::string result;
         NetworkManager::LoginWithGuest([&](const std::string& r) { result = r; });
         Frames(2);
@@ -145,17 +87,21 @@ protected:
     }
     // A classic game opened on the server as `id` and its result sent.
     std::string PlayClassic(const std::string& id, Outcome resultAnswer) {
-        backend->answers.push_back(Outcome::Ok({{"gameId", id}, {"seed", 7}}));
+        answers.push_back(Ok({{"gameId", id}, {"seed", 7}}));
         NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, nullptr);
         Frames(1);
-        backend->answers.push_back(std::move(resultAnswer));
+        answers.push_back(std::move(resultAnswer));
         std::string result;
         NetworkManager::GameResultProc_Classic(6, 40, 7, {"boss_1_7"}, std::chrono::system_clock::now(),
                                                [&](const std::string& r) { result = r; });
         Frames(2);
         return result;
     }
-    QueueBackend* backend = nullptr;
+    // The sign-ins so far, and what the last one asked for.
+    int SignIns() const { return static_cast<int>(backend->CallsOf("LoginWithAndroidDeviceID").size()); }
+    FakeBackend* backend = nullptr;
+    std::deque<Outcome> answers;
+    std::deque<bool> logins;  // true: the next sign-in works
     UserInfo* user = nullptr;
 };
 
@@ -165,28 +111,29 @@ TEST_F(NetworkResilience, AnExpiredSessionIsSignedInAgainOnceAndTheCallMadeAgain
     GuestSignIn();
     user->SetCoin(10);
     // 401, a sign-in that renews the session only, the same call again.
-    backend->answers = {Outcome::Error(401, "NotAuthenticated"), Outcome::Ok({{"coin", 50}})};
-    backend->logins = {true};
+    answers = {Error(401, "NotAuthenticated"), Ok({{"coin", 50}})};
+    logins = {true};
     std::string result;
     NetworkManager::AddGold(40, [&](const std::string& r) { result = r; });
     Frames(4);
     EXPECT_EQ(result, NetworkManager::RESULT_SUCCESS);
     EXPECT_EQ(user->Coin(), 50);
-    EXPECT_EQ(backend->loginCount, 2);
-    EXPECT_FALSE(backend->lastLoginInfo.GetUserVirtualCurrency) << "the profile is not loaded again";
-    ASSERT_EQ(backend->calls.size(), 2u);
-    EXPECT_EQ(backend->calls[0].args, backend->calls[1].args);
+    EXPECT_EQ(SignIns(), 2);
+    EXPECT_FALSE(backend->Last("LoginWithAndroidDeviceID").info.GetUserVirtualCurrency)
+        << "the profile is not loaded again";
+    ASSERT_EQ(backend->CallsOf("AddCoin").size(), 2u);
+    EXPECT_EQ(backend->CallsOf("AddCoin")[0].args, backend->CallsOf("AddCoin")[1].args);
 
     // A second 401 after the new sign-in is an error: no loop.
-    backend->answers = {Outcome::Error(401, "NotAuthenticated"), Outcome::Error(401, "NotAuthenticated")};
-    backend->logins = {true};
+    answers = {Error(401, "NotAuthenticated"), Error(401, "NotAuthenticated")};
+    logins = {true};
     NetworkManager::SetTutorialFlag(quorvane::ETutorialFlag::IngameTutorial_2, [&](const std::string& r) { result = r; });
     Frames(4);
     EXPECT_EQ(result, NetworkManager::RESULT_ERROR);
-    EXPECT_EQ(backend->loginCount, 3);
+    EXPECT_EQ(SignIns(), 3);
     // A sign-in that fails ends the call as an error, the profile as it was.
-    backend->answers = {Outcome::Error(401, "NotAuthenticated")};
-    backend->logins = {false};
+    answers = {Error(401, "NotAuthenticated")};
+    logins = {false};
     NetworkManager::AddGold(40, [&](const std::string& r) { result = r; });
     Frames(4);
     EXPECT_EQ(result, NetworkManager::RESULT_ERROR);
@@ -197,17 +144,17 @@ TEST_F(NetworkResilience, AResultTheServerCouldNotTakeIsKeptAndConfirmedAtTheNex
     GuestSignIn();
     user->SetCoin(21);
     // No answer: kept in the profile, the player told.
-    EXPECT_EQ(PlayClassic("g1", Outcome::Error(0)), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(PlayClassic("g1", Error(0)), NetworkManager::RESULT_ERROR);
     ASSERT_EQ(user->data->pendingReports.size(), 1u);
     EXPECT_EQ(user->Coin(), 21) << "the game's own values stay meanwhile";
     EXPECT_EQ(Notices(), std::vector<std::string>{"Message/ResultKept"});
     // The server's own fault and an expired session that cannot be renewed keep it too.
-    backend->logins = {false};
-    EXPECT_EQ(PlayClassic("g2", Outcome::Error(401, "NotAuthenticated")), NetworkManager::RESULT_ERROR);
-    EXPECT_EQ(PlayClassic("g3", Outcome::Error(503)), NetworkManager::RESULT_ERROR);
+    logins = {false};
+    EXPECT_EQ(PlayClassic("g2", Error(401, "NotAuthenticated")), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(PlayClassic("g3", Error(503)), NetworkManager::RESULT_ERROR);
     ASSERT_EQ(user->data->pendingReports.size(), 3u);
     // A refusal is not kept: it would be refused again.
-    EXPECT_EQ(PlayClassic("g4", Outcome::Error(400, "CloudScriptRefused")), NetworkManager::RESULT_ERROR);
+    EXPECT_EQ(PlayClassic("g4", Error(400, "CloudScriptRefused")), NetworkManager::RESULT_ERROR);
     EXPECT_EQ(user->data->pendingReports.size(), 3u);
     EXPECT_EQ(Notices(), (std::vector<std::string>{"Message/ResultKept", "Message/ResultRefused"}));
 
@@ -219,14 +166,15 @@ TEST_F(NetworkResilience, AResultTheServerCouldNotTakeIsKeptAndConfirmedAtTheNex
 
     // The next sign-in sends them, in order, as they were: taken, taken before, taken.
     backend->calls.clear();
-    backend->answers = {Outcome::Ok(kGameResult), Outcome::Error(409, "GameAlreadyReported"),
-                        Outcome::Ok({{"coin", 95}, {"level", 3}, {"curExp", 57}, {"newItems", json::array()}})};
+    answers = {Ok(kGameResult), Error(409, "GameAlreadyReported"),
+                        Ok({{"coin", 95}, {"level", 3}, {"curExp", 57}, {"newItems", json::array()}})};
     GuestSignIn();
     Frames(6);
-    ASSERT_EQ(backend->calls.size(), 3u);
-    EXPECT_EQ(backend->calls[0].args["gameId"], "g1");
-    EXPECT_EQ(backend->calls[1].args["gameId"], "g2");
-    EXPECT_EQ(backend->calls[2].args["gameId"], "g3");
+    const auto sent = backend->CallsOf("gameResultProc");
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(sent[0].args["gameId"], "g1");
+    EXPECT_EQ(sent[1].args["gameId"], "g2");
+    EXPECT_EQ(sent[2].args["gameId"], "g3");
     EXPECT_TRUE(user->data->pendingReports.empty());
     EXPECT_EQ(user->Coin(), 95);
     EXPECT_EQ(user->CurExp(), 57);
@@ -234,10 +182,10 @@ TEST_F(NetworkResilience, AResultTheServerCouldNotTakeIsKeptAndConfirmedAtTheNex
     EXPECT_EQ(Notices(), std::vector<std::string>{"Message/KeptResultsConfirmed"});
 
     // A result of a game the server never opened cannot be taken later: not kept.
-    backend->answers = {Outcome::Error(0)};  // the opening gets no answer
+    answers = {Error(0)};  // the opening gets no answer
     NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, nullptr);
     Frames(1);
-    backend->answers = {Outcome::Error(0)};
+    answers = {Error(0)};
     NetworkManager::GameResultProc_Classic(1, 1, 1, {}, std::chrono::system_clock::now(), nullptr);
     Frames(2);
     EXPECT_TRUE(user->data->pendingReports.empty());
@@ -245,15 +193,15 @@ TEST_F(NetworkResilience, AResultTheServerCouldNotTakeIsKeptAndConfirmedAtTheNex
 
 TEST_F(NetworkResilience, ARewardTheServerRefusesIsToldToThePlayer) {
     GuestSignIn();
-    backend->answers = {Outcome::Error(400, "CloudScriptRefused")};
+    answers = {Error(400, "CloudScriptRefused")};
     NetworkManager::AddGold(40, nullptr);
     Frames(2);
-    backend->answers = {Outcome::Error(0)};
+    answers = {Error(0)};
     NetworkManager::TakeTimeReward(60, std::chrono::system_clock::now(), nullptr);
     Frames(2);
     EXPECT_EQ(Notices(), (std::vector<std::string>{"Message/RewardRefused", "Message/14"}));
     // The stamp a claim keeps is the one the server answers, not the one sent.
-    backend->answers = {Outcome::Ok({{"coin", 160}, {"time", "03/05/2024 07:08:11"}})};
+    answers = {Ok({{"coin", 160}, {"time", "03/05/2024 07:08:11"}})};
     NetworkManager::TakeTimeReward(60, std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7}, nullptr);
     Frames(2);
     EXPECT_EQ(user->LastRewardedTime(), "03/05/2024 07:08:11");
@@ -284,7 +232,7 @@ TEST_F(NetworkResilience, AWronglyTypedMemberMakesAFailedAnswerAndTheProfileStay
         {"takeTimeReward", {{"coin", 1}, {"time", "not a time"}}},
     };
     for (const auto& c : cases) {
-        backend->answers = {Outcome::Ok(c.answer)};
+        answers = {Ok(c.answer)};
         std::string result;
         const std::string f = c.function;
         auto done = [&](const std::string& r) { result = r; };
@@ -315,21 +263,9 @@ TEST_F(NetworkResilience, AWronglyTypedMemberMakesAFailedAnswerAndTheProfileStay
         {{"UserData", "x"}},
     };
     for (const json& payload : payloads) {
-        quorvane::BackendLoginResult login;
-        login.PlayFabId = "P2";
-        login.InfoResultPayload = payload;
-        // The fake answers a plain login; this one carries the payload under test.
-        struct PayloadBackend : QueueBackend {
-            quorvane::BackendLoginResult answer;
-            void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                          const quorvane::PlayerInfoRequestParams&, LoginCallback callback) override {
-                const auto a = answer;
-                quorvane::MainThreadDispatcher::Post([callback, a] { callback(&a, nullptr); });
-            }
-        };
-        auto owned = std::make_unique<PayloadBackend>();
-        owned->answer = login;
-        PayloadBackend* raw = owned.get();
+        auto owned = std::make_unique<FakeBackend>();
+        owned->answers["LoginWithAndroidDeviceID"] = Outcome::SignedIn("P2", payload);
+        FakeBackend* raw = owned.get();
         NetworkManager::SetBackendClient(std::move(owned));
         std::string result;
         NetworkManager::LoginWithGuest([&](const std::string& r) { result = r; });

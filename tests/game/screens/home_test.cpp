@@ -40,9 +40,11 @@
 #include "game/ui/PageNavigatorUI.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "tests/game/gameplay/support/GameplayFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using namespace quorvane;
 using Clock = std::chrono::system_clock;
+using testing_support::FakeBackend;
 
 namespace {
 
@@ -51,58 +53,6 @@ struct RecordedEvents : IUsageEventsProvider {
     explicit RecordedEvents(decltype(out) o) : out(o) {}
     void CustomEvent(const std::string& name, const std::map<std::string, std::string>& fields) override {
         out->emplace_back(name, fields);
-    }
-};
-
-// A signed-in backend with its own clock: cloud functions answer what the test sets.
-struct ServerBackend : IBackendClient {
-    TimePoint serverTime = Clock::now();
-    bool timeFails = false;
-    std::map<std::string, nlohmann::json> answers;  // by cloud function
-    std::vector<std::string> calls;
-    // When set, cloud functions answer only when the test calls Answer().
-    bool deferred = false;
-    std::vector<std::pair<std::string, CloudScriptCallback>> pending;
-    void AnswerPending() {
-        auto waiting = std::move(pending);
-        pending.clear();
-        for (auto& [name, callback] : waiting) callback(&answers[name], nullptr);
-    }
-    bool IsClientLoggedIn() const override { return true; }
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithCustomID(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LoginWithGoogleAccount(const std::string&, const PlayerInfoRequestParams&, LoginCallback) override {}
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback callback) override { callback(nullptr); }
-    void UpdateUserTitleDisplayName(const std::string& name, DisplayNameCallback callback) override {
-        callback(&name, nullptr);
-    }
-    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback callback) override {
-        calls.push_back("UpdateUserData");
-        callback(nullptr);
-    }
-    void ExecuteCloudScript(const std::string& name, const nlohmann::json&, CloudScriptCallback callback) override {
-        calls.push_back(name);
-        if (deferred) {
-            pending.emplace_back(name, std::move(callback));
-            return;
-        }
-        auto it = answers.find(name);
-        if (it == answers.end()) {
-            BackendError error{"failed", "failed"};
-            callback(nullptr, &error);
-            return;
-        }
-        callback(&it->second, nullptr);
-    }
-    void GetTime(TimeCallback callback) override {
-        calls.push_back("GetTime");
-        if (timeFails) {
-            BackendError error{"down", "down"};
-            callback(nullptr, &error);
-            return;
-        }
-        callback(&serverTime, nullptr);
     }
 };
 
@@ -134,9 +84,15 @@ protected:
         GameplayFixture::TearDown();
     }
 
-    ServerBackend* SignIn() {
-        auto client = std::make_unique<ServerBackend>();
-        ServerBackend* raw = client.get();
+    // A signed-in backend with its own clock (the device's now, unless a test
+    // sets it): a cloud function fails unless the test gives its answer.
+    FakeBackend* SignIn() {
+        auto client = std::make_unique<FakeBackend>();
+        FakeBackend* raw = client.get();
+        raw->otherwise = FakeBackend::Answer::Refused("failed");
+        for (const char* op : {"LinkGoogleAccount", "UpdateUserTitleDisplayName", "UpdateUserData"})
+            raw->answers[op] = FakeBackend::Answer::Ok();
+        raw->answers["GetTime"] = FakeBackend::Answer::At(Clock::now());
         NetworkManager::SetBackendClient(std::move(client));
         return raw;
     }
@@ -445,15 +401,16 @@ TEST_F(Home, TwoUnlocksInARowEachStartTheRevealAgain) {
 }
 
 TEST_F(Home, ARefusedUnlockHidesTheLockAndPutsTheSelectionBackWithoutAMessage) {
-    ServerBackend* server = SignIn();
-    server->answers["unlockProjectileItem_v2"] = {{"result", "NOT_ENOUGHT_COIN"}};
+    FakeBackend* server = SignIn();
+    server->answers["unlockProjectileItem_v2"] = FakeBackend::Answer::Ok({{"result", "NOT_ENOUGHT_COIN"}});
     Own({"PROJ_1"});
     user->SetCurEquipedProjectileID("PROJ_1");
     user->SetCoin(600);
     OpenItems();
     items->SelectItem(5);
     items->OnClickRandomUnlockBtn();
-    EXPECT_EQ(server->calls.back(), "unlockProjectileItem_v2");
+    server->Deliver();
+    EXPECT_EQ(server->Last().function, "unlockProjectileItem_v2");
     EXPECT_FALSE(LockOpen());
     EXPECT_FALSE(Box()->isOpened());
     EXPECT_FALSE(ui->NewItemUI()->isOpened());
@@ -461,17 +418,20 @@ TEST_F(Home, ARefusedUnlockHidesTheLockAndPutsTheSelectionBackWithoutAMessage) {
     EXPECT_EQ(user->Coin(), 600);
     EXPECT_EQ(events.back().second, (std::map<std::string, std::string>{{"end", "RESULT_NOT_ENOUGH_COIN"}}));
     // The server's grant: its balance and its item.
-    server->answers["unlockProjectileItem_v2"] = {{"result", "SUCCESS"}, {"coin", 90}, {"itemId", "PROJ_7"}};
+    server->answers["unlockProjectileItem_v2"] =
+        FakeBackend::Answer::Ok({{"result", "SUCCESS"}, {"coin", 90}, {"itemId", "PROJ_7"}});
     items->OnClickRandomUnlockBtn();
+    server->Deliver();
     EXPECT_EQ(user->Coin(), 90);
     EXPECT_FALSE(user->IsLockedItem("PROJ_7"));
     EXPECT_EQ(ui->NewItemUI()->ItemId, "PROJ_7");
 }
 
 TEST_F(Home, AnUnlockAnsweredAfterTheBackKeyClosedTheScreenIsKeptButNotRevealed) {
-    ServerBackend* server = SignIn();
-    server->deferred = true;
-    server->answers["unlockProjectileItem_v2"] = {{"result", "SUCCESS"}, {"coin", 100}, {"itemId", "PROJ_9"}};
+    FakeBackend* server = SignIn();
+    server->holdAnswers = true;
+    server->answers["unlockProjectileItem_v2"] =
+        FakeBackend::Answer::Ok({{"result", "SUCCESS"}, {"coin", 100}, {"itemId", "PROJ_9"}});
     user->SetCoin(600);
     OpenItems();
     items->OnClickRandomUnlockBtn();
@@ -479,7 +439,7 @@ TEST_F(Home, AnUnlockAnsweredAfterTheBackKeyClosedTheScreenIsKeptButNotRevealed)
     platform.QueueBackKey();
     Frames(1);
     EXPECT_FALSE(items->isOpened());
-    server->AnswerPending();
+    server->RespondToAll();
     EXPECT_FALSE(LockOpen());
     EXPECT_FALSE(user->IsLockedItem("PROJ_9"));
     EXPECT_EQ(user->Coin(), 100);
@@ -610,19 +570,21 @@ TEST_F(Home, TheCountdownShowsHoursAndMinutesLeftAndTheReadyLookOnceTheTurnHasPa
 TEST_F(Home, APressDuringTheCooldownDoesNothingAndAClaimWithoutTheServersClockIsRefusedSayingWhy) {
     RewardBtn* reward = ui->RewardBtn();
     reward->gameObject()->SetActive(true);
-    ServerBackend* server = SignIn();
+    FakeBackend* server = SignIn();
     ClaimedAgo(std::chrono::minutes(10));
     ui->UpdateRemainTime();
     engine::UISystem::Click(reward->gameObject());
+    server->Deliver();
     EXPECT_TRUE(server->calls.empty());
     EXPECT_FALSE(LockOpen());
     EXPECT_FALSE(Box()->isOpened());
     // Signed in, but the server's clock does not answer: worth another try.
     user->SetLastRewardedTime("");
     user->SetCoin(5);
-    server->timeFails = true;
+    server->answers["GetTime"] = FakeBackend::Answer::Refused("down");
     ui->UpdateRemainTime();
     engine::UISystem::Click(reward->gameObject());
+    server->Deliver();
     EXPECT_FALSE(LockOpen());
     ASSERT_TRUE(Box()->isOpened());
     EXPECT_EQ(Box()->MessageTxt()->text(), Text("Message/14"));
@@ -648,24 +610,26 @@ TEST_F(Home, TheServersClockDecidesAClaimEarlyOrDue) {
     for (const Case& c : {Case{std::chrono::seconds(59 * 60 + 30), false, "00:01"},
                           Case{std::chrono::minutes(60), true, nullptr},
                           Case{std::chrono::minutes(5), false, "00:55"}}) {
-        ServerBackend* server = SignIn();
-        server->serverTime = Clock::now() + std::chrono::hours(3);  // the device clock is behind
-        server->answers["takeTimeReward"] = {{"coin", 1050}};
+        FakeBackend* server = SignIn();
+        const Clock::time_point serverTime = Clock::now() + std::chrono::hours(3);  // the device clock is behind
+        server->answers["GetTime"] = FakeBackend::Answer::At(serverTime);
+        server->answers["takeTimeReward"] = FakeBackend::Answer::Ok({{"coin", 1050}});
         user->SetCoin(1000);
-        ClaimedAgo(c.ago, server->serverTime);
+        ClaimedAgo(c.ago, serverTime);
         reward->isCooltiming = false;  // ready by the device's clock
         ui->UserGoldUI()->SetData(1000);
         ui->OnClickRewardBtn();
+        server->Deliver();
         EXPECT_FALSE(LockOpen());
         if (c.granted) {
-            EXPECT_EQ(server->calls, (std::vector<std::string>{"GetTime", "takeTimeReward"}));
+            EXPECT_EQ(server->CallNames(), (std::vector<std::string>{"GetTime", "takeTimeReward"}));
             EXPECT_EQ(user->Coin(), 1050);
-            EXPECT_EQ(user->LastRewardedTime(), DateTimeText::Format(server->serverTime, "MM/dd/yyyy HH:mm:ss"));
+            EXPECT_EQ(user->LastRewardedTime(), DateTimeText::Format(serverTime, "MM/dd/yyyy HH:mm:ss"));
             EXPECT_FALSE(Box()->isOpened());
             Seconds(5);
             EXPECT_EQ(ui->UserGoldUI()->goldAmount, 1050);  // ten particles of five
         } else {
-            EXPECT_EQ(server->calls, (std::vector<std::string>{"GetTime"}));
+            EXPECT_EQ(server->CallNames(), (std::vector<std::string>{"GetTime"}));
             ASSERT_TRUE(Box()->isOpened());
             std::string expected = Text("Message/15");
             expected.replace(expected.find("{0}"), 3, c.shownLeft);
@@ -677,8 +641,8 @@ TEST_F(Home, TheServersClockDecidesAClaimEarlyOrDue) {
 }
 
 TEST_F(Home, TheFirstClaimIsGrantedAtOnceAndAFailedGrantChangesNothing) {
-    ServerBackend* server = SignIn();
-    server->answers["takeTimeReward"] = {{"coin", 52}};
+    FakeBackend* server = SignIn();
+    server->answers["takeTimeReward"] = FakeBackend::Answer::Ok({{"coin", 52}});
     GameSettingManager::DestroyInstance();
     GameSettingManager::SetOverride("TimeRewardAmount", "52");
     GameSettingManager::CreateInstance();
@@ -686,6 +650,7 @@ TEST_F(Home, TheFirstClaimIsGrantedAtOnceAndAFailedGrantChangesNothing) {
     user->SetCoin(0);
     ui->UserGoldUI()->SetData(0);
     ui->OnClickRewardBtn();
+    server->Deliver();
     EXPECT_EQ(user->Coin(), 52);
     EXPECT_FALSE(LockOpen());
     Seconds(5);
@@ -694,13 +659,15 @@ TEST_F(Home, TheFirstClaimIsGrantedAtOnceAndAFailedGrantChangesNothing) {
     server->answers.erase("takeTimeReward");
     user->SetLastRewardedTime("");
     ui->OnClickRewardBtn();
+    server->Deliver();
     EXPECT_FALSE(LockOpen());
     EXPECT_EQ(user->Coin(), 52);
     EXPECT_EQ(user->LastRewardedTime(), "");
     // The server's clock cannot be read: Message/14.
-    server->timeFails = true;
+    server->answers["GetTime"] = FakeBackend::Answer::Refused("down");
     ui->UpdateRemainTime();
     ui->OnClickRewardBtn();
+    server->Deliver();
     ASSERT_TRUE(Box()->isOpened());
     EXPECT_EQ(Box()->MessageTxt()->text(), Text("Message/14"));
 }

@@ -4,7 +4,7 @@
 // accepts, and the home character following an item equipped elsewhere.
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <chrono>
 #include <string>
 
 #include "engine/backends/headless/HeadlessPlatform.h"
@@ -24,8 +24,10 @@
 #include "game/screens/UserGoldUI.h"
 #include "game/ui/UIManager_Overlay.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/FakeBackend.h"
 
 using namespace quorvane;
+using testing_support::FakeBackend;
 
 namespace {
 
@@ -45,60 +47,25 @@ struct FakeGameServices : IGameServicesProvider {
     void ShowLeaderboardUI() override {}
 };
 
-struct FakeBackend : IBackendClient {
-    bool googleWorks = true;
-    nlohmann::json payload;
-    bool loggedIn = false;
-    void Answer(const LoginCallback& callback, bool ok) {
-        if (!ok) {
-            BackendError error{"refused", "refused"};
-            callback(nullptr, &error);
-            return;
-        }
-        loggedIn = true;
-        BackendLoginResult result{"ABCDEF123", false, payload};
-        callback(&result, nullptr);
-    }
-    bool IsClientLoggedIn() const override { return loggedIn; }
-    void LoginWithAndroidDeviceID(const std::string&, const std::string&, const std::string&,
-                                  const PlayerInfoRequestParams&, LoginCallback callback) override {
-        Answer(callback, true);
-    }
-    void LoginWithCustomID(const std::string&, const PlayerInfoRequestParams&, LoginCallback callback) override {
-        Answer(callback, false);
-    }
-    void LoginWithGoogleAccount(const std::string&, const PlayerInfoRequestParams&, LoginCallback callback) override {
-        Answer(callback, googleWorks);
-    }
-    void LinkGoogleAccount(const std::string&, bool, SimpleCallback callback) override { callback(nullptr); }
-    void UpdateUserTitleDisplayName(const std::string& name, DisplayNameCallback callback) override {
-        callback(&name, nullptr);
-    }
-    void UpdateUserData(const std::map<std::string, std::string>&, SimpleCallback callback) override {
-        callback(nullptr);
-    }
-    void ExecuteCloudScript(const std::string&, const nlohmann::json&, CloudScriptCallback callback) override {
-        const nlohmann::json none;
-        callback(&none, nullptr);
-    }
-    void GetTime(TimeCallback callback) override {
-        const TimePoint now = std::chrono::system_clock::now();
-        callback(&now, nullptr);
-    }
-};
-
 class SignedInStartUp : public testing::Test {
 protected:
     void SetUp() override {
         auto services = std::make_unique<FakeGameServices>();
         gameServices = services.get();
         GPGSManager::SetProvider(std::move(services));
+        // Nobody signed in yet; the Google account and the device sign in (a
+        // custom id does not), both with the same player information.
         auto client = std::make_unique<FakeBackend>();
         backend = client.get();
-        backend->payload = {{"TitleData", {{"min_app_version", "1.3"}}},
-                            {"UserVirtualCurrency", {{"CO", 500}}},
-                            {"UserInventory", nlohmann::json::array({{{"ItemId", "PROJ_2"}}})},
-                            {"UserData", {{"user_cur_equip_proj_id", {{"Value", "PROJ_2"}}}}}};
+        backend->loggedIn = false;
+        const nlohmann::json payload = {{"TitleData", {{"min_app_version", "1.3"}}},
+                                        {"UserVirtualCurrency", {{"CO", 500}}},
+                                        {"UserInventory", nlohmann::json::array({{{"ItemId", "PROJ_2"}}})},
+                                        {"UserData", {{"user_cur_equip_proj_id", {{"Value", "PROJ_2"}}}}}};
+        backend->answers["LoginWithGoogleAccount"] = FakeBackend::Answer::SignedIn("ABCDEF123", payload);
+        backend->answers["LoginWithAndroidDeviceID"] = FakeBackend::Answer::SignedIn("ABCDEF123", payload);
+        backend->answers["LoginWithCustomID"] = FakeBackend::Answer::Refused();
+        backend->answers["GetTime"] = FakeBackend::Answer::At(std::chrono::system_clock::now());
         NetworkManager::SetBackendClient(std::move(client));
     }
     void TearDown() override {
@@ -117,6 +84,7 @@ protected:
         std::string error;
         ASSERT_TRUE(app->Start(options, &error)) << error;
         app->engine().RunFrames(1);
+        backend->Deliver();
     }
     UIManager_Game* ui() { return UIManagerBase::GetManager<UIManager_Game>(); }
 
@@ -161,7 +129,7 @@ TEST_F(SignedInStartUp, ARefusedGameServicesSignInFallsBackToAGuestAndAnAccepted
 }
 
 TEST_F(SignedInStartUp, AVersionThatIsNotADecimalNumberSkipsTheCheck) {
-    backend->googleWorks = false;
+    backend->answers["LoginWithGoogleAccount"] = FakeBackend::Answer::Refused();
     platform.version = "1.2.3";
     Start();
     EXPECT_EQ(AppManager::Instance()->CurStep(), "13Gg_S");
