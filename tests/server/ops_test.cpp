@@ -229,6 +229,38 @@ TEST(ServerOpsTest, RateLimitsAnswerTooManyRequests) {
     EXPECT_GE(limitedIp, 10);
 }
 
+// Game-services accounts count against the same limit.
+void ExpectGameServicesRefused(ApiClient& api) {
+    Reply r = api.Post("/GameServices/Login", {{"Name", "floodname"}, {"Secret", "flood-secret"}, {"CreateAccount", true}});
+    EXPECT_EQ(r.status, 429) << r.body.dump();
+}
+
+TEST(ServerOpsTest, NewAccountsFromOneAddressAreLimited) {
+    std::string why;
+    auto server = StartServer(FreshDatabase("sqlite", &why), TestTitleConfig(), {"--rate-new-accounts", "1", "--rate-ip", "0"});
+    ASSERT_TRUE(server);
+    ApiClient api(server->Port());
+    // A burst of ten, then one a minute: the rest of a flood is refused.
+    std::vector<std::string> made;
+    int refused = 0;
+    for (int i = 0; i < 14; ++i) {
+        const std::string device = "flood-" + std::to_string(i);
+        Reply r = api.Post("/Client/LoginWithAndroidDeviceID", DeviceLogin(device));
+        if (r.status == 200) made.push_back(device);
+        else {
+            EXPECT_EQ(r.status, 429) << r.body.dump();
+            EXPECT_NE(r.body.value("errorMessage", "").find("new accounts"), std::string::npos) << r.body.dump();
+            ++refused;
+        }
+    }
+    EXPECT_GE(refused, 3);
+    EXPECT_LE(made.size(), 11u);
+    ExpectGameServicesRefused(api);
+    // A player who has an account still signs in.
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(api.Post("/Client/LoginWithAndroidDeviceID", DeviceLogin(made.front(), false)).status, 200);
+}
+
 TEST(ServerOpsTest, SecretsStayOutOfTheLogAndTheDatabase) {
     std::string why;
     const std::string url = FreshDatabase("sqlite", &why);
