@@ -441,7 +441,8 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         account = Account(dataDir.path());
         ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
         // Signed in, a game starts once the server has opened it (its seed decides the game).
-        WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && s["uiMode"] == 1; }, "the game to start");
+        WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && s["uiMode"] == 1 && Idle(s); },
+                "the game to start");
         server.Stop();  // gone while the game runs
         const json result = WaitFor(
             sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); },
@@ -470,6 +471,7 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         const json s = WaitForSignIn(sim);
         EXPECT_EQ(s["curStep"], "13GgL");
         EXPECT_EQ(s["profile"]["Coin"], coinsAfter);
+        ASSERT_TRUE(s["profile"].contains("pendingReports")) << s["profile"].dump();
         EXPECT_EQ(s["profile"]["pendingReports"].size(), 1u) << s["profile"].dump();
     }
     // The next sign-in to the server sends the report, and the server confirms the game.
