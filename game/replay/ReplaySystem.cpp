@@ -308,6 +308,8 @@ bool ReplaySystem::Play(Replay replay, std::string* error) {
     if (!data || !data->ItemInfos().ContainsKey(replay.profile.equippedItem))
         return refuse("the replay's projectile item \"" + replay.profile.equippedItem + "\" is not in this build's data");
     if (!GameManager::Instance() || !UserInfo::Instance()) return refuse("the game is not running");
+    if (const UIManager_Game* ui = GameUI(); ui && ui->GameUIMode == EGameUIMode::Ingame)
+        return refuse("a game is being played; a replay plays from the home or the result screen");
     m_status = {};
     m_status.state = Playback::Waiting;
     m_status.lastFrame = replay.result.frame;

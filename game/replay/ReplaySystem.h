@@ -76,7 +76,8 @@ public:
     };
     // Plays `replay` back from the next moment the game is ready. False with
     // `error` (and nothing started) when it was recorded with other designer
-    // data, names a challenge or an item the data lacks, or a playback is on.
+    // data, names a challenge or an item the data lacks, or a playback is on, or
+    // a game is being played.
     bool Play(Replay replay, std::string* error);
     // Ends a playback early (the player stopped watching).
     void Stop();

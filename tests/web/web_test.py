@@ -9,6 +9,7 @@ Each case prints a line; the last line is "web: N passed, M failed". The
 browser is Debian's chromium through chromium-driver (python3-selenium).
 """
 import argparse
+import base64
 import contextlib
 import io
 import json
@@ -432,6 +433,35 @@ class Suite:
         self.browser.request({"cmd": "step", "frames": 30})
         self.check(self.state()["overlay"]["messageBox"]["open"], "Escape in play did not open the quit prompt")
 
+    def case_a_recorded_game_plays_every_frame_in_the_page_as_in_the_sim(self):
+        # The same replay, the same game: a game the sim records (a classic game from a new profile,
+        # its tutorials included, as the solvability checks play it) plays back in the page with the
+        # state digest of every frame the sim's, and ends as recorded (docs/REPLAY.md).
+        data = os.path.join(self.tmp, "replay-data")
+        script = "".join(json.dumps(r) + "\n" for r in (
+            {"cmd": "autoplay", "on": True, "maxStage": 5}, {"cmd": "step", "frames": 8000}, {"cmd": "quit"}))
+        subprocess.run([self.args.game, "sim", "--seed", "1", "--data-dir", data], input=script, text=True,
+                       check=True, stdout=subprocess.DEVNULL)
+        path = os.path.join(data, "replays", "000001-classic.qvreplay")
+        with open(path, "rb") as f:
+            replay = base64.b64encode(f.read()).decode()
+        asked = "".join(json.dumps(r) + "\n" for r in (
+            {"cmd": "replay", "file": path}, {"cmd": "replay_digests", "frames": 100000}))
+        lines = subprocess.run([self.args.game, "sim"], input=asked, text=True, capture_output=True,
+                               check=True).stdout.splitlines()
+        sim = json.loads(lines[1])
+        self.check(sim.get("state") == "matched", "the sim did not play its own replay: %s" % sim.get("difference"))
+        self.check(self.browser.open(self.url("drive=1&seed=2&offline=1")) == "ready", "the page did not start")
+        self.settle()
+        started = self.browser.request({"cmd": "replay", "base64": replay})
+        self.check(started.get("ok"), "the page refused the replay: %s" % started)
+        page = self.browser.request({"cmd": "replay_digests", "frames": 100000})
+        self.check(page.get("state") == "matched", "the page played the replay differently: %s" % page.get("difference"))
+        self.check(len(page["digests"]) == len(sim["digests"]),
+                   "the page played %d frames, the sim %d" % (len(page["digests"]), len(sim["digests"])))
+        parted = next((i for i, (a, b) in enumerate(zip(page["digests"], sim["digests"])) if a != b), None)
+        self.check(parted is None, "the page parts from the sim at frame %s" % parted)
+
     CASES = ["case_touch_start_plays_to_result_and_reload_keeps_coins",
              "case_space_and_escape_are_the_keys_of_the_desktop",
              "case_a_failed_browser_write_is_told_to_the_player",
@@ -440,7 +470,8 @@ class Suite:
              "case_signed_in_result_reaches_the_server",
              "case_offline_the_cached_page_starts_and_plays",
              "case_a_second_tab_leaves_the_save_alone",
-             "case_quit_prompts_yes_ends_the_run_and_offers_to_play_again"]
+             "case_quit_prompts_yes_ends_the_run_and_offers_to_play_again",
+             "case_a_recorded_game_plays_every_frame_in_the_page_as_in_the_sim"]
 
     def run(self):
         self.server.start()
