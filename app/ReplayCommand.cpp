@@ -14,6 +14,7 @@
 
 #include "app/Options.h"
 #include "app/desktop/GameRendering.h"
+#include "app/desktop/RunLog.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/backends/sdl/SdlAudio.h"
@@ -159,8 +160,14 @@ int RunReplay(int argc, char** argv) {
         quorvane::GameApp app(platform);
         std::string noSound;
         if (!args.fast) {
-            if (auto audio = engine::SdlAudio::Open(&noSound))
-                engine::AudioSystem::Of(app.engine()).SetBackend(std::move(audio));
+            // The audio libraries' search for a device (ALSA's lines) stays off the terminal.
+            std::unique_ptr<engine::SdlAudio> audio;
+            {
+                RunLog::QuietStderr quiet;
+                audio = engine::SdlAudio::Open(&noSound);
+            }
+            if (audio) engine::AudioSystem::Of(app.engine()).SetBackend(std::move(audio));
+            else std::fprintf(stderr, "quorvane replay: %s; playing without sound\n", noSound.c_str());
         }
         if (!app.Start(options.app, &error)) {
             std::fprintf(stderr, "quorvane replay: %s\n", error.c_str());

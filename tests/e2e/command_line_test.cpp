@@ -27,11 +27,12 @@ TEST(CommandLine, EveryCommandListsEachOfItsOptionsAndExitsZero) {
         bool gameRun;
     };
     const Case cases[] = {
-        {{"--help"}, {"--fullscreen", "--window", "sim", "shot", "check-assets"}, true},
+        {{"--help"}, {"--fullscreen", "--window", "sim", "shot", "replay", "check-assets"}, true},
         {{"play", "-h"}, {"--fullscreen", "--window"}, true},
         {{"sim", "--help"}, {}, true},
         {{"sim", "--seed", "3", "--help"}, {}, true},
-        {{"shot", "--help"}, {"--out", "--seconds", "--script", "--size"}, true},
+        {{"shot", "--help"}, {"--out", "--seconds", "--script", "--replay", "--size"}, true},
+        {{"replay", "--help"}, {"--fast", "--digests", "--window"}, true},
         {{"check-assets", "--help"}, {"--assets", "--help", "--version"}, false},
     };
     for (const Case& c : cases) {
