@@ -95,34 +95,19 @@ void SdlRenderer::Flush() {
     b.indices.clear();
 }
 
-void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<RenderVertex>& vertices,
-                                const std::vector<int>& indices, Color tint, SDL_BlendMode blend) {
-    if (vertices.empty() || indices.empty()) return;
-    SDL_Texture* texture = region ? region->texture : nullptr;
-    if (texture != m_batch.texture || blend != m_batch.blend) {
-        Flush();
-        m_batch.texture = texture;
-        m_batch.blend = blend;
-    }
-    const SDL_FPoint off = m_offset;
-    m_scratch.clear();
-    for (const RenderVertex& v : vertices) {
-        const SDL_FPoint uv = region ? SDL_FPoint{region->U(v.uv.x), region->V(v.uv.y)} : SDL_FPoint{v.uv.x, v.uv.y};
-        m_scratch.push_back({{v.position.x + off.x, v.position.y + off.y},
-                             {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b),
-                              Byte(v.color.a * tint.a)},
-                             uv});
-    }
+// The triangles as SDL takes them: `out` holds the vertices (more are added
+// for cells), `outIndices` the triangles over them.
+void SdlRenderer::Prepare(std::vector<SDL_Vertex>& out, const std::vector<int>& indices, std::vector<int>& outIndices) {
     // SDL's software renderer draws an axis-aligned picture that spans most of
     // the screen wrongly (a full-screen background lost half of its quad), so
     // such a rectangle (two triangles, as the UI makes them) is drawn as a grid
     // of cells no larger than kMaxCell pixels. Positions, texture coordinates
     // and colours are affine over the rectangle, so the cells show the same picture.
     constexpr float kMaxCell = 256;
-    m_scratchIndices.clear();
-    const int count = static_cast<int>(m_scratch.size());
+    outIndices.clear();
+    const int count = static_cast<int>(out.size());
     auto valid = [&](int k) { return k >= 0 && k < count; };
-    auto at = [&](int k) -> const SDL_Vertex& { return m_scratch[static_cast<size_t>(k)]; };
+    auto at = [&](int k) -> const SDL_Vertex& { return out[static_cast<size_t>(k)]; };
     auto same = [](float x, float y) { return std::fabs(x - y) < 0.01f; };
     size_t i = 0;
     while (i + 2 < indices.size()) {
@@ -136,7 +121,7 @@ void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<R
             };
             if (valid(a) && valid(b) && valid(c) && valid(c2) && valid(d) && valid(a2) && sameVertex(c, c2) &&
                 sameVertex(a, a2)) {
-                const SDL_Vertex va = at(a), vb = at(b), vc = at(c), vd = at(d);  // copies: the cells grow m_scratch
+                const SDL_Vertex va = at(a), vb = at(b), vc = at(c), vd = at(d);  // copies: the cells grow out
                 const bool rectangle = same(va.position.x, vb.position.x) && same(vb.position.y, vc.position.y) &&
                                        same(vc.position.x, vd.position.x) && same(vd.position.y, va.position.y);
                 const float w = std::fabs(vc.position.x - va.position.x), h = std::fabs(vc.position.y - va.position.y);
@@ -157,7 +142,7 @@ void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<R
                             auto mix8 = [&](Uint8 pa, Uint8 pb, Uint8 pc, Uint8 pd) {
                                 return lerp8(lerp8(pa, pd, u), lerp8(pb, pc, u), v);
                             };
-                            m_scratch.push_back(
+                            out.push_back(
                                 {{mixf(va.position.x, vb.position.x, vc.position.x, vd.position.x),
                                   mixf(va.position.y, vb.position.y, vc.position.y, vd.position.y)},
                                  {mix8(va.color.r, vb.color.r, vc.color.r, vd.color.r),
@@ -166,13 +151,13 @@ void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<R
                                   mix8(va.color.a, vb.color.a, vc.color.a, vd.color.a)},
                                  {mixf(va.tex_coord.x, vb.tex_coord.x, vc.tex_coord.x, vd.tex_coord.x),
                                   mixf(va.tex_coord.y, vb.tex_coord.y, vc.tex_coord.y, vd.tex_coord.y)}});
-                            return static_cast<int>(m_scratch.size()) - 1;
+                            return static_cast<int>(out.size()) - 1;
                     };
                     for (int gy = 0; gy < ny; ++gy)
                         for (int gx = 0; gx < nx; ++gx) {
                             const int p00 = corner(gx, gy), p01 = corner(gx, gy + 1), p11 = corner(gx + 1, gy + 1);
                             const int q11 = corner(gx + 1, gy + 1), p10 = corner(gx + 1, gy), q00 = corner(gx, gy);
-                            for (int k : {p00, p01, p11, q11, p10, q00}) m_scratchIndices.push_back(k);
+                            for (int k : {p00, p01, p11, q11, p10, q00}) outIndices.push_back(k);
                         }
                     i += 6;
                     continue;
@@ -181,9 +166,30 @@ void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<R
         }
         // A triangle naming a vertex that is not there is left out (SDL would refuse the whole batch).
         if (valid(indices[i]) && valid(indices[i + 1]) && valid(indices[i + 2]))
-            for (size_t k = 0; k < 3; ++k) m_scratchIndices.push_back(indices[i + k]);
+            for (size_t k = 0; k < 3; ++k) outIndices.push_back(indices[i + k]);
         i += 3;
     }
+}
+
+void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<RenderVertex>& vertices,
+                                const std::vector<int>& indices, Color tint, SDL_BlendMode blend) {
+    if (vertices.empty() || indices.empty()) return;
+    SDL_Texture* texture = region ? region->texture : nullptr;
+    if (texture != m_batch.texture || blend != m_batch.blend) {
+        Flush();
+        m_batch.texture = texture;
+        m_batch.blend = blend;
+    }
+    const SDL_FPoint off = m_offset;
+    m_scratch.clear();
+    for (const RenderVertex& v : vertices) {
+        const SDL_FPoint uv = region ? SDL_FPoint{region->U(v.uv.x), region->V(v.uv.y)} : SDL_FPoint{v.uv.x, v.uv.y};
+        m_scratch.push_back({{v.position.x + off.x, v.position.y + off.y},
+                             {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b),
+                              Byte(v.color.a * tint.a)},
+                             uv});
+    }
+    Prepare(m_scratch, indices, m_scratchIndices);
     // Into the batch: the vertices after those already there, the indices shifted by as many.
     const int base = static_cast<int>(m_batch.vertices.size());
     m_batch.vertices.insert(m_batch.vertices.end(), m_scratch.begin(), m_scratch.end());
@@ -349,13 +355,35 @@ uint64_t SdlRenderer::KeyOf(const RenderCommand& cmd) {
                 for (const SDL_FRect& t : tiles)
                     for (float f : {t.x, t.y, t.w, t.h}) h.Value(f);
             }
-            for (const RenderVertex& v : b.vertices) {
-                h.Point(v.position);
-                h.Colour(v.color);
-                h.Point(v.uv);
+            // The vertices as SDL gets them. Triangles that share no vertex are
+            // drawn by the software renderer at whole pixels (it drops the
+            // fraction), so there a move within a pixel changes nothing; two that
+            // share an edge may be drawn as one rectangle, from exact positions.
+            std::vector<SDL_Vertex> prepared;
+            for (const RenderVertex& v : b.vertices)
+                prepared.push_back({{v.position.x + m_offset.x, v.position.y + m_offset.y},
+                                    {Byte(v.color.r), Byte(v.color.g), Byte(v.color.b), Byte(v.color.a)},
+                                    {v.uv.x, v.uv.y}});
+            std::vector<int> indices;
+            Prepare(prepared, b.indices, indices);
+            std::vector<int> uses(prepared.size(), 0);
+            bool shared = false;
+            for (int k : indices) shared = shared || ++uses[static_cast<size_t>(k)] > 1;
+            h.Value(shared);
+            for (const SDL_Vertex& v : prepared) {
+                if (m_software && !shared) {
+                    h.Value(static_cast<int>(v.position.x));
+                    h.Value(static_cast<int>(v.position.y));
+                } else {
+                    h.Value(v.position.x);
+                    h.Value(v.position.y);
+                }
+                h.Value(v.color);
+                h.Value(v.tex_coord.x);
+                h.Value(v.tex_coord.y);
             }
-            h.Value(b.indices.size());
-            h.Bytes(b.indices.data(), b.indices.size() * sizeof(int));
+            h.Value(indices.size());
+            h.Bytes(indices.data(), indices.size() * sizeof(int));
             break;
         }
         case RenderCommand::Type::Text: {
@@ -426,22 +454,38 @@ SDL_Rect SdlRenderer::BoundsOf(const RenderCommand& cmd) {
     return SDL_IntersectRect(&r, &m_area, &inside) ? inside : SDL_Rect{0, 0, 0, 0};
 }
 
-// The rectangles where this frame differs from the last: where the commands
-// between the longest run they begin with alike and the longest run they end
-// with alike lay, in either frame. False: too much changed, draw it all.
+// The rectangles where this frame differs from the last. Commands that draw
+// nothing (no bounds) are left aside. With as many commands as the last frame,
+// where the commands at the same place differ (in either frame's bounds);
+// else where the commands between the longest run the frames begin with alike
+// and the longest run they end with alike lay. Elsewhere each pixel is drawn by
+// the same commands in the same order, so it stays as it is. False: too much
+// changed, draw it all.
 bool SdlRenderer::FindDamage(std::vector<SDL_Rect>& rects) const {
     rects.clear();
-    auto same = [](const Drawn& a, const Drawn& b) { return a.key == b.key && SameRect(a.bounds, b.bounds); };
-    const size_t n = m_drawn.size(), m = m_drawing.size();
-    size_t head = 0;
-    while (head < n && head < m && same(m_drawn[head], m_drawing[head])) ++head;
-    size_t tail = 0;
-    while (tail < n - head && tail < m - head && same(m_drawn[n - 1 - tail], m_drawing[m - 1 - tail])) ++tail;
-    auto add = [&](const SDL_Rect& r) {
-        if (r.w > 0 && r.h > 0) rects.push_back(r);
+    auto visible = [](const std::vector<Drawn>& all) {
+        std::vector<const Drawn*> out;
+        for (const Drawn& d : all)
+            if (d.bounds.w > 0 && d.bounds.h > 0) out.push_back(&d);
+        return out;
     };
-    for (size_t i = head; i < n - tail; ++i) add(m_drawn[i].bounds);
-    for (size_t i = head; i < m - tail; ++i) add(m_drawing[i].bounds);
+    const std::vector<const Drawn*> before = visible(m_drawn), now = visible(m_drawing);
+    auto same = [](const Drawn* a, const Drawn* b) { return a->key == b->key && SameRect(a->bounds, b->bounds); };
+    const size_t n = before.size(), m = now.size();
+    if (n == m) {
+        for (size_t i = 0; i < n; ++i)
+            if (!same(before[i], now[i])) {
+                rects.push_back(before[i]->bounds);
+                rects.push_back(now[i]->bounds);
+            }
+    } else {
+        size_t head = 0;
+        while (head < n && head < m && same(before[head], now[head])) ++head;
+        size_t tail = 0;
+        while (tail < n - head && tail < m - head && same(before[n - 1 - tail], now[m - 1 - tail])) ++tail;
+        for (size_t i = head; i < n - tail; ++i) rects.push_back(before[i]->bounds);
+        for (size_t i = head; i < m - tail; ++i) rects.push_back(now[i]->bounds);
+    }
     // Rectangles that meet become one; many become their bounds.
     for (bool merged = true; merged;) {
         merged = false;

@@ -95,6 +95,7 @@ private:
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
     };
+    static void Prepare(std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices, std::vector<int>& outIndices);
     void Flush();
     // Later draws are clipped to this rectangle of the output.
     void SetClip(const SDL_Rect& clip);
