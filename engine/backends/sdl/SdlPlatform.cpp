@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <csignal>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -127,8 +129,27 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
             SDL_FreeSurface(icon);
         }
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+    // Without a GPU, GL is drawn by the processor (Mesa's llvmpipe), every pixel
+    // of every frame on all its cores; SDL's own software renderer, on which the
+    // game redraws only what changed, costs far less there. With no GPU device
+    // at all it is taken at once; else GL is started and, when its driver turns
+    // out to be the processor's, left for it. A renderer the player named
+    // (SDL_RENDER_DRIVER) is kept.
+    const bool chosen = SDL_getenv("SDL_RENDER_DRIVER") != nullptr;
+    auto software = [&] {
+        // The window's own pixels (X11's shared memory), not a GL texture that the processor would draw again.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        return SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    };
+    if (!chosen && !GpuDevicePresent()) m_renderer = software();
+    if (!m_renderer) {
+        const Uint32 flags = SDL_RENDERER_ACCELERATED | (options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        m_renderer = SDL_CreateRenderer(m_window, -1, flags);
+        if (m_renderer && !chosen && DrawsOnTheProcessor(m_renderer)) {
+            SDL_DestroyRenderer(m_renderer);
+            m_renderer = software();
+        }
+    }
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
     if (!m_renderer) return fail("cannot make a renderer for the window");
     SDL_RendererInfo info;
@@ -138,6 +159,32 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
     NoteNormalPlace();
     m_clock.Reset();
     return true;
+}
+
+bool SdlPlatform::GpuDevicePresent() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // A GPU's kernel driver gives a render node (/dev/dri/renderD128 ...), or NVIDIA's its own device.
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return std::filesystem::exists("/dev/nvidiactl", ec) || std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return true;
+#endif
+}
+
+bool SdlPlatform::DrawsOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's GL context is current: its driver names itself.
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01 /* GL_RENDERER */) : nullptr;
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    for (const char* processor : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (std::strstr(text, processor)) return true;
+    return false;
 }
 
 bool SdlPlatform::OnAScreen(int x, int y, int width, int height) {

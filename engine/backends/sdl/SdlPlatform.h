@@ -73,6 +73,12 @@ public:
     static bool OnAScreen(int x, int y, int width, int height);
     // For the log of the run: the video driver, the renderer and its output size.
     std::string Describe() const;
+    // Whether a renderer of the window draws with GL that the processor runs
+    // (Mesa's llvmpipe, softpipe or swrast: no GPU).
+    static bool DrawsOnTheProcessor(SDL_Renderer* renderer);
+    // Whether the machine has a GPU device (Linux: a DRM render node or
+    // NVIDIA's device; elsewhere taken as yes).
+    static bool GpuDevicePresent();
 
     // SIGTERM and SIGINT ask for a clean quit instead of killing the process.
     static void InstallSignalHandlers();
