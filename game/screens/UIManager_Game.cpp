@@ -85,65 +85,18 @@ std::string Term(const char* key) { return engine::Localization::Term(key); }
 
 }  // namespace
 
+// ---- designer fields ------------------------------------------------------------------------
+
 void UIManager_Game::VisitFields(engine::Fields& f) {
     UIManagerBase::VisitFields(f);
-    f("midCanvas", midCanvas);
-    f("backgroundImage", backgroundImage);
-    f("normalStageBGSprite", normalStageBGSprite);
-    f("backgroundMaterial", backgroundMaterial);
-    f("userGoldUI", userGoldUI);
-    f("settingBtn", settingBtn);
-    f("bottomBtnGroupRtf", bottomBtnGroupRtf);
-    f("levelInfoBtn", levelInfoBtn);
-    f("itemsBtn", itemsBtn);
-    f("rankingBtn", rankingBtn);
-    f("rewardBtn", rewardBtn);
-    f("gameTitleRtf", gameTitleRtf);
-    f("gameStartBtn", gameStartBtn);
-    f("challengeBtn", challengeBtn);
-    f("challengeBtnIcon", challengeBtnIcon);
-    f("settingUI", settingUI);
-    f("levelInfoUI", levelInfoUI);
-    f("itemsUI", itemsUI);
-    f("effectChanceUI", effectChanceUI);
-    f("newItemUI", newItemUI);
-    f("newLevelEffectUI", newLevelEffectUI);
-    f("tutorialUI", tutorialUI);
-    f("expBoosterInfoUI", expBoosterInfoUI);
-    f("challengeUI", challengeUI);
-    f("effectGroupRtf", effectGroupRtf);
-    f("ingameStageDirectorUI", ingameStageDirectorUI);
-    f("ingameStageUI", ingameStageUI);
-    f("ingameComboUI", ingameComboUI);
-    f("ingameFullComboUI", ingameFullComboUI);
-    f("ingameContinueUI", ingameContinueUI);
-    f("ingameResultUI", ingameResultUI);
-    f("ingameBossClearUI", ingameBossClearUI);
-    f("ingameCurScoreTxt", ingameCurScoreTxt);
-    f("backgroundFxs", backgroundFxs);
+    ENGINE_VISIT_FIELDS(QV_UIMANAGER_GAME_FIELDS, f)
 }
 
-engine::Label* UIManager_Game::IngameCurScoreTxt() const { return ingameCurScoreTxt.Get(); }
-::quorvane::UserGoldUI* UIManager_Game::UserGoldUI() const { return userGoldUI.Get(); }
-CustomButton* UIManager_Game::SettingBtn() const { return settingBtn.Get(); }
+#define ENGINE_FIELD_OWNER UIManager_Game
+ENGINE_DEFINE_FIELD_ACCESSORS(QV_UIMANAGER_GAME_FIELDS)
+#undef ENGINE_FIELD_OWNER
+
 engine::RectTransform* UIManager_Game::SettingBtnRtf() const { return RectOf(settingBtn.Get()); }
-::quorvane::RewardBtn* UIManager_Game::RewardBtn() const { return rewardBtn.Get(); }
-::quorvane::SettingUI* UIManager_Game::SettingUI() const { return settingUI.Get(); }
-::quorvane::LevelInfoUI* UIManager_Game::LevelInfoUI() const { return levelInfoUI.Get(); }
-::quorvane::ItemsUI* UIManager_Game::ItemsUI() const { return itemsUI.Get(); }
-::quorvane::EffectChanceUI* UIManager_Game::EffectChanceUI() const { return effectChanceUI.Get(); }
-::quorvane::NewItemUI* UIManager_Game::NewItemUI() const { return newItemUI.Get(); }
-::quorvane::NewLevelEffectUI* UIManager_Game::NewLevelEffectUI() const { return newLevelEffectUI.Get(); }
-::quorvane::TutorialUI* UIManager_Game::TutorialUI() const { return tutorialUI.Get(); }
-::quorvane::ExpBoosterInfoUI* UIManager_Game::ExpBoosterInfoUI() const { return expBoosterInfoUI.Get(); }
-::quorvane::ChallengeUI* UIManager_Game::ChallengeUI() const { return challengeUI.Get(); }
-::quorvane::IngameStageDirectorUI* UIManager_Game::IngameStageDirectorUI() const { return ingameStageDirectorUI.Get(); }
-::quorvane::IngameStageUI* UIManager_Game::IngameStageUI() const { return ingameStageUI.Get(); }
-::quorvane::IngameComboUI* UIManager_Game::IngameComboUI() const { return ingameComboUI.Get(); }
-::quorvane::IngameFullComboUI* UIManager_Game::IngameFullComboUI() const { return ingameFullComboUI.Get(); }
-::quorvane::IngameContinueUI* UIManager_Game::IngameContinueUI() const { return ingameContinueUI.Get(); }
-::quorvane::IngameResultUI* UIManager_Game::IngameResultUI() const { return ingameResultUI.Get(); }
-::quorvane::IngameBossClearUI* UIManager_Game::IngameBossClearUI() const { return ingameBossClearUI.Get(); }
 
 // ---- creation, enable, frame ---------------------------------------------------------
 
@@ -155,7 +108,7 @@ void UIManager_Game::Awake() {
                                         : nullptr)
         backgroundValues = *m;
     backgroundValues.name = backgroundMaterial;
-    // 1. The home buttons' listeners.
+    // 1. The home buttons' click listeners.
     engine::Ref<UIManager_Game> self(this);
     if (CustomButton* b = gameStartBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickGameStartBtn(); });
     if (CustomButton* b = challengeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickChallengeBtn(); });
@@ -164,7 +117,7 @@ void UIManager_Game::Awake() {
     if (CustomButton* b = itemsBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickItemsBtn(); });
     if (CustomButton* b = rankingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRankingBtn(); });
     if (::quorvane::RewardBtn* b = rewardBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRewardBtn(); });
-    // 2. The designed places.
+    // 2. The designed anchored places of the elements that pop in.
     GameTitleOriginPos = Anchored(gameTitleRtf.Get());
     UserGoldUIOriginPos = Anchored(RectOf(userGoldUI.Get()));
     SettingBtnOriginPos = Anchored(RectOf(settingBtn.Get()));
@@ -172,7 +125,7 @@ void UIManager_Game::Awake() {
     ItemsBtnOriginPos = Anchored(RectOf(itemsBtn.Get()));
     RankingBtnOriginPos = Anchored(RectOf(rankingBtn.Get()));
     RewardBtnOriginPos = Anchored(RectOf(rewardBtn.Get()));
-    // 3.
+    // 3. The effect group shown.
     SetActive(effectGroupRtf.Get(), true);
 }
 
@@ -253,15 +206,15 @@ void UIManager_Game::PutBackground() {
 void UIManager_Game::ChangeBGMaterialMaskAmount(float duration, bool isDirect, float subTexScrollSpeed,
                                                 EStageType /*stageType: the background is the same for all*/,
                                                 float subTexMaskAmount) {
-    // 1.
+    // 1. The background picture and material; the tint of both textures.
     PutBackground();
     const engine::Color tint = engine::Color::Parse(kBackgroundTint).value_or(engine::Color::White());
-    // 2.
+    // 2. The scroll speed of the second texture; the tweens of an earlier change stop.
     BackgroundMaterialScrollSpeed = subTexScrollSpeed;
     for (const engine::Tween& t : backgroundTweens) t.Kill();
     backgroundTweens.clear();
     engine::Material& m = backgroundValues;
-    // 3.
+    // 3. Direct: every value at once.
     if (isDirect) {
         m.floats["_MaskAmount"] = 1;
         m.colors["_MainTexColor"] = tint;
@@ -370,133 +323,157 @@ void UIManager_Game::ScheduleBottomPopIns(bool guardPlaying, bool activate) {
 }
 
 engine::Routine UIManager_Game::OpeningHomeUI() {
-    // 1.
+    // 1. Home mode; the reward countdown refreshes at once.
     timer = 0;
     GameUIMode = EGameUIMode::Home;
-    // 2.
+    // 2. The background of home.
     ChangeBGMaterialMaskAmount(0.6f, false, 0.01f, EStageType::Normal, 0.15f);
-    // 3.
-    for (const engine::ObjectRef& fx : backgroundFxs)
-        if (engine::GameObject* o = fx.Get()) o->SetActive(true);
-    // 4.
+    // 3. The ambient effects on.
+    ShowBackgroundFxs(true);
+    // 4. The panels of play and the result screen closed, the score hidden.
     CloseHudPanels(true);
     ClosePanel(ingameResultUI.Get());
     SetActive(ingameCurScoreTxt.Get(), false);
-    // 5.
+    // 5. The title shown; the buttons that pop in closed until their turn.
     SetActive(gameTitleRtf.Get(), true);
     ClosePanel(expBoosterInfoUI.Get());
     ClosePanel(userGoldUI.Get());
     ClosePanel(settingBtn.Get());
     ClosePanel(gameStartBtn.Get());
     ClosePanel(challengeBtn.Get());
-    // 6. The challenge button is grey until level 2 (a new profile is level 0).
-    //    The label's style goes through its localized text, so the pop-in's
-    //    activation writes the term in the same style.
-    const bool closed = ChallengeIsClosed();
-    if (CustomButton* b = challengeBtn.Get()) {
-        const std::string material = closed ? ResourceManager::kSpriteGrayScale : "";
-        if (engine::Image* img = b->image()) img->SetMaterial(material);
-        if (engine::Image* icon = challengeBtnIcon.Get()) icon->SetMaterial(material);
-        if (engine::Label* label = b->label())
-            LocalizedLabel::SetStyle(*label,
-                                     closed ? "<material=\"BMJUA_ttf Material - S2\">{0}</material>"
-                                            : "<material=\"BMJUA_ttf Material - S8\">{0}</material>",
-                                     "CHALLENGE");
-    }
-    // 7.
+    // 6. The challenge button styled by the player's level.
+    StyleChallengeBtn();
+    // 7. The challenge screen closed.
     ClosePanel(challengeUI.Get());
-    // 8.
+    // 8. The bottom row shown, its buttons hidden until they pop in.
     SetActive(bottomBtnGroupRtf.Get(), true);
     SetActive(levelInfoBtn.Get(), false);
     SetActive(itemsBtn.Get(), false);
     SetActive(rankingBtn.Get(), false);
     SetActive(rewardBtn.Get(), false);
-    // 9.
+    // 9. The pop sound.
     PlayPopSound();
     // 10. The title pops, then floats.
-    if (engine::RectTransform* title = gameTitleRtf.Get()) {
-        engine::Tween::KillLinked(title->gameObject());
-        title->anchoredPosition = {GameTitleOriginPos.x, GameTitleOriginPos.y};
-        title->transform().SetLocalScale({0, 0, 0});
-        engine::Ref<engine::RectTransform> ref(title);
-        const float y = GameTitleOriginPos.y;
-        engine::DOScale(title->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).OnComplete([ref, y] {
-            if (!ref) return;
-            ref->anchoredPosition.y = y;
-            engine::DOAnchorPosY(*ref, y + 10, 3).SetEase(engine::Ease::OutCubic).SetLoops(-1, engine::LoopType::Yoyo);
-        });
-    }
+    PopInTitle();
     // 11. The staggered pop-ins, on real time; each does nothing once a game has started.
     ScheduleBottomPopIns(true, true);
     engine::Ref<UIManager_Game> self(this);
-    auto bigButton = [self](engine::Ref<CustomButton> button, bool readyCharacter) {
-        return [self, button, readyCharacter] {
-            if (IsPlaying() || !self) return;
-            CustomButton* b = button.Get();
-            if (!b) return;
-            PlayPopSound();
-            b->gameObject()->SetActive(true);
-            engine::Image* img = b->image();
-            engine::Label* label = b->label();
-            for (engine::Graphic* g : {static_cast<engine::Graphic*>(img), static_cast<engine::Graphic*>(label)}) {
-                if (!g) continue;
-                engine::Color c = g->color();
-                c.a = 0;
-                g->SetColor(c);
-            }
-            b->transform().SetLocalScale({3, 3, 3});
-            if (img) engine::DOFade(*img, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
-            if (label) engine::DOFade(*label, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
-            engine::DOScale(b->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
-            if (readyCharacter)
-                if (GameManager* gm = GameManager::Instance())
-                    if (Character_v2* character = gm->Character.Get()) character->ReadyProjectiles(4);
-        };
-    };
-    engine::Tween::DelayedCall(1.4f, bigButton(gameStartBtn, false));
-    engine::Tween::DelayedCall(1.6f, bigButton(challengeBtn, true));
-    engine::Tween::DelayedCall(2.0f, [self] {
+    engine::Tween::DelayedCall(1.4f, [self] {
         if (IsPlaying() || !self) return;
-        ::quorvane::ExpBoosterInfoUI* booster = self->expBoosterInfoUI.Get();
-        if (!booster) return;
+        PopInBigButton(self->gameStartBtn.Get(), false);
+    });
+    engine::Tween::DelayedCall(1.6f, [self] {
+        if (IsPlaying() || !self) return;
+        PopInBigButton(self->challengeBtn.Get(), true);
+    });
+    engine::Tween::DelayedCall(2.0f, [self] {
+        if (IsPlaying() || !self || !self->expBoosterInfoUI) return;
         PlayPopSound();
-        booster->Open();
-        booster->transform().SetLocalScale({0, 0, 0});
-        engine::DOScale(booster->transform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack);
+        self->PopInBoosterBtn();
     });
     co_return;
 }
 
-engine::Routine UIManager_Game::OpeningIngameUI() {
-    // 1.
-    GameUIMode = EGameUIMode::Ingame;
-    // 2.
-    ChangeBGMaterialMaskAmount(0.4f, false, 0.01f, EStageType::Normal, 0.15f);
-    // 3.
-    for (const engine::ObjectRef& fx : backgroundFxs)
-        if (engine::GameObject* o = fx.Get()) o->SetActive(false);
-    // 4.
-    if (::quorvane::IngameStageDirectorUI* director = ingameStageDirectorUI.Get()) director->Open();
-    SetActive(ingameCurScoreTxt.Get(), true);
-    CloseHudPanels(false);
-    ClosePanel(ingameResultUI.Get());
-    // 5.
+void UIManager_Game::StyleChallengeBtn() {
+    // Grey until level 2 (a new profile is level 0). The label's style goes
+    // through its localized text, so the pop-in's activation writes the term
+    // in the same style.
+    const bool closed = ChallengeIsClosed();
+    CustomButton* b = challengeBtn.Get();
+    if (!b) return;
+    const std::string material = closed ? ResourceManager::kSpriteGrayScale : "";
+    if (engine::Image* img = b->image()) img->SetMaterial(material);
+    if (engine::Image* icon = challengeBtnIcon.Get()) icon->SetMaterial(material);
+    if (engine::Label* label = b->label())
+        LocalizedLabel::SetStyle(*label,
+                                 closed ? "<material=\"BMJUA_ttf Material - S2\">{0}</material>"
+                                        : "<material=\"BMJUA_ttf Material - S8\">{0}</material>",
+                                 "CHALLENGE");
+}
+
+void UIManager_Game::PopInTitle() {
+    engine::RectTransform* title = gameTitleRtf.Get();
+    if (!title) return;
+    engine::Tween::KillLinked(title->gameObject());
+    title->anchoredPosition = {GameTitleOriginPos.x, GameTitleOriginPos.y};
+    title->transform().SetLocalScale({0, 0, 0});
+    engine::Ref<engine::RectTransform> ref(title);
+    const float y = GameTitleOriginPos.y;
+    engine::DOScale(title->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).OnComplete([ref, y] {
+        if (!ref) return;
+        ref->anchoredPosition.y = y;
+        engine::DOAnchorPosY(*ref, y + 10, 3).SetEase(engine::Ease::OutCubic).SetLoops(-1, engine::LoopType::Yoyo);
+    });
+}
+
+void UIManager_Game::PopInBigButton(CustomButton* b, bool readyCharacter) {
+    if (!b) return;
+    PlayPopSound();
+    b->gameObject()->SetActive(true);
+    engine::Image* img = b->image();
+    engine::Label* label = b->label();
+    for (engine::Graphic* g : {static_cast<engine::Graphic*>(img), static_cast<engine::Graphic*>(label)}) {
+        if (!g) continue;
+        engine::Color c = g->color();
+        c.a = 0;
+        g->SetColor(c);
+    }
+    b->transform().SetLocalScale({3, 3, 3});
+    if (img) engine::DOFade(*img, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+    if (label) engine::DOFade(*label, 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+    engine::DOScale(b->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack);
+    // The challenge button's pop-in readies the home character.
+    if (readyCharacter)
+        if (GameManager* gm = GameManager::Instance())
+            if (Character_v2* character = gm->Character.Get()) character->ReadyProjectiles(4);
+}
+
+void UIManager_Game::PopInBoosterBtn() {
+    ::quorvane::ExpBoosterInfoUI* booster = expBoosterInfoUI.Get();
+    if (!booster) return;
+    booster->Open();
+    booster->transform().SetLocalScale({0, 0, 0});
+    engine::DOScale(booster->transform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack);
+}
+
+void UIManager_Game::ShowLayoutOutsideHome(bool withSettingsAndBottomRow) {
     SetActive(gameTitleRtf.Get(), false);
     ClosePanel(gameStartBtn.Get());
     ClosePanel(challengeBtn.Get());
     ClosePanel(challengeUI.Get());
     ClosePanel(expBoosterInfoUI.Get());
     if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
-    SetActive(settingBtn.Get(), false);
-    SetActive(bottomBtnGroupRtf.Get(), false);
+    SetActive(settingBtn.Get(), withSettingsAndBottomRow);
+    SetActive(bottomBtnGroupRtf.Get(), withSettingsAndBottomRow);
+}
+
+void UIManager_Game::ShowBackgroundFxs(bool show) {
+    for (const engine::ObjectRef& fx : backgroundFxs)
+        if (engine::GameObject* o = fx.Get()) o->SetActive(show);
+}
+
+engine::Routine UIManager_Game::OpeningIngameUI() {
+    // 1. In-game mode.
+    GameUIMode = EGameUIMode::Ingame;
+    // 2. The background of play.
+    ChangeBGMaterialMaskAmount(0.4f, false, 0.01f, EStageType::Normal, 0.15f);
+    // 3. The ambient effects off.
+    ShowBackgroundFxs(false);
+    // 4. The stage line and the score shown; the other panels of play and the result screen closed.
+    if (::quorvane::IngameStageDirectorUI* director = ingameStageDirectorUI.Get()) director->Open();
+    SetActive(ingameCurScoreTxt.Get(), true);
+    CloseHudPanels(false);
+    ClosePanel(ingameResultUI.Get());
+    // 5. Of the home layout only the gold counter stays.
+    ShowLayoutOutsideHome(false);
     co_return;
 }
 
 engine::Routine UIManager_Game::OpeningResultUI() {
-    // 1.
+    // 1. Result mode, from the next frame.
     GameUIMode = EGameUIMode::Result;
     co_await engine::NextFrame{};
-    // 2.
+    // 2. The sound of the loss; the background of home.
     AudioManager::PlaySfx("Lose_1", 0.5f);
     ChangeBGMaterialMaskAmount(0.6f, false, 0.01f, EStageType::Normal, 0.15f);
     // 3. The items unlocked in the game, the last one first.
@@ -511,12 +488,11 @@ engine::Routine UIManager_Game::OpeningResultUI() {
         reveal->UpdateUI();
         co_await engine::WaitWhile{[ref = engine::Ref<::quorvane::NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
     }
-    // 4.
-    for (const engine::ObjectRef& fx : backgroundFxs)
-        if (engine::GameObject* o = fx.Get()) o->SetActive(true);
+    // 4. The ambient effects on; the panels of play closed, the score hidden.
+    ShowBackgroundFxs(true);
     CloseHudPanels(true);
     SetActive(ingameCurScoreTxt.Get(), false);
-    // 5.
+    // 5. The result screen filled with the game's stage and score.
     if (::quorvane::IngameResultUI* result = ingameResultUI.Get()) {
         const GameManager* gm = GameManager::Instance();
         const int stage = gm ? gm->StageLevel : 0;
@@ -526,29 +502,18 @@ engine::Routine UIManager_Game::OpeningResultUI() {
         else
             result->SetData(stage, score);
     }
-    // 6.
-    SetActive(gameTitleRtf.Get(), false);
-    ClosePanel(gameStartBtn.Get());
-    ClosePanel(challengeBtn.Get());
-    ClosePanel(challengeUI.Get());
-    ClosePanel(expBoosterInfoUI.Get());
-    if (::quorvane::UserGoldUI* gold = userGoldUI.Get()) gold->Open();
-    SetActive(settingBtn.Get(), true);
-    SetActive(bottomBtnGroupRtf.Get(), true);
+    // 6. The home layout without its title and big buttons: the gold counter, the settings button, the bottom row.
+    ShowLayoutOutsideHome(true);
     // 7. The home row pops in around the result screen.
     ScheduleBottomPopIns(false, false);
-    // 8.
+    // 8. The booster button pops in.
     engine::Ref<UIManager_Game> self(this);
     engine::Tween::DelayedCall(1.1f, [self] {
         if (!self) return;
         PlayPopSound();
-        ::quorvane::ExpBoosterInfoUI* booster = self->expBoosterInfoUI.Get();
-        if (!booster) return;
-        booster->Open();
-        booster->transform().SetLocalScale({0, 0, 0});
-        engine::DOScale(booster->transform(), 1.f, 0.5f).SetEase(engine::Ease::OutBack);
+        self->PopInBoosterBtn();
     });
-    // 9.
+    // 9. The result screen opens.
     engine::Tween::DelayedCall(1.4f, [self] {
         if (!self) return;
         if (::quorvane::IngameResultUI* result = self->ingameResultUI.Get()) result->Open();
@@ -614,7 +579,7 @@ void UIManager_Game::UpdateRemainTime() {
     const UserInfo* user = UserInfo::Instance();
     if (!button || !user) return;
     engine::Label* label = button->label();
-    // 1.
+    // 1. The device's clock.
     const auto now = std::chrono::system_clock::now();
     // 2. Minutes left of the reward's turn by the device clock.
     DateTimeText::TimePoint last;
@@ -702,9 +667,9 @@ void UIManager_Game::OnTakeTimeReward(const std::string& result, bool laterClaim
 
 void UIManager_Game::ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos,
                                       int amount, std::function<void(engine::Vector3)> onArrive) {
-    // 1.
+    // 1. Nothing to show for no amount.
     if (amount <= 0) return;
-    // 2.
+    // 2. The effect from the pool at the start.
     Fx_ParticleTarget* fx = nullptr;
     if (!SpawnMaster::TrySpawnFx(fxKey, worldPos, 0.f, fx)) return;
     // 3. One particle at a time, amount times, 0.05 s apart (SetFx sets the burst): exactly amount particles.

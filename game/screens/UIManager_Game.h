@@ -15,6 +15,7 @@
 #include "engine/core/Math.h"
 #include "engine/resources/Material.h"
 #include "engine/routine/Routine.h"
+#include "engine/scene/FieldList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
@@ -57,65 +58,46 @@ public:
 
     EGameUIMode GameUIMode = EGameUIMode::Home;
 
-    // --- designer-set -----------------------------------------------------------
-    engine::ObjectRef midCanvas;
-    engine::Ref<engine::Image> backgroundImage;
-    std::string normalStageBGSprite;
-    std::string backgroundMaterial;  // key of the animated background material
-    engine::Ref<::quorvane::UserGoldUI> userGoldUI;
-    engine::Ref<CustomButton> settingBtn;
-    engine::Ref<engine::RectTransform> bottomBtnGroupRtf;
-    engine::Ref<CustomButton> levelInfoBtn;
-    engine::Ref<CustomButton> itemsBtn;
-    engine::Ref<CustomButton> rankingBtn;
-    engine::Ref<::quorvane::RewardBtn> rewardBtn;
-    engine::Ref<engine::RectTransform> gameTitleRtf;
-    engine::Ref<CustomButton> gameStartBtn;
-    engine::Ref<CustomButton> challengeBtn;
-    engine::Ref<engine::Image> challengeBtnIcon;
-    engine::Ref<::quorvane::SettingUI> settingUI;
-    engine::Ref<::quorvane::LevelInfoUI> levelInfoUI;
-    engine::Ref<::quorvane::ItemsUI> itemsUI;
-    engine::Ref<::quorvane::EffectChanceUI> effectChanceUI;
-    engine::Ref<::quorvane::NewItemUI> newItemUI;
-    engine::Ref<::quorvane::NewLevelEffectUI> newLevelEffectUI;
-    engine::Ref<::quorvane::TutorialUI> tutorialUI;
-    engine::Ref<::quorvane::ExpBoosterInfoUI> expBoosterInfoUI;
-    engine::Ref<::quorvane::ChallengeUI> challengeUI;
-    engine::Ref<engine::RectTransform> effectGroupRtf;
-    engine::Ref<::quorvane::IngameStageDirectorUI> ingameStageDirectorUI;
-    engine::Ref<::quorvane::IngameStageUI> ingameStageUI;
-    engine::Ref<::quorvane::IngameComboUI> ingameComboUI;
-    engine::Ref<::quorvane::IngameFullComboUI> ingameFullComboUI;
-    engine::Ref<::quorvane::IngameContinueUI> ingameContinueUI;
-    engine::Ref<::quorvane::IngameResultUI> ingameResultUI;
-    engine::Ref<::quorvane::IngameBossClearUI> ingameBossClearUI;
-    engine::Ref<engine::Label> ingameCurScoreTxt;
-    std::vector<engine::ObjectRef> backgroundFxs;
+    // --- designer-set: each line gives the field, its VisitFields entry and its accessor ---
+#define QV_UIMANAGER_GAME_FIELDS(REF, OBJECT, VALUE)                                         \
+    OBJECT(midCanvas, MidCanvas) /* the layer the units' hit counters are placed in */       \
+    REF(engine::Image, backgroundImage, BackgroundImage)                                     \
+    VALUE(std::string, normalStageBGSprite)                                                  \
+    VALUE(std::string, backgroundMaterial) /* key of the animated background material */     \
+    REF(::quorvane::UserGoldUI, userGoldUI, UserGoldUI)                                      \
+    REF(CustomButton, settingBtn, SettingBtn)                                                \
+    REF(engine::RectTransform, bottomBtnGroupRtf, BottomBtnGroupRtf)                         \
+    REF(CustomButton, levelInfoBtn, LevelInfoBtn)                                            \
+    REF(CustomButton, itemsBtn, ItemsBtn)                                                    \
+    REF(CustomButton, rankingBtn, RankingBtn)                                                \
+    REF(::quorvane::RewardBtn, rewardBtn, RewardBtn)                                         \
+    REF(engine::RectTransform, gameTitleRtf, GameTitleRtf)                                   \
+    REF(CustomButton, gameStartBtn, GameStartBtn)                                            \
+    REF(CustomButton, challengeBtn, ChallengeBtn)                                            \
+    REF(engine::Image, challengeBtnIcon, ChallengeBtnIcon)                                   \
+    REF(::quorvane::SettingUI, settingUI, SettingUI)                                         \
+    REF(::quorvane::LevelInfoUI, levelInfoUI, LevelInfoUI)                                   \
+    REF(::quorvane::ItemsUI, itemsUI, ItemsUI)                                               \
+    REF(::quorvane::EffectChanceUI, effectChanceUI, EffectChanceUI)                          \
+    REF(::quorvane::NewItemUI, newItemUI, NewItemUI)                                         \
+    REF(::quorvane::NewLevelEffectUI, newLevelEffectUI, NewLevelEffectUI)                    \
+    REF(::quorvane::TutorialUI, tutorialUI, TutorialUI)                                      \
+    REF(::quorvane::ExpBoosterInfoUI, expBoosterInfoUI, ExpBoosterInfoUI)                    \
+    REF(::quorvane::ChallengeUI, challengeUI, ChallengeUI)                                   \
+    REF(engine::RectTransform, effectGroupRtf, EffectGroupRtf)                               \
+    REF(::quorvane::IngameStageDirectorUI, ingameStageDirectorUI, IngameStageDirectorUI)     \
+    REF(::quorvane::IngameStageUI, ingameStageUI, IngameStageUI)                             \
+    REF(::quorvane::IngameComboUI, ingameComboUI, IngameComboUI)                             \
+    REF(::quorvane::IngameFullComboUI, ingameFullComboUI, IngameFullComboUI)                 \
+    REF(::quorvane::IngameContinueUI, ingameContinueUI, IngameContinueUI)                    \
+    REF(::quorvane::IngameResultUI, ingameResultUI, IngameResultUI)                          \
+    REF(::quorvane::IngameBossClearUI, ingameBossClearUI, IngameBossClearUI)                 \
+    REF(engine::Label, ingameCurScoreTxt, IngameCurScoreTxt) /* the running score in play */ \
+    VALUE(std::vector<engine::ObjectRef>, backgroundFxs) /* ambient effects, shown outside play */
+    ENGINE_DECLARE_FIELDS(QV_UIMANAGER_GAME_FIELDS)
 
-    // --- read properties -----------------------------------------------------------
-    engine::GameObject* MidCanvas() const { return midCanvas.Get(); }
-    engine::Label* IngameCurScoreTxt() const;
-    ::quorvane::UserGoldUI* UserGoldUI() const;
-    CustomButton* SettingBtn() const;
+    // The settings button's layout rectangle.
     engine::RectTransform* SettingBtnRtf() const;
-    ::quorvane::RewardBtn* RewardBtn() const;
-    ::quorvane::SettingUI* SettingUI() const;
-    ::quorvane::LevelInfoUI* LevelInfoUI() const;
-    ::quorvane::ItemsUI* ItemsUI() const;
-    ::quorvane::EffectChanceUI* EffectChanceUI() const;
-    ::quorvane::NewItemUI* NewItemUI() const;
-    ::quorvane::NewLevelEffectUI* NewLevelEffectUI() const;
-    ::quorvane::TutorialUI* TutorialUI() const;
-    ::quorvane::ExpBoosterInfoUI* ExpBoosterInfoUI() const;
-    ::quorvane::ChallengeUI* ChallengeUI() const;
-    ::quorvane::IngameStageDirectorUI* IngameStageDirectorUI() const;
-    ::quorvane::IngameStageUI* IngameStageUI() const;
-    ::quorvane::IngameComboUI* IngameComboUI() const;
-    ::quorvane::IngameFullComboUI* IngameFullComboUI() const;
-    ::quorvane::IngameContinueUI* IngameContinueUI() const;
-    ::quorvane::IngameResultUI* IngameResultUI() const;
-    ::quorvane::IngameBossClearUI* IngameBossClearUI() const;
     const std::deque<engine::Ref<UIBase>>& OpenedUIs() const { return opendedUIs; }
 
     // The designed anchored positions, taken at creation.
@@ -188,10 +170,29 @@ private:
     engine::Routine OpeningHomeUI();
     engine::Routine OpeningIngameUI();
     engine::Routine OpeningResultUI();
+
+    // Steps of the modes' openings.
+    // The stage line (when asked), combo, continue, stage banner and boss-clear panels closed.
     void CloseHudPanels(bool includingStageDirector);
+    // The ambient background effects on or off.
+    void ShowBackgroundFxs(bool show);
+    // In play and after a game: no title, big buttons, challenge screen or booster
+    // button; the gold counter open; the settings button and the bottom row as asked.
+    void ShowLayoutOutsideHome(bool withSettingsAndBottomRow);
+    // The challenge button grey with the S2 caption below level 2, in colour with the S8 one from it.
+    void StyleChallengeBtn();
+    // The title pops in, then floats up and down for good.
+    void PopInTitle();
+    // The start or challenge button fades and shrinks into place; the challenge
+    // button's pop-in also readies the home character's projectiles.
+    static void PopInBigButton(CustomButton* button, bool readyCharacter);
+    // The booster button opens and grows into place.
+    void PopInBoosterBtn();
+    // The bottom row, the gold counter and the settings button, one after another.
     void ScheduleBottomPopIns(bool guardPlaying, bool activate);
     void PopIn(engine::Component* element, engine::Vector3 origin, float dy, bool guardPlaying, bool activate,
                bool open, float delay);
+    // The background picture and material as designed.
     void PutBackground();
 
     static inline std::deque<engine::Ref<UIBase>> opendedUIs;

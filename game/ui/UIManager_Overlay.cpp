@@ -11,10 +11,12 @@ ENGINE_REGISTER_COMPONENT(UIManager_Overlay);
 
 void UIManager_Overlay::VisitFields(engine::Fields& f) {
     UIManagerBase::VisitFields(f);
-    f("msgBoxUI", msgBoxUI);
-    f("flashUI", flashUI);
-    f("screenLockUI", screenLockUI);
+    ENGINE_VISIT_FIELDS(QV_UIMANAGER_OVERLAY_FIELDS, f)
 }
+
+#define ENGINE_FIELD_OWNER UIManager_Overlay
+ENGINE_DEFINE_FIELD_ACCESSORS(QV_UIMANAGER_OVERLAY_FIELDS)
+#undef ENGINE_FIELD_OWNER
 
 void UIManager_Overlay::Awake() {
     std::vector<UIManager_Overlay*> overlays = scene().FindComponents<UIManager_Overlay>();

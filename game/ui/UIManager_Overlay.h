@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/scene/FieldList.h"
 #include "game/ui/FlashUI.h"
 #include "game/ui/MessageBoxUI.h"
 #include "game/ui/ScreenLockUI.h"
@@ -21,9 +22,12 @@ namespace quorvane {
 
 class UIManager_Overlay : public UIManagerBase {
 public:
-    quorvane::MessageBoxUI* MsgBoxUI() const { return msgBoxUI.Get(); }
-    quorvane::FlashUI* FlashUI() const { return flashUI.Get(); }
-    quorvane::ScreenLockUI* ScreenLockUI() const { return screenLockUI.Get(); }
+    // --- designer-set: each line gives the field, its VisitFields entry and its accessor ---
+#define QV_UIMANAGER_OVERLAY_FIELDS(REF, OBJECT, VALUE) \
+    REF(quorvane::MessageBoxUI, msgBoxUI, MsgBoxUI)     \
+    REF(quorvane::FlashUI, flashUI, FlashUI)            \
+    REF(quorvane::ScreenLockUI, screenLockUI, ScreenLockUI)
+    ENGINE_DECLARE_FIELDS(QV_UIMANAGER_OVERLAY_FIELDS)
 
     // The message box panel (to pass its Close as an action, or close it from code); none without an overlay.
     static MessageBoxUI* GetMessageBoxUI();
@@ -48,10 +52,6 @@ protected:
 
 private:
     static UIManager_Overlay* Get(const char* operation);
-
-    engine::Ref<quorvane::MessageBoxUI> msgBoxUI;
-    engine::Ref<quorvane::FlashUI> flashUI;
-    engine::Ref<quorvane::ScreenLockUI> screenLockUI;
 };
 
 }  // namespace quorvane
