@@ -23,6 +23,7 @@
 
 #include "QuorvaneVersion.h"
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SimProcess.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ struct Child {
             dup2(null, STDIN_FILENO);
             dup2(outFd >= 0 ? outFd : null, STDOUT_FILENO);
             for (const std::string& e : env) {
+                if (e.empty()) continue;
                 const size_t eq = e.find('=');
                 if (eq == std::string::npos) unsetenv(e.c_str());
                 else setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
@@ -82,9 +84,18 @@ struct Child {
 };
 
 // Waits (up to a minute; a busy machine is slow) until the file holds `text`.
-bool WaitFor(const fs::path& file, const std::string& text) {
+// The file's inode, 0 when there is none.
+ino_t InodeOf(const fs::path& file) {
+    struct stat st {};
+    return stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Waits until `file` holds `text`; a file that is still the inode `stale` does not count (a run's log
+// replaces the last run's only once the run has started).
+bool WaitFor(const fs::path& file, const std::string& text, ino_t stale = 0) {
     for (int i = 0; i < 1200; ++i) {
-        if (Read(file).find(text) != std::string::npos) return true;
+        const ino_t now = InodeOf(file);
+        if (now != 0 && now != stale && Read(file).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return false;
@@ -109,12 +120,11 @@ protected:
         display = ":" + number;
     }
     std::vector<std::string> Env() const {
-        // Under the sanitizers the window's process does not check for leaks at exit: Mesa's GL driver and
-        // libdbus, which SDL loads for the window, keep allocations to the end, and the driver is unloaded by
-        // then, so the leak checker can neither name nor suppress them. Everything else is checked as usual.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        const std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0";
-        return {asanOptions, "DISPLAY=" + display, "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER",
+        return {testing_support::WindowProcessAsanOptions(),
+                "DISPLAY=" + display,
+                "WAYLAND_DISPLAY",
+                "SDL_VIDEODRIVER",
+                "SDL_AUDIODRIVER",
                 "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                 "XDG_DATA_HOME=" + (home.path() / "data").string(),
                 "XDG_STATE_HOME=" + (home.path() / "state").string(), "HOME=" + home.path().string()};
@@ -125,8 +135,9 @@ protected:
         argv.insert(argv.end(), args.begin(), args.end());
         Child game;
         const fs::path err = home.path() / "stderr.txt";
+        const ino_t lastRunsLog = InodeOf(Log());
         game.Start(argv, Env(), err);
-        const bool shown = WaitFor(Log(), "video driver");
+        const bool shown = WaitFor(Log(), "video driver", lastRunsLog);
         // The game runs a few frames, then goes.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const int code = game.Stop();

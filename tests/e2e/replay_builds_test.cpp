@@ -65,9 +65,8 @@ int WindowDigests(const fs::path& file, const fs::path& out) {
     if (pid == 0) {
         unsetenv("SDL_VIDEODRIVER");
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        // The window's system libraries (libdbus, the GL driver) leave a few allocations at exit,
-        // which a sanitizer build's leak check would take for the game's; this case compares frames.
-        if (const char* asan = getenv("ASAN_OPTIONS")) setenv("ASAN_OPTIONS", (std::string(asan) + ":detect_leaks=0").c_str(), 1);
+        const std::string asan = testing_support::WindowProcessAsanOptions();
+        if (!asan.empty()) putenv(const_cast<char*>(asan.c_str()));
         freopen("/dev/null", "w", stdout);
         const std::string f = file.string(), o = out.string();
         execlp("xvfb-run", "xvfb-run", "-a", "-s", "-screen 0 640x480x24", QV_BINARY, "replay", f.c_str(), "--fast",

@@ -1,6 +1,7 @@
 // Runs `quorvane sim` as a child process with the given arguments and feeds it
 // request lines; answers the response lines, the exit code and standard error.
 #pragma once
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,15 @@ struct ProcessRun : SimRun {
 };
 ProcessRun RunQuorvane(const std::vector<std::string>& args, const std::string& input,
                        const std::vector<std::string>& env = {});
+
+// "ASAN_OPTIONS=..." for a process that opens a window: as in force, without the leak check at exit.
+// The window's system libraries (Mesa's GL driver, libdbus) keep a few allocations to the end, and the
+// driver is unloaded by then, so a sanitizer build's leak checker can neither name nor suppress them.
+// Empty outside a sanitizer run.
+inline std::string WindowProcessAsanOptions() {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return asan ? std::string("ASAN_OPTIONS=") + asan + ":detect_leaks=0" : std::string();
+}
 
 // The requests as the input of RunSim, one line each.
 inline std::string Lines(const std::vector<nlohmann::json>& requests) {
