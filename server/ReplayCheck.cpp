@@ -10,6 +10,7 @@
 #include "game/replay/ReplaySystem.h"
 #include "game/root/GameApp.h"
 #include "server/Api.h"
+#include "server/LeaderboardReplays.h"
 
 namespace qvserver {
 
@@ -225,6 +226,11 @@ ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate) 
         rc.clearedStageLv = claim.clearedStageLv;
         const ReplayVerdict verdict = checker.Check(replay->get<std::string>(), rc);
         if (!verdict.confirmed) throw ApiError{400, "ReplayRefused", 1420, verdict.difference};
+        // A classic game's run is kept with the player's leaderboard entries when it is their best.
+        if (claim.function == "gameResultProc") {
+            KeepLeaderboardReplay(c, game.playerId, "high_score", verdict.score, replay->get<std::string>());
+            KeepLeaderboardReplay(c, game.playerId, "top_stage", verdict.stage, replay->get<std::string>());
+        }
     };
 }
 

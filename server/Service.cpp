@@ -39,6 +39,7 @@ const Route kRoutes[] = {
     {"/GameServices/Login", nullptr, &Service::GameServicesLogin},
     {"/GameServices/SubmitScore", "gs", &Service::SubmitScore},
     {"/GameServices/GetLeaderboard", "gs", &Service::GetLeaderboard},
+    {"/GameServices/GetLeaderboardReplay", "gs", &Service::GetLeaderboardReplay},
     // the ad network (server/Ads.cpp)
     {"/Ads/GetPlacement", "client", &Service::GetPlacement},
     {"/Ads/ReportPlacement", "client", &Service::ReportPlacement},

@@ -63,6 +63,8 @@ public:
     Json GameServicesLogin(const std::string& subject, const Json& body);
     Json SubmitScore(const std::string& accountId, const Json& body);
     Json GetLeaderboard(const std::string& accountId, const Json& body);
+    // The replay kept for an entry of a board (server/LeaderboardReplays.cpp).
+    Json GetLeaderboardReplay(const std::string& accountId, const Json& body);
     Json GetPlacement(const std::string& playerId, const Json& body);
     Json ReportPlacement(const std::string& playerId, const Json& body);
 

@@ -19,6 +19,7 @@
 
 #include "server/Db.h"
 #include "server/Log.h"
+#include "server/LeaderboardReplays.h"
 #include "server/ReplayCheck.h"
 #include "server/Rules.h"
 #include "server/Schema.h"
@@ -183,7 +184,14 @@ int main(int argc, char** argv) {
 
     RaiseDescriptorLimit();
     Service service(*db, rules, salt, opt);
-    // A result that sends its game's replay is confirmed by playing it (docs/REPLAY.md).
+    // A result that sends its game's replay is confirmed by playing it (docs/REPLAY.md), and the
+    // best runs are kept with the leaderboard entries.
+    try {
+        CreateLeaderboardReplayTable(*db);
+    } catch (const std::exception& e) {
+        std::cerr << "quorvane-server: the leaderboard replays' table: " << e.what() << "\n";
+        return 1;
+    }
     ReplayChecker replays(opt.assetsDir);
     if (replays.Ready()) LogInfo("replays are checked with the game of " + opt.assetsDir);
     else LogError("replays cannot be checked, so results that send one are refused: " + replays.StartError());

@@ -173,4 +173,20 @@ void DesktopGameServicesProvider::LoadLeaderboard(const std::string& leaderboard
                 });
 }
 
+void DesktopGameServicesProvider::LoadLeaderboardReplay(const std::string& leaderboardId, const std::string& playerId,
+                                                        ReplayCallback callback) {
+    if (!m_authenticated) {
+        if (callback) callback(nullptr);
+        return;
+    }
+    m_http.Post("/GameServices/GetLeaderboardReplay", {{"Leaderboard", leaderboardId}, {"PlayerId", playerId}}, m_ticket,
+                [callback](const Response& r) {
+                    if (!callback) return;
+                    const nlohmann::json* replay = r.ok() ? Member(r.data(), "Replay") : nullptr;
+                    if (!replay || !replay->is_string()) return callback(nullptr);
+                    const std::string text = replay->get<std::string>();
+                    callback(&text);
+                });
+}
+
 }  // namespace quorvane

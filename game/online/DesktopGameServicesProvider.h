@@ -35,6 +35,8 @@ public:
     void ReportScore(int64_t score, const std::string& leaderboardId, ReportCallback callback) override;
     void ShowLeaderboardUI() override;
     void LoadLeaderboard(const std::string& leaderboardId, int count, LeaderboardCallback callback) override;
+    void LoadLeaderboardReplay(const std::string& leaderboardId, const std::string& playerId,
+                               ReplayCallback callback) override;
 
     // "NAME:SECRET" split; false when the text is not an account of that form.
     static bool TryParseAccount(const std::string& text, std::string& name, std::string& secret);

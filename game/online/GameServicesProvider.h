@@ -49,6 +49,15 @@ public:
         (void)count;
         if (callback) callback(nullptr);
     }
+    // The replay kept for a player's entry of a board (docs/REPLAY.md): the file
+    // as Base64, or null when there is none or it could not be read.
+    using ReplayCallback = std::function<void(const std::string* replayBase64)>;
+    virtual void LoadLeaderboardReplay(const std::string& leaderboardId, const std::string& playerId,
+                                       ReplayCallback callback) {
+        (void)leaderboardId;
+        (void)playerId;
+        if (callback) callback(nullptr);
+    }
 };
 
 }  // namespace quorvane

@@ -17,6 +17,19 @@ void Mix(uint64_t& h, const std::string& bytes) {
     for (unsigned char c : bytes) h = (h ^ c) * 0x100000001B3ull;
 }
 
+// The look and the words of the game change no game: texts, the ad catalogue,
+// sounds, pictures' and materials' collections, and the screens' layouts (a
+// layout that does change play, a score text the score particles fly to, shows
+// in the stage ends a replay compares).
+bool DecidesPlay(const std::string& rel) {
+    static const char* const kLookOnly[] = {"Localization/", "Ads/", "Audio/", "AudioClipCollection/", "Materials/",
+                                            "Collections/SpriteCollection_", "Collections/MaterialCollection_",
+                                            "scenes/GameUI.json", "scenes/Canvas.json", "scenes/AdsUI.json"};
+    for (const char* prefix : kLookOnly)
+        if (rel.rfind(prefix, 0) == 0) return false;
+    return true;
+}
+
 }  // namespace
 
 uint64_t DesignerDataDigest::Compute(const std::filesystem::path& assets,
@@ -27,8 +40,7 @@ uint64_t DesignerDataDigest::Compute(const std::filesystem::path& assets,
     for (fs::recursive_directory_iterator it(assets, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
         const std::string rel = it->path().lexically_relative(assets).generic_string();
-        // Texts and the ad catalogue change no game.
-        if (rel.rfind("Localization/", 0) == 0 || rel.rfind("Ads/", 0) == 0) continue;
+        if (!DecidesPlay(rel)) continue;
         files.push_back(rel);
     }
     if (ec) return 0;

@@ -4,9 +4,13 @@
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Label.h"
 #include "game/online/GPGSManager.h"
+#include "game/replay/ReplaySystem.h"
 #include "game/screens/UIManager_Game.h"
+#include "game/ui/CustomButton.h"
+#include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
 
@@ -35,6 +39,24 @@ void LeaderboardUI::VisitFields(engine::Fields& f) {
     f("topStageTitleTxt", topStageTitleTxt);
     f("topStageListTxt", topStageListTxt);
     f("topStageOwnTxt", topStageOwnTxt);
+    for (int i = 0; i < kWatchedRows; ++i) {
+        f(("highScoreWatchBtn" + std::to_string(i + 1)).c_str(), highScoreWatchBtns[static_cast<size_t>(i)]);
+        f(("topStageWatchBtn" + std::to_string(i + 1)).c_str(), topStageWatchBtns[static_cast<size_t>(i)]);
+    }
+}
+
+void LeaderboardUI::Awake() {
+    const engine::Ref<LeaderboardUI> self(this);
+    for (size_t i = 0; i < kWatchedRows; ++i) {
+        if (CustomButton* b = highScoreWatchBtns[i].Get())
+            b->onClick.AddListener([self, i] {
+                if (self) self->WatchBestRun(GPGSManager::kHighScoreLeaderboardId, self->m_highScorePlayers[i]);
+            });
+        if (CustomButton* b = topStageWatchBtns[i].Get())
+            b->onClick.AddListener([self, i] {
+                if (self) self->WatchBestRun(GPGSManager::kTopStageLeaderboardId, self->m_topStagePlayers[i]);
+            });
+    }
 }
 
 bool LeaderboardUI::Show() {
@@ -87,9 +109,10 @@ void LeaderboardUI::Load(const std::string& leaderboardId, engine::Ref<engine::L
         return;
     }
     SetText(list, engine::Localization::Term("Leaderboard/Loading"));
+    ShowWatchButtons(leaderboardId, nullptr);
     provider->LoadLeaderboard(leaderboardId, kRowCount,
-                              [self = engine::Ref<LeaderboardUI>(this), opening = m_openCount, list,
-                               own](const LeaderboardPage* page) {
+                              [self = engine::Ref<LeaderboardUI>(this), opening = m_openCount, list, own,
+                               leaderboardId](const LeaderboardPage* page) {
                                   if (!self || self->m_openCount != opening) return;
                                   if (!page) {
                                       SetText(list, engine::Localization::Term("Leaderboard/Failed"));
@@ -97,7 +120,49 @@ void LeaderboardUI::Load(const std::string& leaderboardId, engine::Ref<engine::L
                                   }
                                   SetText(list, ListText(*page));
                                   SetText(own, OwnText(*page));
+                                  self->ShowWatchButtons(leaderboardId, page);
                               });
+}
+
+void LeaderboardUI::ShowWatchButtons(const std::string& leaderboardId, const LeaderboardPage* page) {
+    const bool highScore = leaderboardId == GPGSManager::kHighScoreLeaderboardId;
+    auto& buttons = highScore ? highScoreWatchBtns : topStageWatchBtns;
+    auto& players = highScore ? m_highScorePlayers : m_topStagePlayers;
+    for (size_t i = 0; i < kWatchedRows; ++i) {
+        const bool row = page && i < page->Entries.size();
+        players[i] = row ? page->Entries[i].PlayerId : std::string();
+        if (CustomButton* b = buttons[i].Get()) b->gameObject()->SetActive(row);
+    }
+}
+
+void LeaderboardUI::WatchBestRun(const std::string& leaderboardId, const std::string& playerId) {
+    IGameServicesProvider* provider = GPGSManager::Provider();
+    if (!provider || playerId.empty()) return;
+    auto tell = [](const char* term) {
+        UIManager_Overlay::ShowMessageBoxUI(engine::Localization::Term("Common/알림"), engine::Localization::Term(term),
+                                            engine::Localization::Term("Common/확인"), [] {
+                                                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+                                            });
+    };
+    UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+    provider->LoadLeaderboardReplay(
+        leaderboardId, playerId, [self = engine::Ref<LeaderboardUI>(this), opening = m_openCount, tell](const std::string* text) {
+            UIManager_Overlay::HideScreenLockUI();
+            if (!self || self->m_openCount != opening || !self->isOpened()) return;
+            std::string why;
+            const std::optional<Replay> replay = text ? Replay::FromBase64(*text, &why) : std::nullopt;
+            ReplaySystem* replays = ReplaySystem::Current();
+            if (!replay || !replays) {
+                if (text) engine::Log::Error("the best run does not read: " + why);
+                return tell("Leaderboard/NoReplay");
+            }
+            // The watched game takes the screen: the rankings close, and home opens after it.
+            self->Close();
+            if (!replays->Play(*replay, &why)) {
+                engine::Log::Error("the best run cannot be played: " + why);
+                tell("Leaderboard/ReplayOtherVersion");
+            }
+        });
 }
 
 }  // namespace quorvane

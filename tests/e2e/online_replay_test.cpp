@@ -127,6 +127,25 @@ TEST(OnlineReplays, AResultIsConfirmedByPlayingItsReplayAndForgeriesAreRefusedNa
     const qvtest::Reply confirmed = api.Call(ticket, "gameResultProc", args);
     ASSERT_EQ(confirmed.status, 200) << confirmed.text;
     EXPECT_EQ(confirmed.data()["FunctionResult"]["coin"], coinsBefore + replay->result.coin);
+
+    // The run is kept with the player's leaderboard entries, and the ranking screen watches it.
+    const qvtest::Reply kept = api.Post("/GameServices/GetLeaderboardReplay",
+                                        {{"Leaderboard", "high_score"}, {"PlayerId", gs.data()["PlayerId"]}},
+                                        gs.data()["SessionTicket"].get<std::string>());
+    ASSERT_EQ(kept.status, 200) << kept.text;
+    EXPECT_EQ(kept.data()["Replay"], args["replay"]);
+    EXPECT_EQ(kept.data()["Value"], replay->result.score);
+    {
+        SimSession sim({"--server", "http://127.0.0.1:" + std::to_string(server->Port()), "--data-dir", data.string()});
+        StepUntil(sim, [](const json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; }, 3000);
+        sim.Step(200);  // the home screen's pop-ins
+        ASSERT_TRUE(sim.Send({{"cmd", "click"}, {"name", "rankingBtn"}}).value("ok", false));
+        StepUntil(sim, [](const json& s) { return s["online"]["pending"] == 0; }, 600);  // the boards came
+        ASSERT_TRUE(sim.Send({{"cmd", "click"}, {"name", "highScoreWatchBtn1"}}).value("ok", false)) << sim.StdErr();
+        const json watched = StepUntil(sim, [](const json& s) { return s["replay"]["playback"]["state"] == "matched"; }, 20000);
+        EXPECT_EQ(watched["replay"]["playback"]["state"], "matched") << watched["replay"].dump();
+        EXPECT_EQ(watched["replay"]["playback"]["played"]["score"], replay->result.score);
+    }
     server->Terminate();
 }
 
