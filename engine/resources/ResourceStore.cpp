@@ -1,6 +1,10 @@
 #include "engine/resources/ResourceStore.h"
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <system_error>
+#include <thread>
 #include <sstream>
 
 #include <sys/stat.h>
@@ -118,6 +122,35 @@ bool ResourceStore::PngSize(const AssetFile& file, int& width, int& height, std:
     return true;
 }
 
+namespace {
+
+// A JSON asset read and parsed, or what is wrong with it.
+struct Parsed {
+    std::shared_ptr<nlohmann::json> doc;
+    std::string error;
+};
+
+Parsed ParseFile(const ResourceStore& store, const AssetFile& file) {
+    Parsed out;
+    auto text = store.ReadText(file);
+    if (!text) {
+        out.error = "assets/" + file.RelativePath() + ": cannot be read";
+        return out;
+    }
+    auto doc = std::make_shared<nlohmann::json>();
+    try {
+        *doc = nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        // a syntax error, or a number no double can hold (1e400)
+        out.error = "assets/" + file.RelativePath() + ": not valid JSON (" + e.what() + ")";
+        return out;
+    }
+    out.doc = std::move(doc);
+    return out;
+}
+
+}  // namespace
+
 const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string* error) {
     if (auto it = m_json.find(name); it != m_json.end()) return it->second.get();
     if (auto it = m_jsonErrors.find(name); it != m_jsonErrors.end()) {
@@ -129,26 +162,45 @@ const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string
         if (error) *error = "assets/" + std::string(name) + ".json: no such asset";
         return nullptr;
     }
-    auto text = ReadText(*file);
-    if (!text) {
-        const std::string message = "assets/" + file->RelativePath() + ": cannot be read";
-        m_jsonErrors[std::string(name)] = message;
-        if (error) *error = message;
+    Parsed parsed = ParseFile(*this, *file);
+    if (!parsed.doc) {
+        m_jsonErrors[std::string(name)] = parsed.error;
+        if (error) *error = parsed.error;
         return nullptr;
     }
-    auto doc = std::make_shared<nlohmann::json>();
-    try {
-        *doc = nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::exception& e) {
-        // a syntax error, or a number no double can hold (1e400)
-        const std::string message = "assets/" + file->RelativePath() + ": not valid JSON (" + e.what() + ")";
-        m_jsonErrors[std::string(name)] = message;
-        if (error) *error = message;
-        return nullptr;
-    }
-    const nlohmann::json* out = doc.get();
-    m_json[std::string(name)] = std::move(doc);
+    const nlohmann::json* out = parsed.doc.get();
+    m_json[std::string(name)] = std::move(parsed.doc);
     return out;
+}
+
+void ResourceStore::LoadAllJson(unsigned threads) {
+    std::vector<const AssetFile*> files;
+    for (const AssetFile* f : ListUnder("", ".json"))
+        if (!m_json.count(f->name) && !m_jsonErrors.count(f->name)) files.push_back(f);
+    // The largest first, so that the workers finish together.
+    std::stable_sort(files.begin(), files.end(), [](const AssetFile* a, const AssetFile* b) { return a->size > b->size; });
+    std::vector<Parsed> results(files.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) results[i] = ParseFile(*this, *files[i]);
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const size_t workers = std::min<size_t>({threads, cores, files.size() / 8});
+    std::vector<std::thread> pool;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    try {
+        for (size_t i = 1; i < workers; ++i) pool.emplace_back(work);
+    } catch (const std::system_error&) {
+        // No more threads: the ones started and this one share the rest.
+    }
+#endif
+    work();
+    for (std::thread& t : pool) t.join();
+    // Into the cache as LoadJson puts them, on this thread.
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (results[i].doc) m_json[files[i]->name] = std::move(results[i].doc);
+        else m_jsonErrors[files[i]->name] = std::move(results[i].error);
+    }
 }
 
 std::vector<std::string> ResourceStore::ListKind(std::string_view kind, std::string_view folder,

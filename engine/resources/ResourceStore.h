@@ -47,6 +47,10 @@ public:
 
     // The parsed JSON asset of this name, or nullptr with `error` naming the file and the fault.
     const nlohmann::json* LoadJson(std::string_view name, std::string* error = nullptr);
+    // Parses every JSON asset not parsed yet, on up to `threads` threads at once
+    // (a run that reads its designer data as a whole at start does it first);
+    // each file then answers LoadJson as it would have.
+    void LoadAllJson(unsigned threads);
     // Names of the JSON assets under `folder` whose "kind" is `kind`, in name order.
     // Files that do not parse are reported through `errors` (one line each) and skipped.
     std::vector<std::string> ListKind(std::string_view kind, std::string_view folder = "",

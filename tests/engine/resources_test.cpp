@@ -112,3 +112,30 @@ TEST_F(ResourceStoreTest, TheFingerprintChangesWithAnyEditOfTheFiles) {
         before = after;
     }
 }
+
+// Parsed all at once (on several threads), each JSON asset answers LoadJson
+// as it would have parsed alone: the document, or the same error naming the file.
+TEST_F(ResourceStoreTest, JsonParsedAllAtOnceAnswersAsParsedAlone) {
+    std::ofstream(root / "good.json") << R"({"kind": "Thing", "n": [1, 2, 3]})";
+    std::ofstream(root / "broken.json") << R"({"kind": "Thing", "n": [1, 2)";
+    std::ofstream(root / "huge.json") << R"({"n": 1e400})";
+    for (int i = 0; i < 40; ++i) std::ofstream(root / ("many" + std::to_string(i) + ".json")) << "{\"i\": " << i << "}";
+    engine::ResourceStore alone, together;
+    ASSERT_TRUE(alone.Open(root));
+    ASSERT_TRUE(together.Open(root));
+    together.LoadAllJson(4);
+    for (const engine::AssetFile* f : alone.ListUnder("", ".json")) {
+        std::string errorAlone, errorTogether;
+        const nlohmann::json* a = alone.LoadJson(f->name, &errorAlone);
+        const nlohmann::json* b = together.LoadJson(f->name, &errorTogether);
+        ASSERT_EQ(a == nullptr, b == nullptr) << f->name;
+        if (a) {
+            EXPECT_EQ(*a, *b) << f->name;
+        }
+        EXPECT_EQ(errorAlone, errorTogether) << f->name;
+    }
+    std::string error;
+    EXPECT_EQ(together.LoadJson("broken", &error), nullptr);
+    EXPECT_NE(error.find("assets/broken.json: not valid JSON"), std::string::npos) << error;
+    EXPECT_EQ(together.ListKind("Thing").size(), 1u);
+}
