@@ -85,6 +85,9 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     if (!m_engine->prefs().Open(options.dataDir, error)) return false;
     m_engine->prefs().RemoveLeftoverTemporaries();  // ours alone now: the lock is held
     if (!m_engine->resources().Open(options.assets, error)) return false;
+    // The designer data is read whole at start (the tables, the catalogue, the
+    // scene): every JSON file is parsed now, on up to four cores at once.
+    m_engine->resources().LoadAllJson(4);
     // The player's settings file: the language (unless --lang), the look, the server.
     if (!PlayerSettings::Open(options.configDir.empty() ? options.dataDir : options.configDir, options.olderConfigDir,
                               error))
@@ -128,7 +131,9 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         errors = AssetChecker::Check(m_engine->resources()).problems;
         engine::Log::SetEnabled(logWasOn);
     }
-    ParseScene(m_engine->resources(), options.sceneName, nullptr, &errors);
+    // The scene's templates as checked are the ones instantiated below.
+    std::vector<engine::Template> sceneRoots;
+    ParseScene(m_engine->resources(), options.sceneName, &sceneRoots, &errors);
     if (errors.empty() && !checkedBefore) CheckedAssets::Remember(checkStamp);
     if (!errors.empty()) {
         std::string all = "the designer data under " + options.assets.string() + " has problems:";
@@ -147,13 +152,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         AdsServerLink::SetSessionTicket(ticket);
     });
     OnlineServices::Start(online);
-    if (!LoadScene(*m_engine, options.sceneName, &errors)) {
-        OnlineServices::Stop();
-        std::string all;
-        for (const auto& e : errors) all += (all.empty() ? "" : "\n") + e;
-        if (error) *error = all;
-        return false;
-    }
+    for (const auto& t : sceneRoots) engine::Instantiate(t);
     // The start-up has reported every problem with the designer data; a run on
     // broken tables, a broken catalogue or broken settings would only fail later
     // and less clearly.
