@@ -124,4 +124,33 @@ TEST(KeyboardPlay, MessageBoxesAndDialogsAreAnsweredFromTheKeyboard) {
     EXPECT_TRUE(sim.State().is_string()) << "the sim ended";
 }
 
+// The continue screen by keys: the focus is on continue, Enter takes it and
+// the game goes on (the ad break that pays for it is closed with Enter too).
+TEST(KeyboardPlay, TheContinueScreenIsAnsweredFromTheKeyboard) {
+    SimSession sim({"--seed", "1", "--lang", "en"});
+    sim.Send({{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", 15}, {"Level", 3}}}});
+    sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}});  // loses on stage 5, where a continue is offered
+    Player player(sim);
+    json s = player.WaitUntil([](const json& st) { return PanelOpen(st, "IngameContinueUI"); }, 60 * 120,
+                              "the continue screen");
+    sim.Send({{"cmd", "autoplay"}, {"on", false}});
+    sim.Step(150);  // its buttons are in
+    sim.Key("down");  // the first key shows where the focus is
+    s = sim.State();
+    ASSERT_EQ(Focused(s), "continueBtn") << s["focus"].dump();
+    const int losses = s["game"]["gameOverCount"].get<int>();
+    sim.Key("enter");
+    s = player.WaitUntil([](const json& st) { return !PanelOpen(st, "IngameContinueUI"); }, 60 * 10,
+                         "the continue screen to close");
+    // A rewarded video may stand between: Enter closes it once its close control shows.
+    for (int i = 0; i < 60 * 30 && !Player::CanFire(s); ++i) {
+        if (Focused(s) == "adCloseBtn") sim.Key("enter");
+        sim.Step(1);
+        s = sim.State();
+    }
+    EXPECT_TRUE(Player::CanFire(s)) << "the lost stage plays again";
+    EXPECT_EQ(s["game"]["gameOverCount"], losses);
+    EXPECT_EQ(s["game"]["StageLevel"], 5);
+}
+
 }  // namespace
