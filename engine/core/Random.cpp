@@ -27,7 +27,7 @@ void Random::Seed(uint64_t seed) {
 std::array<uint64_t, 4> Random::State() { return {g_state[0], g_state[1], g_state[2], g_state[3]}; }
 
 void Random::SetState(const std::array<uint64_t, 4>& state) {
-    for (size_t i = 0; i < 4; ++i) g_state[i] = state[i];
+    for (int i = 0; i < 4; ++i) g_state[i] = state[i];
 }
 
 uint64_t Random::Next() {
