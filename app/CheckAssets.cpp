@@ -10,7 +10,7 @@
 #include "app/Options.h"
 #include "engine/core/Log.h"
 #include "engine/resources/ResourceStore.h"
-#include "game/data/AssetChecker.h"
+#include "game/root/AssetChecker.h"
 #include "game/root/GameApp.h"
 
 int RunCheckAssets(int argc, char** argv) {

@@ -28,7 +28,6 @@
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/NewItemUI.h"
 #include "game/screens/UIManager_Game.h"
-#include "game/screens/UserGoldUI.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -159,12 +158,7 @@ void GameManager::UpdateComboTimer(float deltaTime) {
 UIManager_Game* GameManager::GameUI() { return UIManagerBase::GetManager<UIManager_Game>(); }
 
 void GameManager::ShowCoinsWithoutAnimation() {
-    UIManager_Game* ui = GameUI();
-    UserGoldUI* gold = ui ? ui->UserGoldUI() : nullptr;
-    UserInfo* user = UserInfo::Instance();
-    if (!gold || !user) return;
-    gold->SetData(user->Coin());
-    gold->UpdateUI(false);
+    if (const UserInfo* user = UserInfo::Instance()) UserInfo::CoinTotalSettled().Invoke(user->Coin());
 }
 
 namespace {

@@ -15,8 +15,8 @@
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/GameManager.h"
 #include "game/screens/UIManager_Game.h"
-#include "game/screens/UIWorldSpace.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/UIWorldSpace.h"
 
 namespace quorvane {
 

@@ -6,7 +6,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
-#include "game/screens/UIWorldSpace.h"
+#include "game/ui/UIWorldSpace.h"
 
 namespace quorvane {
 

@@ -16,8 +16,6 @@
 #include "game/profile/DateTimeText.h"
 #include "game/profile/UserInfo.h"
 #include "game/replay/ReplaySystem.h"
-#include "game/screens/UIManager_Game.h"
-#include "game/screens/UserGoldUI.h"
 
 namespace quorvane {
 
@@ -84,12 +82,7 @@ void RaiseChallengeProgress(const std::string& challengeId, int clearedStageLv) 
 
 // The coin display shows the balance (after an unlock).
 void ShowCoinOnDisplay() {
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
-    UserGoldUI* gold = ui ? ui->UserGoldUI() : nullptr;
-    UserInfo* user = UserInfo::Instance();
-    if (!gold || !user) return;
-    gold->SetData(user->Coin());
-    gold->UpdateUI(false);
+    if (const UserInfo* user = UserInfo::Instance()) UserInfo::CoinTotalSettled().Invoke(user->Coin());
 }
 
 float TotalExpRatio(NetworkManager::TimePoint utcNow) {

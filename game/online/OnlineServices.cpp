@@ -4,6 +4,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -13,7 +14,6 @@
 #include "game/online/HttpBackendClient.h"
 #include "game/online/HttpWorker.h"
 #include "game/online/NetworkManager.h"
-#include "game/screens/LeaderboardUI.h"
 
 namespace quorvane {
 
@@ -83,7 +83,7 @@ bool OnlineServices::ReadSettings(const std::filesystem::path& dataDir, const st
     return true;
 }
 
-void OnlineServices::Start(const OnlineSettings& settings) {
+void OnlineServices::Start(const OnlineSettings& settings, std::function<void()> showLeaderboards) {
     // With no server the providers are left as they are (none, or what a test wired).
     if (settings.server.empty()) return;
     Stop();
@@ -92,7 +92,7 @@ void OnlineServices::Start(const OnlineSettings& settings) {
     client->onSessionTicket = [url = settings.server](const std::string& ticket) { Tell(url, ticket); };
     NetworkManager::SetBackendClient(std::move(client));
     GPGSManager::SetProvider(std::make_unique<DesktopGameServicesProvider>(
-        settings.server, [] { LeaderboardUI::Show(); }, settings.gameServicesAccount));
+        settings.server, std::move(showLeaderboards), settings.gameServicesAccount));
     Tell(settings.server, "");
 }
 

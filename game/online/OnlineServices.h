@@ -34,8 +34,10 @@ public:
     // `error` naming the file and the member at fault.
     static bool ReadSettings(const std::filesystem::path& dataDir, const std::string& serverOption,
                              OnlineSettings& out, std::string* error);
-    // Wires the providers for these settings; with no `server` it leaves them as they are.
-    static void Start(const OnlineSettings& settings);
+    // Wires the providers for these settings; with no `server` it leaves them as
+    // they are. `showLeaderboards` shows the leaderboards of the game services
+    // (the game's own rankings panel; none: the request does nothing).
+    static void Start(const OnlineSettings& settings, std::function<void()> showLeaderboards = {});
     // Unwires what Start wired; requests still on the wire are dropped.
     static void Stop();
     // The server address in use ("" offline).

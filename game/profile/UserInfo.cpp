@@ -110,6 +110,11 @@ const UserData& UserInfo::Data() const {
     return data ? *data : newProfile;
 }
 
+engine::Event<int>& UserInfo::CoinTotalSettled() {
+    static engine::Event<int> event;
+    return event;
+}
+
 // --- level and experience ---------------------------------------------------
 
 int UserInfo::MaxExp() const { return WrappingAdd(static_cast<int>(static_cast<uint32_t>(CurLevel()) * 100u), 100); }

@@ -65,6 +65,10 @@ public:
     int Coin() const { return Data().Coin; }
     void SetCoin(int value) { Data().Coin = value; }
     void AddCoin(int addCoin);
+    // Raised with the coin total where a step settles it (a game's end, the
+    // server's answer to an unlock): the coin counter shows it as it is, without
+    // counting up to it. Not raised by every change of the coins.
+    static engine::Event<int>& CoinTotalSettled();
 
     // --- level effects ---
     // Whether the effect's value is above 0; false with an error line for a value

@@ -14,7 +14,6 @@
 #include "game/ads/AdsServerLink.h"
 #include "game/core/GameSettingManager.h"
 #include "game/core/PlayerSettings.h"
-#include "game/data/AssetChecker.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
 #include "game/online/JsonlUsageEventsProvider.h"
@@ -24,10 +23,12 @@
 #include "game/replay/ReplayInputGate.h"
 #include "game/replay/ReplaySystem.h"
 #include "game/root/AppManager.h"
-#include "game/screens/BGMOnOffLook.h"
-#include "game/ui/LocalizedLabel.h"
-#include "game/screens/SaveNotice.h"
+#include "game/root/AssetChecker.h"
 #include "game/root/CheckedAssets.h"
+#include "game/screens/BGMOnOffLook.h"
+#include "game/screens/LeaderboardUI.h"
+#include "game/screens/SaveNotice.h"
+#include "game/ui/LocalizedLabel.h"
 
 namespace quorvane {
 
@@ -151,7 +152,7 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
         AdsServerLink::SetServerUrl(url);
         AdsServerLink::SetSessionTicket(ticket);
     });
-    OnlineServices::Start(online);
+    OnlineServices::Start(online, [] { LeaderboardUI::Show(); });
     for (const auto& t : sceneRoots) engine::Instantiate(t);
     // The start-up has reported every problem with the designer data; a run on
     // broken tables, a broken catalogue or broken settings would only fail later

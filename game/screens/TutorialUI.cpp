@@ -2,13 +2,13 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/tween/Shortcuts.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
-#include "engine/tween/Shortcuts.h"
-#include "game/screens/UIWorldSpace.h"
+#include "game/ui/UIWorldSpace.h"
 
 namespace quorvane {
 

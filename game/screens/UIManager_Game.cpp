@@ -127,7 +127,16 @@ void UIManager_Game::Awake() {
     RewardBtnOriginPos = Anchored(RectOf(rewardBtn.Get()));
     // 3. The effect group shown.
     SetActive(effectGroupRtf.Get(), true);
+    // A coin total settled elsewhere (a game's end, the server's answer) shows on the counter as it is.
+    coinTotalToken = UserInfo::CoinTotalSettled().Subscribe([self](int coins) {
+        ::quorvane::UserGoldUI* gold = self ? self->userGoldUI.Get() : nullptr;
+        if (!gold) return;
+        gold->SetData(coins);
+        gold->UpdateUI(false);
+    });
 }
+
+void UIManager_Game::OnDestroy() { UserInfo::CoinTotalSettled().Unsubscribe(coinTotalToken); }
 
 void UIManager_Game::OnEnable() {
     ChangeBGMaterialMaskAmount(0, true, 0.01f, EStageType::Normal, 0.15f);

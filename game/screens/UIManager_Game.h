@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Event.h"
 #include "engine/core/Math.h"
 #include "engine/resources/Material.h"
 #include "engine/routine/Routine.h"
@@ -160,6 +161,7 @@ public:
 protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDestroy() override;
     void Update() override;
 
 private:
@@ -201,6 +203,7 @@ private:
     std::vector<engine::Tween> backgroundTweens;
     engine::Tween titleTween;
 
+    engine::Event<int>::Token coinTotalToken = 0;
     int takeGoldParticleCount = 0;
     engine::Vector3 lastTakeGoldParticlePos{0, 0, 0};
 };

@@ -6,7 +6,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
-#include "game/data/AssetChecker.h"
+#include "game/root/AssetChecker.h"
 #include "tests/game/data/DataTestSupport.h"
 
 using namespace quorvane;

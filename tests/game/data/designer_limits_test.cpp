@@ -12,7 +12,7 @@
 #include <string>
 
 #include "engine/backends/headless/HeadlessPlatform.h"
-#include "game/data/AssetChecker.h"
+#include "game/root/AssetChecker.h"
 #include "game/root/GameApp.h"
 #include "tests/game/data/DataTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "game/data/AssetChecker.h"
+#include "game/root/AssetChecker.h"
 
 #include <algorithm>
 #include <set>

@@ -1,4 +1,4 @@
-#include "game/screens/UIWorldSpace.h"
+#include "game/ui/UIWorldSpace.h"
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
