@@ -168,10 +168,11 @@ TEST_F(DesktopWindow, SettingsAndTheWindowAreKeptWhereLinuxKeepsThemAndEachRunLe
         EXPECT_EQ(err.find(line), std::string::npos) << "the sound device search reached the terminal:\n" << err;
     const json kept = json::parse(Read(Config()), nullptr, false);
     ASSERT_TRUE(kept.is_object()) << Read(Config());
-    EXPECT_EQ(kept["window"]["width"], 400);
-    EXPECT_EQ(kept["window"]["height"], 711);
-    EXPECT_EQ(kept["reducedMotion"], true) << "what the old file held is carried over";
-    EXPECT_EQ(kept["titleId"], "QUORVANE");
+    ASSERT_TRUE(kept.contains("window") && kept["window"].is_object()) << Read(Config()) << "\n" << Read(Log());
+    EXPECT_EQ(kept["window"].value("width", 0), 400);
+    EXPECT_EQ(kept["window"].value("height", 0), 711);
+    EXPECT_EQ(kept.value("reducedMotion", false), true) << "what the old file held is carried over";
+    EXPECT_EQ(kept.value("titleId", ""), "QUORVANE");
     EXPECT_EQ(Read(OldConfig()), old) << "the old file is left as it was";
     struct stat st {};
     ASSERT_EQ(stat(Config().c_str(), &st), 0);
@@ -187,8 +188,10 @@ TEST_F(DesktopWindow, SettingsAndTheWindowAreKeptWhereLinuxKeepsThemAndEachRunLe
     // Full screen is kept too, and the window's own size stays for when it leaves it.
     ASSERT_EQ(Play({"--fullscreen"}, &err), 0) << err;
     const json full = json::parse(Read(Config()), nullptr, false);
-    EXPECT_EQ(full["fullscreen"], true) << full.dump();
-    EXPECT_EQ(full["window"]["width"], 400) << full.dump();
+    ASSERT_TRUE(full.is_object()) << Read(Config());
+    EXPECT_EQ(full.value("fullscreen", false), true) << full.dump();
+    ASSERT_TRUE(full.contains("window") && full["window"].is_object()) << full.dump();
+    EXPECT_EQ(full["window"].value("width", 0), 400) << full.dump();
     ASSERT_EQ(Play({}, &err), 0) << err;
     EXPECT_NE(Read(Log()).find("window 1920x1080"), std::string::npos) << Read(Log());
 }

@@ -196,6 +196,21 @@ bool SdlPlatform::OnAScreen(int x, int y, int width, int height) {
     return false;
 }
 
+SdlPlatform::Place SdlPlatform::NormalPlace() const {
+    const int centred = static_cast<int>(SDL_WINDOWPOS_CENTERED);
+    if (m_normal.width > 0 && m_normal.height > 0 && m_normal.x != centred) return m_normal;
+    Place now;
+    if (m_window) {
+        SDL_GetWindowPosition(m_window, &now.x, &now.y);
+        SDL_GetWindowSize(m_window, &now.width, &now.height);
+    }
+    if (m_normal.width > 0 && m_normal.height > 0) {  // a size seen before full screen, at the place it has now
+        now.width = m_normal.width;
+        now.height = m_normal.height;
+    }
+    return now;
+}
+
 void SdlPlatform::NoteNormalPlace() {
     const Uint32 flags = SDL_GetWindowFlags(m_window);
     if (flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED))

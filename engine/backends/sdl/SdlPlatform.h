@@ -67,8 +67,9 @@ public:
     void ToggleFullscreen();
     bool IsFullscreen() const;
     void SetFullscreen(bool on);
-    // The window's last place and size while it was neither full screen nor maximised.
-    Place NormalPlace() const { return m_normal; }
+    // The window's last place and size while it was neither full screen nor
+    // maximised; where none was seen, the window's place and size now.
+    Place NormalPlace() const;
     // Whether a window there would show on a connected screen (its centre on one).
     static bool OnAScreen(int x, int y, int width, int height);
     // For the log of the run: the video driver, the renderer and its output size.
