@@ -35,7 +35,6 @@
 #include "game/hud/IngameStageUI.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
-#include "game/replay/ReplaySystem.h"
 #include "game/screens/NewLevelEffectUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UIManager_Game.h"
@@ -244,7 +243,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         // 4.3 the boss-clear and level-up panels closed, the server time in
         co_await WaitForBossClearPanels();
         // The set is won: its replay is finished (a replay played back ends here).
-        if (ReplaySystem::OnGameEnded(ReplayResult::End::SetCleared)) co_return;
+        if (IGameRecorder* recorder = Recorder(); recorder && recorder->OnGameEnded(GameEnd::SetCleared)) co_return;
         co_await engine::WaitUntil{[self] { return !self || self->isRecvedUtcTime; }};
         // 4.4 to 4.6 the report of the cleared set; on its answer the next set is offered
         ReportClearedSet();

@@ -24,7 +24,6 @@
 #include "game/online/UrlOpener.h"
 #include "game/online/UsageEvents.h"
 #include "game/profile/UserInfo.h"
-#include "game/replay/ReplaySystem.h"
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/NewItemUI.h"
 #include "game/screens/UIManager_Game.h"
@@ -226,7 +225,7 @@ void GameManager::BeginGame(std::function<void(GameManager&)> startCycle) {
                                   if (!gm || serial != gm->startSerial || !gm->IsPlaying) return;
                                   if (waits) UIManager_Overlay::HideScreenLockUI();
                                   if (result == NetworkManager::RESULT_SUCCESS) engine::Random::Seed(static_cast<uint64_t>(seed));
-                                  ReplaySystem::OnGameStarted(gameId);
+                                  if (IGameRecorder* recorder = Recorder()) recorder->OnGameStarted(gameId);
                                   startCycle(*gm);
                               });
 }
@@ -280,8 +279,8 @@ void GameManager::RetryGame() {
 }
 
 void GameManager::EndGameProc() {
-    // The game's result is known: its replay is finished (a replay played back ends here).
-    if (ReplaySystem::OnGameEnded(ReplayResult::End::GameOver)) return;
+    // The game's result is known: its recording is finished (a replay played back ends here).
+    if (IGameRecorder* recorder = Recorder(); recorder && recorder->OnGameEnded(GameEnd::GameOver)) return;
     if (CurGameMode == EGameMode::Challenge)
         EndGame_Challenge();
     else

@@ -21,6 +21,7 @@
 #include "game/core/BaseSingleton.h"
 #include "game/core/GameTypes.h"
 #include "game/data/ChallengeDefinition.h"
+#include "game/gameplay/GameRecorder.h"
 
 namespace quorvane {
 
@@ -140,6 +141,11 @@ public:
     void RetryGame();
     // How many times GameOver was called since the manager was created.
     int GameOverCount() const { return gameOverCount; }
+
+    // What records the games and plays them back (the replay system registers
+    // itself while it runs; none: games play unrecorded). Not owned.
+    static void SetRecorder(IGameRecorder* recorder) { s_recorder = recorder; }
+    static IGameRecorder* Recorder() { return s_recorder; }
 
     // The texts the cycle puts on the stage line and the banner.
     static std::string StageDirectorText(EStageType stageType, int stageLevel);
@@ -269,6 +275,7 @@ private:
     std::shared_ptr<MonsterData> curMonsterData;
     engine::Tween scorePunchTween;
     int gameOverCount = 0;
+    static inline IGameRecorder* s_recorder = nullptr;
     int startSerial = 0;  // counts BeginGame calls: an answer to an older one is not taken
 };
 

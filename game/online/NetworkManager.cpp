@@ -15,7 +15,6 @@
 #include "game/online/GPGSManager.h"
 #include "game/profile/DateTimeText.h"
 #include "game/profile/UserInfo.h"
-#include "game/replay/ReplaySystem.h"
 
 namespace quorvane {
 
@@ -102,7 +101,7 @@ IBackendClient* NetworkManager::BackendClient() { return s_backend.get(); }
 
 // A replay being watched plays offline: nothing of it reaches the player's account.
 bool NetworkManager::IsClientLoggedIn() {
-    return s_backend && s_backend->IsClientLoggedIn() && !ReplaySystem::IsPlayingBack();
+    return s_backend && s_backend->IsClientLoggedIn() && !(s_replays && s_replays->IsPlayingBack());
 }
 
 // --- sign-in ----------------------------------------------------------------------
@@ -484,10 +483,9 @@ int DeviceSeed() {
 // server plays to confirm what the game earned; none when the game was not
 // recorded to its end (or is not the one the server opened).
 void AttachReplay(nlohmann::json& args, const std::string& gameId) {
-    const ReplaySystem* replays = ReplaySystem::Current();
+    const IGameReplays* replays = NetworkManager::Replays();
     if (gameId.empty() || !replays) return;
-    if (const std::optional<Replay>& last = replays->LastRecorded(); last && last->gameId == gameId)
-        args["replay"] = last->ToBase64();
+    if (std::string replay = replays->ReplayOf(gameId); !replay.empty()) args["replay"] = std::move(replay);
 }
 
 // A whole-number member of an answer that fits the profile's numbers; false

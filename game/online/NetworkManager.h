@@ -23,6 +23,7 @@
 #include "game/core/BaseSingleton.h"
 #include "game/core/GameTypes.h"
 #include "game/online/BackendClient.h"
+#include "game/online/GameReplays.h"
 #include "game/profile/ExpBoosterInfo.h"
 
 namespace quorvane {
@@ -81,6 +82,10 @@ public:
     // The backend the operations use; none (the default) means nobody can sign in.
     static void SetBackendClient(std::unique_ptr<IBackendClient> client);
     static IBackendClient* BackendClient();
+    // The game's replays (the replay system registers itself; none: no replay is
+    // watched and reports carry none). Not owned.
+    static void SetReplays(const IGameReplays* replays) { s_replays = replays; }
+    static const IGameReplays* Replays() { return s_replays; }
 
     // Whether the backend reports a signed-in player (false with no backend or no manager).
     static bool IsClientLoggedIn();
@@ -184,6 +189,7 @@ private:
     static std::string TakeGameIdForReport();
 
     static inline std::unique_ptr<IBackendClient> s_backend;
+    static inline const IGameReplays* s_replays = nullptr;
     static inline OnlineGameInProgress s_game;
     static inline OnlineLastSignIn s_lastSignIn;
     static inline bool s_signingInAgain = false;

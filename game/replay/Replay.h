@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "game/core/GameTypes.h"
+#include "game/gameplay/GameRecorder.h"
 
 namespace quorvane {
 
@@ -46,7 +47,7 @@ struct ReplayCheckpoint {
 
 // What the game had earned when it ended.
 struct ReplayResult {
-    enum class End : uint8_t { GameOver = 0, SetCleared = 1 };
+    using End = GameEnd;
     End end = End::GameOver;
     uint32_t frame = 0;
     int32_t stage = 0;

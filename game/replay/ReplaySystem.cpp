@@ -21,6 +21,7 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/IngameContinueUI.h"
+#include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
 #include "game/replay/DesignerDataDigest.h"
 #include "game/replay/ReplayStore.h"
@@ -68,6 +69,8 @@ UIManager_Game* GameUI() { return UIManagerBase::GetManager<UIManager_Game>(); }
 
 ReplaySystem::ReplaySystem() {
     g_current = this;
+    GameManager::SetRecorder(&m_seams);
+    NetworkManager::SetReplays(&m_seams);
     if (engine::ResourceStore* store = engine::ResourceStore::Current())
         m_dataDigest = DesignerDataDigest::Compute(store->Root(), GameSettingManager::OverridesInForce());
     engine::UISystem::SetClickObserver([](engine::GameObject* button) {
@@ -80,9 +83,25 @@ ReplaySystem::~ReplaySystem() {
         g_current = nullptr;
         engine::UISystem::SetClickObserver({});
     }
+    if (GameManager::Recorder() == &m_seams) GameManager::SetRecorder(nullptr);
+    if (NetworkManager::Replays() == &m_seams) NetworkManager::SetReplays(nullptr);
 }
 
 ReplaySystem* ReplaySystem::Current() { return g_current; }
+
+// --- the seams -------------------------------------------------------------------------
+
+void ReplaySystem::Seams::OnGameStarted(const std::string& gameId) { ReplaySystem::OnGameStarted(gameId); }
+
+bool ReplaySystem::Seams::OnGameEnded(GameEnd end) { return ReplaySystem::OnGameEnded(end); }
+
+bool ReplaySystem::Seams::IsPlayingBack() const { return ReplaySystem::IsPlayingBack(); }
+
+std::string ReplaySystem::Seams::ReplayOf(const std::string& gameId) const {
+    if (!g_current) return "";
+    const std::optional<Replay>& last = g_current->LastRecorded();
+    return last && last->gameId == gameId ? last->ToBase64() : "";
+}
 
 bool ReplaySystem::IsPlayingBack() {
     return g_current && (g_current->m_status.state == Playback::Waiting || g_current->m_status.state == Playback::Playing ||

@@ -30,6 +30,8 @@
 
 #include "engine/Engine.h"
 #include "engine/prefs/Prefs.h"
+#include "game/gameplay/GameRecorder.h"
+#include "game/online/GameReplays.h"
 #include "game/profile/UserData.h"
 #include "game/replay/Replay.h"
 
@@ -103,6 +105,16 @@ public:
     void OnLiveBackKey();
 
 private:
+    // The seams through which the game (GameManager::SetRecorder) and the backend
+    // client (NetworkManager::SetReplays) reach this system, registered while it lives.
+    struct Seams : IGameRecorder, IGameReplays {
+        void OnGameStarted(const std::string& gameId) override;
+        bool OnGameEnded(GameEnd end) override;
+        bool IsPlayingBack() const override;
+        std::string ReplayOf(const std::string& gameId) const override;
+    };
+    Seams m_seams;
+
     // Where in the current frame the run is, from the system's own steps.
     ReplayPhase CurrentPhase() const;
     uint32_t FrameSinceStart() const;
