@@ -137,7 +137,11 @@ std::string DefaultAssetsFolder() {
 std::string WindowIconFile() {
     const fs::path icon = fs::path("icons") / "hicolor" / "256x256" / "apps" / "quorvane.png";
     if (const fs::path installed = InstalledFile(icon); !installed.empty()) return installed.string();
+#ifdef QV_SOURCE_DIR
     return (fs::path(QV_SOURCE_DIR) / "packaging" / icon).string();
+#else
+    return "";  // a build without a source tree to fall back on (the web page has no window icon)
+#endif
 }
 
 namespace {

@@ -185,7 +185,7 @@ void ResourceStore::LoadAllJson(unsigned threads) {
         for (size_t i; (i = next.fetch_add(1)) < files.size();) results[i] = ParseFile(*this, *files[i]);
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t workers = std::min<size_t>({threads, cores, files.size() / 8});
+    [[maybe_unused]] const size_t workers = std::min<size_t>({threads, cores, files.size() / 8});
     std::vector<std::thread> pool;
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
     try {
