@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -264,7 +265,7 @@ const ChallengeInfo* GameRules::FindChallenge(const std::string& id) const {
 }
 
 void GameRules::AddExp(int64_t& level, int64_t& exp, int64_t add) {
-    exp += add;
+    exp = std::min<int64_t>(exp + add, INT32_MAX);
     if (exp >= MaxExp(level)) {
         exp -= MaxExp(level);
         level += 1;

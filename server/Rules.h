@@ -82,7 +82,10 @@ public:
 
     // Experience needed to finish a level.
     static int64_t MaxExp(int64_t level) { return level * 100 + 100; }
-    // Adds experience; the level rises at most once per call.
+    // Adds experience; the level rises at most once per call. Experience stops
+    // at the largest 32-bit number, the most the game's profile holds, so that
+    // every answer stays one the game can read (and the level, which needs
+    // Level x 100 + 100 of it, stays far below that too).
     static void AddExp(int64_t& level, int64_t& exp, int64_t add);
     // The bonus experience per cleared boss that the level grants.
     static int64_t BonusExp(int64_t level);

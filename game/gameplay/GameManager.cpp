@@ -106,7 +106,7 @@ void GameManager::InitCurScore() {
 }
 
 void GameManager::AddCurScore(int score) {
-    CurScore += score;
+    CurScore = SaturatingAdd(CurScore, score);
     UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
     engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr;
     if (!scoreTxt) return;
@@ -368,7 +368,7 @@ void GameManager::EndGame_Classic() {
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
     // 2.
     UserInfo* user = UserInfo::Instance();
-    if (user) user->ClassicModePlayCount += 1;
+    if (user) user->ClassicModePlayCount = SaturatingAdd(user->ClassicModePlayCount, 1);
     // 3.
     const int playCount = user ? user->ClassicModePlayCount : 1;
     UsageEvents::Send(ClassicGameOverEventName(StageLevel),
@@ -398,7 +398,7 @@ void GameManager::EndGame_Challenge() {
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
     // 2.
     UserInfo* user = UserInfo::Instance();
-    if (user) user->ChallengeModePlayCount += 1;
+    if (user) user->ChallengeModePlayCount = SaturatingAdd(user->ChallengeModePlayCount, 1);
     // 3.
     const int playCount = user ? user->ChallengeModePlayCount : 1;
     UsageEvents::Send("challenge_game_over_1_30",

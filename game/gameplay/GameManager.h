@@ -20,6 +20,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/BaseSingleton.h"
 #include "game/core/GameTypes.h"
+#include "game/core/Saturating.h"
 #include "game/data/ChallengeDefinition.h"
 #include "game/gameplay/GameRecorder.h"
 
@@ -120,7 +121,7 @@ public:
 
     // --- coins taken ---
     void InitTakeGold() { CurTakeGold = 0; }
-    void AddTakeGold(int gold) { CurTakeGold += gold; }
+    void AddTakeGold(int gold) { CurTakeGold = SaturatingAdd(CurTakeGold, gold); }
 
     // --- game flow ---
     // A new classic game: IsPlaying, classic mode, the cycle from stage 1.

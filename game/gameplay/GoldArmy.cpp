@@ -25,7 +25,7 @@ void GoldArmy::Attacked(const BulletAttackInfo_v2& attInfo) {
     // 1. the hit counts for the boss, which puts a normal army where it struck
     if (Boss_v2* boss = OwnerBoss.Get()) boss->Attacked(attInfo);
     // 2.
-    if (gm) gm->CurTakeGold += 1;
+    if (gm) gm->AddTakeGold(1);
     if (user) user->AddCoin(1);
     if (ui) ui->ShowTakeGoldParticle(attInfo.hitPos, 1);
     // 3.

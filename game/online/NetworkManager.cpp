@@ -676,7 +676,7 @@ void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
         return;
     }
     // 2. offline
-    if (user) user->SetCoin(user->Coin() + takeGold);
+    if (user) user->AddCoin(takeGold);
     Answer(callback, RESULT_LOCAL_PROC);
 }
 

@@ -6,12 +6,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/core/Saturating.h"
 #include "game/profile/AESCryptor.h"
 
 #ifndef QV_PROFILE_SAVE_KEY
@@ -29,15 +31,6 @@ static_assert(!kSaveKey.empty(), "QV_PROFILE_SAVE_KEY must not be empty");
 
 // The fixed text whose cipher text names the stored entry.
 constexpr std::string_view kEntryNameText = "UserInfoDataJson";
-
-// Whole-number arithmetic of the profile wraps around as 32-bit numbers do
-// rather than overflowing (coins and experience have no bounds).
-int WrappingAdd(int a, int b) {
-    return static_cast<int>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
-}
-int WrappingSubtract(int a, int b) {
-    return static_cast<int>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
 
 // A level effect: 0 below `firstLevel`, else (Level - 8) x step + base in single precision, clamped.
 float LevelEffect(int level, int firstLevel, float step, float base, float maximum) {
@@ -117,19 +110,24 @@ engine::Event<int>& UserInfo::CoinTotalSettled() {
 
 // --- level and experience ---------------------------------------------------
 
-int UserInfo::MaxExp() const { return WrappingAdd(static_cast<int>(static_cast<uint32_t>(CurLevel()) * 100u), 100); }
+// Coins, experience and levels have no designed bounds, but they stop at the
+// limits of their number rather than wrap round (Saturating.h).
+int UserInfo::MaxExp() const {
+    const int64_t maxExp = static_cast<int64_t>(CurLevel()) * 100 + 100;
+    return static_cast<int>(std::clamp<int64_t>(maxExp, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 void UserInfo::AddExp(int addExp) {
     UserData& d = Data();
-    d.CurExp = WrappingAdd(d.CurExp, addExp);
+    d.CurExp = SaturatingAdd(d.CurExp, addExp);
     const int maxExp = MaxExp();
     if (d.CurExp >= maxExp) {
-        d.CurExp = WrappingSubtract(d.CurExp, maxExp);
-        d.Level = WrappingAdd(d.Level, 1);
+        d.CurExp = SaturatingSubtract(d.CurExp, maxExp);
+        d.Level = SaturatingAdd(d.Level, 1);
     }
 }
 
-void UserInfo::AddCoin(int addCoin) { Data().Coin = WrappingAdd(Data().Coin, addCoin); }
+void UserInfo::AddCoin(int addCoin) { Data().Coin = SaturatingAdd(Data().Coin, addCoin); }
 
 // --- level effects ------------------------------------------------------------
 

@@ -58,12 +58,14 @@ public:
     int MaxExp() const;
     // Adds the experience, then raises the level at most once: when CurExp reaches
     // MaxExp, MaxExp is taken off and the level goes up by one; the rest waits for
-    // the next call even when it fills the next level too.
+    // the next call even when it fills the next level too. Experience and level
+    // stop at the limits of int instead of wrapping round.
     void AddExp(int addExp);
 
     // --- coins ---
     int Coin() const { return Data().Coin; }
     void SetCoin(int value) { Data().Coin = value; }
+    // Coin += addCoin, stopping at the limits of int instead of wrapping round.
     void AddCoin(int addCoin);
     // Raised with the coin total where a step settles it (a game's end, the
     // server's answer to an unlock): the coin counter shows it as it is, without

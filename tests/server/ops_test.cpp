@@ -63,6 +63,8 @@ TEST(GameRulesTest, LevelTableAndBonusExperience) {
         {1, 1, 40, 1, 41},
         {0, 99, 1, 1, 0},
         {2, 400, 0, 3, 100},
+        // Experience stops at the most the game's profile holds, so the answers stay readable.
+        {10, INT32_MAX - 5, 1000000, 11, INT32_MAX - 1100},
     };
     for (const auto& c : cases) {
         int64_t l = c.level, e = c.exp;

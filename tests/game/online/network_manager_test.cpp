@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <optional>
 #include <tuple>
@@ -77,6 +78,11 @@ TEST_F(NetworkManagerTest, OfflineEveryOperationAnswersLocalProcBeforeReturningA
 
     NetworkManager::AddGold(100, a.Callback());
     EXPECT_EQ(user->Coin(), 600);
+    // A reward at its designed maximum into a nearly full purse fills it, and no more.
+    user->SetCoin(std::numeric_limits<int>::max() - 10);
+    NetworkManager::AddGold(quorvane::GameSettingsAsset::kMaxExpOrReward, nullptr);
+    EXPECT_EQ(user->Coin(), std::numeric_limits<int>::max());
+    user->SetCoin(600);
 
     NetworkManager::EquipProjectileItem("PROJ_2", a.Callback());
     EXPECT_EQ(user->CurEquipedProjectileID(), "PROJ_2");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/core/Log.h"
 #include "game/profile/UserInfo.h"
 
@@ -7,6 +9,9 @@ using namespace quorvane;
 using namespace std::chrono;
 
 namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
 
 TEST(UserInfoTest, NewProfileStartsAtLevelZeroWithNothingOwned) {
     UserInfo user;
@@ -31,6 +36,11 @@ TEST(UserInfoTest, AddExpRaisesTheLevelAtMostOncePerCall) {
         {0, 0, 99, 0, 99},
         {0, 0, 100, 1, 0},
         {5, 10, -50, 5, -40},   // negative amounts are added as they are; the level never drops
+        // Experience and levels stop at the largest int instead of wrapping round to below zero.
+        {10, kIntMax - 5, 100, 11, kIntMax - 1100},
+        {kIntMax, 7, kIntMax, kIntMax, 0},       // MaxExp stops at the largest int too
+        {kIntMax - 1, kIntMax, 1, kIntMax, 0},
+        {3, kIntMin + 1, -10, 3, kIntMin},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "level " << c.level << " exp " << c.exp << " add " << c.add);
@@ -182,12 +192,25 @@ TEST(UserInfoTest, SettingTheEquippedItemRaisesTheEventEachTime) {
     EXPECT_EQ(user.CurEquipedProjectileID(), "PROJ_5");
 }
 
-TEST(UserInfoTest, CoinsHaveNoBounds) {
-    UserInfo user;
-    user.AddCoin(-30);
-    EXPECT_EQ(user.Coin(), -30);
-    user.AddCoin(100);
-    EXPECT_EQ(user.Coin(), 70);
+TEST(UserInfoTest, CoinsHaveNoBoundsButStopAtTheLimitsOfTheirNumber) {
+    struct Case {
+        int coin, add, endCoin;
+    } cases[] = {
+        {0, -30, -30},
+        {-30, 100, 70},
+        {kIntMax - 10, 10, kIntMax},
+        {kIntMax - 10, 1000000, kIntMax},  // a reward at its designed maximum into a full purse
+        {kIntMax, kIntMax, kIntMax},
+        {kIntMin + 5, -1000000, kIntMin},
+        {kIntMax, -1, kIntMax - 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.coin << " + " << c.add);
+        UserInfo user;
+        user.SetCoin(c.coin);
+        user.AddCoin(c.add);
+        EXPECT_EQ(user.Coin(), c.endCoin);
+    }
 }
 
 TEST(UserInfoTest, LogListsEverythingInItsFixedForm) {
