@@ -1,5 +1,8 @@
 #include "game/fx/Fx_ParticleTarget.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -60,6 +63,15 @@ void Fx_ParticleTarget::SetFx(engine::GameObject* targetObject, int particleCoun
     destination = WorldPositionOf(targetObject);
     isNonTargeting = nonTargeting;
     onArriveParticle = std::move(onArrive);
+}
+
+int Fx_ParticleTarget::StreamRoom(float repeatInterval) const {
+    const engine::ParticleSystem* ps = MainPs();
+    if (!ps) return 0;
+    if (ps->main.looping || !(repeatInterval > 0)) return std::numeric_limits<int>::max();
+    // Rounded down, so that the last one counted falls inside the duration whatever the rounding of the sum.
+    const double room = std::floor(static_cast<double>(ps->main.duration) / static_cast<double>(repeatInterval)) + 1;
+    return room >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : std::max(0, static_cast<int>(room));
 }
 
 void Fx_ParticleTarget::Play() {

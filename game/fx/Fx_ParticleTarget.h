@@ -40,6 +40,10 @@ public:
     // its position as the destination, and the arrival callback.
     void SetFx(engine::GameObject* target, int particleCount, float repeatInterval, bool isNonTargeting,
                std::function<void(engine::Vector3)> onArriveParticle);
+    // How many particles such a stream, one every repeatInterval from time 0,
+    // lets out before the emitter's designed duration ends (a non-looping
+    // emitter emits nothing after it); 0 without an emitter.
+    int StreamRoom(float repeatInterval) const;
     void Play() override;
     void Play(std::function<void(Fx_ParticleTarget*)> onEnded);
     // Not supported for this effect: reports the call and does nothing.

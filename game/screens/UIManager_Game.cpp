@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <ratio>
 
@@ -19,6 +20,7 @@
 #include "engine/ui/UITween.h"
 #include "game/ads/RewardBtn.h"
 #include "game/core/GameSettingManager.h"
+#include "game/core/Saturating.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
@@ -675,14 +677,24 @@ void UIManager_Game::OnTakeTimeReward(const std::string& result, bool laterClaim
 // ---- gold and score particles -----------------------------------------------------------------
 
 void UIManager_Game::ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos,
-                                      int amount, std::function<void(engine::Vector3)> onArrive) {
+                                      int amount, int worth, std::function<void(int)> onArrive) {
     // 1. Nothing to show for no amount.
     if (amount <= 0) return;
     // 2. The effect from the pool at the start.
     Fx_ParticleTarget* fx = nullptr;
     if (!SpawnMaster::TrySpawnFx(fxKey, worldPos, 0.f, fx)) return;
-    // 3. One particle at a time, amount times, 0.05 s apart (SetFx sets the burst): exactly amount particles.
-    fx->SetFx(target, amount, kTakeParticleInterval, false, std::move(onArrive));
+    // 3. One particle at a time, 0.05 s apart (SetFx sets the burst): exactly amount particles of `worth`
+    //    each. A larger amount than the stream can carry (kMaxTakeParticles, and what the emitter lets out
+    //    in its designed duration) flies as that many, sharing amount x worth: each is worth the whole
+    //    share, and the last (total mod count) one more, so that together they carry the total exactly.
+    const int count = std::max(1, std::min({amount, kMaxTakeParticles, fx->StreamRoom(kTakeParticleInterval)}));
+    const int64_t total = static_cast<int64_t>(amount) * worth;
+    const int share = static_cast<int>(total / count);
+    const int firstWithMore = count - static_cast<int>(total % count);
+    fx->SetFx(target, count, kTakeParticleInterval, false,
+              [onArrive = std::move(onArrive), share, firstWithMore, landed = 0](engine::Vector3) mutable {
+                  onArrive(landed++ < firstWithMore ? share : share + 1);
+              });
     fx->Play();
 }
 
@@ -700,10 +712,10 @@ void UIManager_Game::ShowTakeGold(engine::Vector3 worldPos, int amount, int wort
     ::quorvane::UserGoldUI* gold = UserGoldUI();
     engine::GameObject* icon = gold && gold->GoldIcon() ? gold->GoldIcon()->gameObject() : nullptr;
     engine::Ref<::quorvane::UserGoldUI> goldRef = gold;
-    ShowTakeParticle("Fx_TakeGoldParticle", icon, worldPos, amount, [goldRef, worth](engine::Vector3) {
+    ShowTakeParticle("Fx_TakeGoldParticle", icon, worldPos, amount, worth, [goldRef](int value) {
         AudioManager::PlaySfx("Gold_Hit_1");
         if (::quorvane::UserGoldUI* g = goldRef.Get()) {
-            g->goldAmount += worth;
+            g->goldAmount = SaturatingAdd(g->goldAmount, value);
             g->UpdateUI(true);
         }
     });
@@ -711,10 +723,10 @@ void UIManager_Game::ShowTakeGold(engine::Vector3 worldPos, int amount, int wort
 
 void UIManager_Game::ShowTakeScoreParticle(engine::Vector3 worldPos, int amount) {
     engine::Label* score = IngameCurScoreTxt();
-    ShowTakeParticle("Fx_TakeScoreParticle", score ? score->gameObject() : nullptr, worldPos, amount,
-                     [](engine::Vector3) {
+    ShowTakeParticle("Fx_TakeScoreParticle", score ? score->gameObject() : nullptr, worldPos, amount, 1,
+                     [](int value) {
                          AudioManager::PlaySfx("Score_Hit_1");
-                         if (GameManager* gm = GameManager::Instance()) gm->AddCurScore(1);
+                         if (GameManager* gm = GameManager::Instance()) gm->AddCurScore(value);
                      });
 }
 

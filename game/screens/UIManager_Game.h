@@ -146,11 +146,20 @@ public:
     // ---- gold and score particles (audio/effects block) ----------------------------
     // Gold and score particles: amount particles fly from worldPos to the gold
     // counter (worth 1 or 5 gold each) or to the score text (1 point each);
-    // nothing when amount <= 0.
+    // nothing when amount <= 0. A larger amount than one stream carries (at
+    // most kMaxTakeParticles, and what its emitter lets out in its designed
+    // duration: 600 in 30 s) flies as that many particles sharing the whole
+    // worth (the last ones one more than the others), so that the counter
+    // still ends the whole worth higher.
     void ShowTakeGoldParticle(engine::Vector3 worldPos, int amount);
     void ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount);
     void ShowTakeScoreParticle(engine::Vector3 worldPos, int amount);
     static constexpr float kTakeParticleInterval = 0.05f;
+    // The most particles one stream lets out: as many as the asset checker lets
+    // one designer emitter hold (a pooled emitter keeps the room it was given).
+    // A reward at its designed maximum (GameSettingsAsset::kMaxExpOrReward,
+    // 200,000 particles of 5) would otherwise ask for hours of stream.
+    static constexpr int kMaxTakeParticles = 1000;
     // Observed by tests: the calls of ShowTakeGoldParticle that carried gold.
     int TakeGoldParticleCount() const { return takeGoldParticleCount; }
     engine::Vector3 LastTakeGoldParticlePos() const { return lastTakeGoldParticlePos; }
@@ -167,8 +176,10 @@ protected:
 private:
     void ShowTakeGold(engine::Vector3 worldPos, int amount, int worth);
     void OnTakeTimeReward(const std::string& result, bool laterClaim);
+    // `amount` particles worth `worth` each (at most kMaxTakeParticles, sharing
+    // the same total); onArrive gets the worth of each one that lands.
     void ShowTakeParticle(const char* fxKey, engine::GameObject* target, engine::Vector3 worldPos, int amount,
-                          std::function<void(engine::Vector3)> onArrive);
+                          int worth, std::function<void(int)> onArrive);
     engine::Routine OpeningHomeUI();
     engine::Routine OpeningIngameUI();
     engine::Routine OpeningResultUI();

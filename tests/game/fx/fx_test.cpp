@@ -2,6 +2,7 @@
 // effects; the gold and score particles of the game UI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "game/core/GameSettingManager.h"
 #include "game/fx/Fx_OneTime.h"
 #include "game/fx/Fx_ParticleTarget.h"
 #include "game/fx/SfxPlayer.h"
@@ -27,6 +29,7 @@ using quorvane::Fx_ParticleTarget;
 using quorvane::ResourceManager;
 using quorvane::SfxPlayer;
 using quorvane::SpawnMaster;
+using quorvane::UIManager_Game;
 
 class FxTest : public gameplay_test::GameplayFixture {
 protected:
@@ -410,6 +413,45 @@ TEST_F(FxTest, ScoreParticlesRaiseTheScoreAsTheyArrive) {
     ui->ShowTakeScoreParticle({0, 0, 0}, 0);
     Seconds(3);
     EXPECT_EQ(gm->CurScore, 20);
+}
+
+TEST_F(FxTest, AnAmountAboveWhatAStreamCarriesIsSharedOutAndCountedExactly) {
+    enum class Op { Gold, Gold5, Score };
+    struct Case {
+        const char* what;
+        Op op;
+        int amount;   // the operation's argument
+        int counted;  // what the counter or the score ends higher by
+    } cases[] = {
+        {"a time reward at its designed maximum", Op::Gold5, quorvane::GameSettingsAsset::kMaxExpOrReward / 5,
+         quorvane::GameSettingsAsset::kMaxExpOrReward},
+        {"gold whose share leaves a remainder", Op::Gold, 2345, 2345},
+        {"score just above the most particles a stream lets out", Op::Score, UIManager_Game::kMaxTakeParticles + 1,
+         UIManager_Game::kMaxTakeParticles + 1},
+    };
+    quorvane::UserGoldUI* gold = ui->UserGoldUI();
+    ASSERT_TRUE(gold);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gold->SetData(7);
+        gm->CurScore = 7;
+        if (c.op == Op::Gold) ui->ShowTakeGoldParticle({0, 0, 0}, c.amount);
+        if (c.op == Op::Gold5) ui->ShowTakeGoldParticle5({0, 0, 0}, c.amount);
+        if (c.op == Op::Score) ui->ShowTakeScoreParticle({0, 0, 0}, c.amount);
+        // The stream's particle limit is what it lets out.
+        int streams = 0, limit = 0;
+        for (Fx_ParticleTarget* fx : scene().FindComponents<Fx_ParticleTarget>(true))
+            if (fx->gameObject()->activeSelf()) {
+                ++streams;
+                limit = fx->MainPs()->main.maxParticles;
+            }
+        ASSERT_EQ(streams, 1);
+        EXPECT_GT(limit, 0);
+        EXPECT_LE(limit, UIManager_Game::kMaxTakeParticles);
+        Seconds(UIManager_Game::kMaxTakeParticles * UIManager_Game::kTakeParticleInterval + 5);
+        EXPECT_EQ(c.op == Op::Score ? gm->CurScore : gold->goldAmount, 7 + c.counted);
+        EXPECT_TRUE(scene().FindComponents<Fx_ParticleTarget>(false).empty());  // every stream has landed
+    }
 }
 
 }  // namespace
