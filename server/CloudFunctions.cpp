@@ -135,8 +135,8 @@ double Service::GameSeconds(const GameRecord& game) const {
     return static_cast<double>(game.windowMs) / 1000.0 * static_cast<double>(m_rules.Config().MaxGameClockRate);
 }
 
-void Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const {
-    if (m_confirm) m_confirm(c, game, claim);
+bool Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const {
+    return m_confirm && m_confirm(c, game, claim);
 }
 
 namespace {
@@ -223,7 +223,9 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     PlayerRow p = ReadPlayer(c, playerId);
     if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc: the balance would pass the highest balance a player may hold");
     ClaimedResult claim{"gameResultProc", coin, ids, score, stage, 0, "", &args};
-    Confirm(c, g, claim);
+    // The leaderboards take only what a played replay confirmed; a result on
+    // the bounds alone is paid but leaves the bests as they were.
+    const bool confirmed = Confirm(c, g, claim);
 
     const double ratio = BoosterRatio(p.boosters, now);
     std::set<std::string> owned = OwnedItems(c, playerId);
@@ -238,11 +240,13 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
         }
     }
     MarkReported(c, g.id, NowMs());
+    // Unconfirmed, the values compared are below every best, which then stay.
+    const int64_t bestScore = confirmed ? score : -1, bestStage = confirmed ? stage : -1;
     c.Exec("UPDATE players SET coins = coins + ?, level = ?, exp = ?, video_credit = video_credit + 1, readonly_version = readonly_version + 1, "
            "best_score = CASE WHEN best_score < ? THEN ? ELSE best_score END, best_stage = CASE WHEN best_stage < ? THEN ? ELSE best_stage END "
            "WHERE id = ?",
-           {coin, p.level, p.exp, score, score, stage, stage, playerId});
-    PostConfirmedBests(c, playerId);
+           {coin, p.level, p.exp, bestScore, bestScore, bestStage, bestStage, playerId});
+    if (confirmed) PostConfirmedBests(c, playerId);
     return {{"coin", p.coins + coin}, {"level", p.level}, {"curExp", p.exp}, {"newItems", newItems}};
 }
 

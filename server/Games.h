@@ -40,8 +40,10 @@ struct ClaimedResult {
 
 // A step every result passes before anything is paid: it throws ApiError to
 // refuse the result (nothing is changed then). The server's own bounds have
-// run before it.
-using ResultConfirmation = std::function<void(DbConn& c, const GameRecord& game, const ClaimedResult& claim)>;
+// run before it. It answers true when it confirmed the result by playing the
+// game (only such a result moves the player's leaderboard bests), false when
+// it let the result through on the bounds alone.
+using ResultConfirmation = std::function<bool(DbConn& c, const GameRecord& game, const ClaimedResult& claim)>;
 
 // Opens a game for the player; the player's earlier unreported games end
 // their windows now.

@@ -203,7 +203,7 @@ ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate) 
     return [&checker, clockRate](DbConn& c, const GameRecord& game, const ClaimedResult& claim) {
         const Json* args = claim.args;
         const Json* replay = args && args->is_object() && args->contains("replay") ? &(*args)["replay"] : nullptr;
-        if (!replay || replay->is_null()) return;  // the server's bounds alone
+        if (!replay || replay->is_null()) return false;  // the server's bounds alone
         if (!replay->is_string()) throw BadParams("replay: expected the replay file as Base64 text");
         ReplayClaim rc;
         rc.gameId = game.id;
@@ -231,6 +231,7 @@ ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate) 
             KeepLeaderboardReplay(c, game.playerId, "high_score", verdict.score, replay->get<std::string>());
             KeepLeaderboardReplay(c, game.playerId, "top_stage", verdict.stage, replay->get<std::string>());
         }
+        return true;
     };
 }
 

@@ -100,7 +100,8 @@ private:
 // result that sends "replay" is confirmed by playing it against the game the
 // server opened and the player's level, experience and items as the server
 // holds them, or refused (400 "ReplayRefused", the first difference named); a
-// result without one is left to the server's bounds. `clockRate`: game
+// result without one is left to the server's bounds (answered false: not
+// confirmed, so no leaderboard best). `clockRate`: game
 // seconds a real second may hold (the title config's MaxGameClockRate).
 ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate);
 

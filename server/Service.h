@@ -86,7 +86,8 @@ private:
     GameRecord TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function);
     // Seconds of game time a game's window allows.
     double GameSeconds(const GameRecord& game) const;
-    void Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const;
+    // True when the confirmation step played the game and it matched (see ResultConfirmation).
+    bool Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const;
     // The player's confirmed bests go to the boards of its game-services account.
     void PostConfirmedBests(DbConn& c, const std::string& playerId);
     Json AddCoin(DbConn& c, const std::string& playerId, const Json& args);

@@ -128,6 +128,20 @@ TEST(OnlineReplays, AResultIsConfirmedByPlayingItsReplayAndForgeriesAreRefusedNa
     ASSERT_EQ(confirmed.status, 200) << confirmed.text;
     EXPECT_EQ(confirmed.data()["FunctionResult"]["coin"], coinsBefore + replay->result.coin);
 
+    // Its score and stage are the player's bests on the boards; the game's own report of them is
+    // taken, a lower one keeps the best.
+    const std::string gsTicket = gs.data()["SessionTicket"].get<std::string>();
+    for (const auto& [board, value] : {std::pair<const char*, json>{"high_score", replay->result.score}, {"top_stage", args["stage"]}}) {
+        SCOPED_TRACE(board);
+        const qvtest::Reply own = api.Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, gsTicket);
+        ASSERT_EQ(own.status, 200) << own.text;
+        EXPECT_EQ(own.data()["PlayerEntry"]["StatValue"], value) << own.text;
+        const qvtest::Reply same = api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", value}}, gsTicket);
+        ASSERT_EQ(same.status, 200) << same.text;
+        EXPECT_FALSE(same.data()["Improved"].get<bool>());
+        EXPECT_EQ(api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, gsTicket).data()["Value"], value);
+    }
+
     // The run is kept with the player's leaderboard entries, and the ranking screen watches it.
     const qvtest::Reply kept = api.Post("/GameServices/GetLeaderboardReplay",
                                         {{"Leaderboard", "high_score"}, {"PlayerId", gs.data()["PlayerId"]}},

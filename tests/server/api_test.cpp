@@ -578,31 +578,33 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, p.ticket), 401, "NotAuthenticated", "ticket");
 }
 
-TEST_P(ApiTest, AConfirmedResultPostsTheBestsOfItsPlayersAccount) {
+// The bests a played replay confirmed are posted (tests/e2e/online_replay_test.cpp);
+// a result without its replay is paid on the bounds but moves no board.
+TEST_P(ApiTest, AResultWithoutItsReplayIsPaidButPostsNoBest) {
     const std::string name = "conf" + std::to_string(NowMs() % 100000000);
     Reply gs = api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "confirmed"}, {"CreateAccount", true}});
     ASSERT_EQ(gs.status, 200) << gs.body.dump();
     const std::string gsTicket = gs.data()["SessionTicket"];
-    Reply login = api->Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", true}});
+    Reply login = api->Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", true}, {"InfoRequestParameters", InfoRequest()}});
     ASSERT_EQ(login.status, 200) << login.body.dump();
     Player p{login.data()["PlayFabId"], login.data()["SessionTicket"], ""};
+    const int64_t coinsBefore = login.data()["InfoResultPayload"]["UserVirtualCurrency"]["CO"].get<int64_t>();
     // Before any result the board takes nothing above zero.
     ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400, "ValueNotConfirmed", "17");
     const std::string game = StartGame(*api, p);
     AgeGame(*backend->direct, game, 120);
-    ASSERT_EQ(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"score", 17}, {"stage", 9}, {"gameId", game}}).status, 200);
+    Reply paid = api->Call(p.ticket, "gameResultProc", {{"coin", 3}, {"bossIds", {"boss_1_7"}}, {"score", 17}, {"stage", 9}, {"gameId", game}});
+    ASSERT_EQ(paid.status, 200) << paid.body.dump();
+    EXPECT_EQ(paid.data()["FunctionResult"]["coin"], coinsBefore + 3);
     auto own = [&](const char* board) {
         Reply r = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, gsTicket);
         EXPECT_EQ(r.status, 200) << r.body.dump();
         return r.data()["PlayerEntry"];
     };
-    EXPECT_EQ(own("high_score")["StatValue"], 17);
-    EXPECT_EQ(own("top_stage")["StatValue"], 9);
-    // The game's own report of the confirmed values is taken; a lower one keeps the best.
-    Reply submit = api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket);
-    ASSERT_EQ(submit.status, 200) << submit.body.dump();
-    EXPECT_FALSE(submit.data()["Improved"].get<bool>());
-    EXPECT_EQ(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "top_stage"}, {"Value", 4}}, gsTicket).data()["Value"], 9);
+    EXPECT_TRUE(own("high_score").is_null()) << own("high_score").dump();
+    EXPECT_TRUE(own("top_stage").is_null()) << own("top_stage").dump();
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400, "ValueNotConfirmed", "17");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "top_stage"}, {"Value", 9}}, gsTicket), 400, "ValueNotConfirmed", "9");
 }
 
 TEST_P(ApiTest, HealthRoutesAndSizeLimit) {
