@@ -626,12 +626,14 @@ def write_all(w):
         w.json("Templates/Projectiles/" + item_id, projectile_template(item_id))
     w.json("Templates/Pool/HpUI", hp_ui_template())
 
-    # Boss-stage bosses: every boss_1 look (each class has some) and the undrawn boss_2 looks.
+    # Boss-stage bosses: every boss_1 look (each class has some). The boss_2 looks unlock no item,
+    # so the class draw of boss stages could never pick them: they are catalogued with the other
+    # bosses, for stages that name their boss (a challenge stage).
     w.json("TemplateCollection_Boss_BossStage",
-           template_collection("Templates/Bosses", [k for k, _, _ in UNDRAWN_LOOKS + BOSS_STAGE_LOOKS]))
+           template_collection("Templates/Bosses", [k for k, _, _ in BOSS_STAGE_LOOKS]))
     w.json("TemplateCollection_Boss_NormalStage", template_collection("Templates/Bosses", [k for k, _, _ in NORMAL_LOOKS]))
     w.json("Collections/TemplateCollection_Bosses",
-           template_collection("Templates/Bosses", [k for k, _, _ in [GOLD_LOOK] + CHALLENGE_LOOKS]))
+           template_collection("Templates/Bosses", [k for k, _, _ in [GOLD_LOOK] + CHALLENGE_LOOKS + UNDRAWN_LOOKS]))
     w.json("Collections/TemplateCollection_Monsters", template_collection("Templates/Monsters",
                                                                           [k for k, _, _ in ALL_MONSTERS]))
     w.json("Collections/TemplateCollection_Units", template_collection("Templates/Units", army_keys() + ["Character"]))

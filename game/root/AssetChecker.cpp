@@ -94,11 +94,24 @@ private:
     }
     std::string FileOf(const std::string& name) const { return LoadContext::FileOf(m_store, name); }
 
-    // Every boss look the tables name is a template of the catalogue.
+    // Every boss look the tables name is a template of the catalogue, and every
+    // boss-stage look can be drawn: the draw goes by the class of the item the
+    // look unlocks in the boss table, so a look that unlocks none (or one the
+    // item table lacks) is never drawn.
     void CheckBossLooks() {
         const std::string bossFile = FileOf(DataManager::kBossStageTemplateCollection);
-        for (const auto& key : m_data.BossStageBossTemplateKeys())
+        for (const auto& key : m_data.BossStageBossTemplateKeys()) {
             if (!HasTemplate(key)) Fail(bossFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
+            const BossInfo* boss = m_data.AllBossInfos().Find(key);
+            if (!boss)
+                Fail(bossFile + ": datas: the boss look \"" + key +
+                     "\" is not in the game's boss table, so it unlocks no item and the class draw of boss stages never "
+                     "picks it (list it in another TemplateCollection)");
+            else if (boss->projectileID.empty() || !m_data.ItemInfos().Find(boss->projectileID))
+                Fail(bossFile + ": datas: the boss look \"" + key +
+                     "\" unlocks no item in the game's boss table, so the class draw of boss stages never picks it "
+                     "(list it in another TemplateCollection)");
+        }
         const std::string normalFile = FileOf(DataManager::kNormalStageTemplateCollection);
         if (m_data.NormalStageBossTemplateKeys().empty())
             Fail(normalFile + ": datas: no normal-stage boss look (classic mode needs at least one)");

@@ -147,6 +147,27 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
          },
          "assets/TemplateCollection_Boss_BossStage.json: datas: no boss of class Legend, which the class draw can give "
          "(assets/GameSettings.json: legendPerc100)"},
+        {"boss-stage look that unlocks no item",
+         [&] {
+             Edit(At("Collections/TemplateCollection_Bosses.json"), [](json& c) {
+                 auto& d = c["datas"];
+                 for (size_t i = 0; i < d.size(); ++i)
+                     if (d[i]["key"] == "boss_2_1") d.erase(i--);
+             });
+             Edit(At("TemplateCollection_Boss_BossStage.json"), [](json& c) {
+                 c["datas"].push_back({{"key", "boss_2_1"}, {"value", "Templates/Bosses/boss_2_1"}});
+             });
+         },
+         "assets/TemplateCollection_Boss_BossStage.json: datas: the boss look \"boss_2_1\" unlocks no item in the game's "
+         "boss table, so the class draw of boss stages never picks it"},
+        {"boss-stage look outside the boss table",
+         [&] {
+             Edit(At("TemplateCollection_Boss_BossStage.json"), [](json& c) {
+                 c["datas"].push_back({{"key", "boss_1_17"}, {"value", "Templates/Bosses/boss_1_16"}});
+             });
+         },
+         "assets/TemplateCollection_Boss_BossStage.json: datas: the boss look \"boss_1_17\" is not in the game's boss "
+         "table, so it unlocks no item and the class draw of boss stages never picks it"},
         {"item without sprite",
          [&] {
              Edit(At("Collections/SpriteCollection_Items.json"), [](json& c) { c["datas"].erase(c["datas"].size() - 1); });
