@@ -7,6 +7,9 @@
 //   OBJECT(field, Accessor)      engine::ObjectRef field;  engine::GameObject* Accessor() const
 //   VALUE(Type, field)           Type field;               (no accessor: the field is read as it is)
 //
+// A REF or OBJECT entry may end in `override` when its accessor implements an
+// interface's (returning the interface's type or, covariantly, one derived from it).
+//
 //   #define QV_MY_PANEL_FIELDS(REF, OBJECT, VALUE)  (each line but the last ends in a backslash)
 //       REF(engine::Label, titleTxt, TitleTxt)
 //       OBJECT(checkIcon, CheckIcon)
@@ -35,19 +38,19 @@
 #include "engine/scene/Handle.h"
 
 // --- declarations, inside the class --------------------------------------------------
-#define ENGINE_DECLARE_FIELD_REF(Type, field, Accessor) \
-    engine::Ref<Type> field;                             \
-    Type* Accessor() const;
-#define ENGINE_DECLARE_FIELD_OBJECT(field, Accessor) \
-    engine::ObjectRef field;                         \
-    engine::GameObject* Accessor() const;
+#define ENGINE_DECLARE_FIELD_REF(Type, field, Accessor, ...) \
+    engine::Ref<Type> field;                                  \
+    Type* Accessor() const __VA_ARGS__;
+#define ENGINE_DECLARE_FIELD_OBJECT(field, Accessor, ...) \
+    engine::ObjectRef field;                              \
+    engine::GameObject* Accessor() const __VA_ARGS__;
 #define ENGINE_DECLARE_FIELD_VALUE(Type, field) Type field;
 #define ENGINE_DECLARE_FIELDS(LIST) \
     LIST(ENGINE_DECLARE_FIELD_REF, ENGINE_DECLARE_FIELD_OBJECT, ENGINE_DECLARE_FIELD_VALUE)
 
 // --- the VisitFields entries, inside VisitFields ----------------------------------------
-#define ENGINE_VISIT_FIELD_REF(Type, field, Accessor) engine_fields_(#field, field);
-#define ENGINE_VISIT_FIELD_OBJECT(field, Accessor) engine_fields_(#field, field);
+#define ENGINE_VISIT_FIELD_REF(Type, field, Accessor, ...) engine_fields_(#field, field);
+#define ENGINE_VISIT_FIELD_OBJECT(field, Accessor, ...) engine_fields_(#field, field);
 #define ENGINE_VISIT_FIELD_VALUE(Type, field) engine_fields_(#field, field);
 #define ENGINE_VISIT_FIELDS(LIST, fields)                                                 \
     {                                                                                     \
@@ -56,9 +59,9 @@
     }
 
 // --- the accessors' definitions, in the source, with ENGINE_FIELD_OWNER naming the class -
-#define ENGINE_DEFINE_FIELD_REF(Type, field, Accessor) \
+#define ENGINE_DEFINE_FIELD_REF(Type, field, Accessor, ...) \
     Type* ENGINE_FIELD_OWNER::Accessor() const { return field.Get(); }
-#define ENGINE_DEFINE_FIELD_OBJECT(field, Accessor) \
+#define ENGINE_DEFINE_FIELD_OBJECT(field, Accessor, ...) \
     engine::GameObject* ENGINE_FIELD_OWNER::Accessor() const { return field.Get(); }
 #define ENGINE_DEFINE_FIELD_VALUE(Type, field)
 #define ENGINE_DEFINE_FIELD_ACCESSORS(LIST) \

@@ -20,9 +20,6 @@
 #include "game/gameplay/GameManager.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/EffectChanceUI.h"
-#include "game/screens/TutorialUI.h"
-#include "game/screens/UIManager_Game.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -120,7 +117,7 @@ void Army_v2::AttackToCharacter(float delay, bool useTimeScaleEffect) {
 engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffect) {
     GameManager* gm = GameManager::Instance();
     UserInfo* user = UserInfo::Instance();
-    auto* ui = UIManagerBase::GetManager<UIManager_Game>();
+    IGameScreen* ui = GameManager::GameUI();
     // 1. no more shots; projectiles in flight vanish
     if (gm) gm->isLocked = true;
     // 2.
@@ -151,9 +148,9 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
         // 5.3 the army tutorial, the first time ever (the singletons are looked up
         // again after the waits rather than trusted across them)
         user = UserInfo::Instance();
-        ui = UIManagerBase::GetManager<UIManager_Game>();
+        ui = GameManager::GameUI();
         if (user && !user->IsClearedTutorial(ETutorialFlag::IngameTutorial_2)) {
-            const engine::Ref<TutorialUI> tutorial = ui ? ui->TutorialUI() : nullptr;
+            const engine::Ref<TutorialPanel> tutorial = ui ? ui->TutorialUI() : nullptr;
             if (tutorial) {
                 clock.Set(0);
                 tutorial->SetData(2, transform().Position(), engine::Vector2(300, 300), engine::Vector3(0, -3, 0),
@@ -176,8 +173,8 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
             const int r = engine::Random::Range(0, 100);
             if (user->EF_SecondAttackPerc100() > static_cast<float>(r)) {
                 gm->usedSecondChance = true;
-                ui = UIManagerBase::GetManager<UIManager_Game>();
-                const engine::Ref<EffectChanceUI> banner = ui ? ui->EffectChanceUI() : nullptr;
+                ui = GameManager::GameUI();
+                const engine::Ref<EffectChancePanel> banner = ui ? ui->EffectChanceUI() : nullptr;
                 if (banner) {
                     banner->SetData(EEffectType::SecondAttack, 2);
                     banner->Open();

@@ -18,9 +18,7 @@
 #include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Monster_v2.h"
-#include "game/hud/HpUI.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -31,7 +29,7 @@ float Boss_v2::ArmyPosRadius() const {
     return (collider ? collider->radius : kShieldRadius) + 1.f;
 }
 
-quorvane::HpUI* Boss_v2::HpUI() const { return hpUI.Get(); }
+HitCounterPanel* Boss_v2::HpUI() const { return hpUI.Get(); }
 
 bool Boss_v2::SetData(std::shared_ptr<UnitData> data) {
     auto bossData = std::dynamic_pointer_cast<quorvane::BossData>(data);
@@ -52,8 +50,8 @@ void Boss_v2::OnEnable() {
 }
 
 void Boss_v2::OnDisable() {
-    if (quorvane::HpUI* counter = hpUI.Get()) {
-        SpawnMaster::Destroy(counter->gameObject(), quorvane::HpUI::kPoolKey);
+    if (HitCounterPanel* counter = hpUI.Get()) {
+        SpawnMaster::Destroy(counter->gameObject(), HitCounterPanel::kPoolKey);
         hpUI = nullptr;  // handed back: another unit may take it from the pool
     }
     if (GameManager* gm = GameManager::Instance()) gm->UnregistBoss(this);
@@ -106,7 +104,7 @@ void Boss_v2::UnregistArmy(Army_v2* army) {
 }
 
 void Boss_v2::UpdateHpUI() {
-    quorvane::HpUI* counter = hpUI.Get();
+    HitCounterPanel* counter = hpUI.Get();
     GameManager* gm = GameManager::Instance();
     if (counter && gm) counter->SetHp(gm->CurBossHp());
 }
@@ -142,7 +140,7 @@ void Boss_v2::Attacked(const BulletAttackInfo_v2& attInfo) {
         AudioManager::PlaySfx("Boss_Hit_2", 0.98f, 1.02f, 0.f);
         if (gm) gm->AddTakeGold(1);
         if (UserInfo* user = UserInfo::Instance()) user->AddCoin(1);
-        if (auto* ui = UIManagerBase::GetManager<UIManager_Game>()) ui->ShowTakeGoldParticle(attInfo.hitPos, 1);
+        if (IGameScreen* ui = GameManager::GameUI()) ui->ShowTakeGoldParticle(attInfo.hitPos, 1);
     } else {
         AudioManager::PlaySfx("Boss_Hit_1", 0.98f, 1.02f, 0.f);
     }

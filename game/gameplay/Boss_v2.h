@@ -16,7 +16,7 @@
 namespace quorvane {
 
 class Army_v2;
-class HpUI;
+class HitCounterPanel;
 
 class Boss_v2 : public Unit_v2 {
 public:
@@ -35,7 +35,7 @@ public:
     // In creation order; may hold an empty entry when an army template was missing.
     std::vector<engine::Ref<Army_v2>> armys;
     // A hit counter only when the template provides one.
-    engine::Ref<quorvane::HpUI> hpUI;
+    engine::Ref<HitCounterPanel> hpUI;
 
     const std::shared_ptr<quorvane::BossData>& BossData() const { return m_bossData; }
     const std::string& ArmyKey() const { return armyKey; }
@@ -46,7 +46,7 @@ public:
     // Where the armies sit: the shield collider's radius + 1.
     float ArmyPosRadius() const;
     const std::vector<engine::Ref<Army_v2>>& Armys() const { return armys; }
-    quorvane::HpUI* HpUI() const;
+    HitCounterPanel* HpUI() const;
 
     // Requires a BossData.
     bool SetData(std::shared_ptr<UnitData> data) override;

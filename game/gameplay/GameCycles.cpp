@@ -28,16 +28,8 @@
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
-#include "game/hud/IngameBossClearUI.h"
-#include "game/hud/IngameComboUI.h"
-#include "game/hud/IngameFullComboUI.h"
-#include "game/hud/IngameStageDirectorUI.h"
-#include "game/hud/IngameStageUI.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/NewLevelEffectUI.h"
-#include "game/screens/TutorialUI.h"
-#include "game/screens/UIManager_Game.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -51,7 +43,7 @@ const GameManager::StageBanner GameManager::kBonusBanner{"<color=#ffe400ff>BONUS
 engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
     // --- Start ---
     // 1. the in-game screen
-    if (UIManager_Game* ui = GameUI()) ui->OpenIngameUI();
+    if (IGameScreen* ui = GameUI()) ui->OpenIngameUI();
     // 2. a continue goes back to the lost stage; a new game starts afresh, at a random normal look
     if (isContinue) {
         StageLevel = lastStageLevel;
@@ -87,7 +79,7 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         const StageBanner* banner = CurStageType == EStageType::Boss    ? &kBossBanner
                                     : CurStageType == EStageType::Bonus ? &kBonusBanner
                                                                         : nullptr;
-        if (IngameStageUI* shown = AnnounceStage(StageDirectorText(CurStageType, StageLevel), banner))
+        if (StageBannerPanel* shown = AnnounceStage(StageDirectorText(CurStageType, StageLevel), banner))
             co_await shown->WaitClose();
         else if (!banner)
             co_await engine::WaitSeconds{0.3f};
@@ -103,15 +95,16 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 6. from here the player can fire
         LetPlayBegin();
         // 7. the first-shot tutorial, with the clock stopped
-        if (TutorialUI* tutorial = OpenStageTutorial(ETutorialFlag::IngameTutorial_1, "Tutorial/1", {0, 0, 0}, {0, 0}, {0, 0, 0})) {
-            co_await engine::WaitWhile{[t = engine::Ref<TutorialUI>(tutorial)] { return t && t->IsOpen(); }};
+        if (TutorialPanel* tutorial =
+                OpenStageTutorial(ETutorialFlag::IngameTutorial_1, "Tutorial/1", {0, 0, 0}, {0, 0}, {0, 0, 0})) {
+            co_await engine::WaitWhile{[t = engine::Ref<TutorialPanel>(tutorial)] { return t && t->IsOpen(); }};
             CloseStageTutorial(ETutorialFlag::IngameTutorial_1);
         }
         // 8. the monster tutorial, pointing at the monster
         if (Monster_v2* monster = CurMonster())
-            if (TutorialUI* tutorial = OpenStageTutorial(ETutorialFlag::IngameTutorial_4, "Tutorial/4",
+            if (TutorialPanel* tutorial = OpenStageTutorial(ETutorialFlag::IngameTutorial_4, "Tutorial/4",
                                                          monster->transform().Position(), {300, 300}, {0, 1, 0})) {
-                co_await engine::WaitWhile{[t = engine::Ref<TutorialUI>(tutorial)] { return t && t->IsOpen(); }};
+                co_await engine::WaitWhile{[t = engine::Ref<TutorialPanel>(tutorial)] { return t && t->IsOpen(); }};
                 CloseStageTutorial(ETutorialFlag::IngameTutorial_4);
             }
         // 9. a moment before the gold army
@@ -143,7 +136,7 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
 engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
     // --- Start ---
     // 1. the in-game screen
-    if (UIManager_Game* ui = GameUI()) ui->OpenIngameUI();
+    if (IGameScreen* ui = GameUI()) ui->OpenIngameUI();
     // 2. a continue goes back to the lost stage; a new game counts one stage set:
     //    score, coins and rescues start afresh
     if (isContinue) {
@@ -198,7 +191,8 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         }
         // 6. the announcement: the set's line, and the banner of a Boss stage (a short pause on others)
         const StageBanner* banner = CurStageType == EStageType::Boss ? &kBossBanner : nullptr;
-        if (IngameStageUI* shown = AnnounceStage(ChallengeDirectorText(CurStageType, CurChallengeSetIdx + 1), banner))
+        if (StageBannerPanel* shown =
+                AnnounceStage(ChallengeDirectorText(CurStageType, CurChallengeSetIdx + 1), banner))
             co_await shown->WaitClose();
         else if (!banner)
             co_await engine::WaitSeconds{0.3f};
@@ -272,7 +266,7 @@ void GameManager::ReportClearedSet() {
 
 void GameManager::ResetRunState() {
     usedSecondChance = usedSecondLife = usedLastLife = false;
-    UIManager_Game* ui = GameUI();
+    IGameScreen* ui = GameUI();
     if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(true);
     InitCurScore();
     CurTakeGold = 0;
@@ -287,10 +281,10 @@ void GameManager::ReadyCharacter() {
     }
 }
 
-IngameStageUI* GameManager::AnnounceStage(const std::string& directorLine, const StageBanner* banner) {
-    UIManager_Game* ui = GameUI();
-    if (IngameStageDirectorUI* director = ui ? ui->IngameStageDirectorUI() : nullptr) director->SetData(directorLine);
-    IngameStageUI* stageBanner = ui ? ui->IngameStageUI() : nullptr;
+StageBannerPanel* GameManager::AnnounceStage(const std::string& directorLine, const StageBanner* banner) {
+    IGameScreen* ui = GameUI();
+    if (StageDirectorPanel* director = ui ? ui->IngameStageDirectorUI() : nullptr) director->SetData(directorLine);
+    StageBannerPanel* stageBanner = ui ? ui->IngameStageUI() : nullptr;
     if (!banner || !stageBanner) return nullptr;
     stageBanner->SetData(banner->text, banner->duration, banner->isBoss);
     stageBanner->Open();
@@ -298,18 +292,18 @@ IngameStageUI* GameManager::AnnounceStage(const std::string& directorLine, const
 }
 
 void GameManager::BeginSpawn() {
-    UIManager_Game* ui = GameUI();
-    if (IngameStageUI* banner = ui ? ui->IngameStageUI() : nullptr) banner->Close();
+    IGameScreen* ui = GameUI();
+    if (StageBannerPanel* banner = ui ? ui->IngameStageUI() : nullptr) banner->Close();
     ResetCombo();
     Unit_v2::PlayOneTimeFx("Fx_SpawnBoss", BossSpawnPoint());
 }
 
 void GameManager::ShowStageBackground(EStageType stageType) {
-    if (UIManager_Game* ui = GameUI()) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, stageType, 0.5f);
+    if (IGameScreen* ui = GameUI()) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.08f, stageType, 0.5f);
 }
 
 void GameManager::ShowNormalBackground() {
-    if (UIManager_Game* ui = GameUI()) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
+    if (IGameScreen* ui = GameUI()) ui->ChangeBGMaterialMaskAmount(0.3f, false, 0.01f, EStageType::Normal, 0.15f);
 }
 
 bool GameManager::SpawnUnits() {
@@ -380,10 +374,10 @@ engine::Routine GameManager::ClearStage() {
     if (Boss_v2* b = CurBoss()) b->DestroySelf();
     if (Monster_v2* m = CurMonster()) m->DestroySelf();
     // 3. a full combo: every boss hit in one combo
-    UIManager_Game* ui = GameUI();
+    IGameScreen* ui = GameUI();
     if (MaxBossHp() == CurCombo) {
-        if (IngameComboUI* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
-        if (IngameFullComboUI* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
+        if (ComboPanel* combo = ui ? ui->IngameComboUI() : nullptr) combo->Close();
+        if (FullComboPanel* fullCombo = ui ? ui->IngameFullComboUI() : nullptr) {
             fullCombo->SetData(CurCombo, CurCombo);
             fullCombo->Open();
             fullCombo->UpdateUI();
@@ -394,8 +388,8 @@ engine::Routine GameManager::ClearStage() {
 
 void GameManager::GrantBossClearExp() {
     ClearedBossIds.push_back(CurBossTemplateKey);
-    UIManager_Game* ui = GameUI();
-    IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
+    IGameScreen* ui = GameUI();
+    BossClearPanel* bossClear = ui ? ui->IngameBossClearUI() : nullptr;
     UserInfo* user = UserInfo::Instance();
     if (bossClear && user) {
         bossClear->SetData(0, user->MaxExp(), 50, user->CurExp(), user->CurLevel());
@@ -412,12 +406,12 @@ void GameManager::SaveClearedStage() {
 }
 
 engine::Routine GameManager::WaitForBossClearPanels() {
-    UIManager_Game* ui = GameUI();
-    if (IngameBossClearUI* bossClear = ui ? ui->IngameBossClearUI() : nullptr) co_await bossClear->WaitForClose();
+    IGameScreen* ui = GameUI();
+    if (BossClearPanel* bossClear = ui ? ui->IngameBossClearUI() : nullptr) co_await bossClear->WaitForClose();
     co_await engine::NextFrame{};
     co_await engine::WaitWhile{[] {
-        UIManager_Game* u = GameUI();
-        NewLevelEffectUI* newLevel = u ? u->NewLevelEffectUI() : nullptr;
+        IGameScreen* u = GameUI();
+        NewLevelPanel* newLevel = u ? u->NewLevelEffectUI() : nullptr;
         return newLevel && newLevel->isOpened();
     }};
 }
@@ -438,11 +432,11 @@ void GameManager::MoveNormalLookOn() {
     if (count > 0) CurNormalStageBossTemplateKeyIdx = (CurNormalStageBossTemplateKeyIdx + 1) % count;
 }
 
-TutorialUI* GameManager::OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
+TutorialPanel* GameManager::OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
                                            engine::Vector2 maskSize, engine::Vector3 offset) {
     UserInfo* user = UserInfo::Instance();
-    UIManager_Game* ui = GameUI();
-    TutorialUI* tutorial = ui ? ui->TutorialUI() : nullptr;
+    IGameScreen* ui = GameUI();
+    TutorialPanel* tutorial = ui ? ui->TutorialUI() : nullptr;
     if (!user || !tutorial || user->IsClearedTutorial(flag)) return nullptr;
     engine::Time::SetTimeScale(0);
     if (Character_v2* c = Character.Get()) c->IsLocked = true;

@@ -18,15 +18,10 @@
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
-#include "game/hud/IngameComboUI.h"
-#include "game/hud/IngameContinueUI.h"
 #include "game/online/NetworkManager.h"
 #include "game/online/UrlOpener.h"
 #include "game/online/UsageEvents.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/EffectChanceUI.h"
-#include "game/screens/NewItemUI.h"
-#include "game/screens/UIManager_Game.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -101,13 +96,13 @@ void GameManager::SetMaxScore(int score) {
 
 void GameManager::InitCurScore() {
     CurScore = 0;
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
+    IGameScreen* ui = GameUI();
     if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->SetText("0");
 }
 
 void GameManager::AddCurScore(int score) {
     CurScore = SaturatingAdd(CurScore, score);
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
+    IGameScreen* ui = GameUI();
     engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr;
     if (!scoreTxt) return;
     scoreTxt->SetText(std::to_string(CurScore));
@@ -127,8 +122,8 @@ float GameManager::ComboTime() {
 void GameManager::AddCombo() {
     CurCombo += 1;
     ComboResetTimer = ComboTime();
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
-    if (IngameComboUI* comboUI = ui ? ui->IngameComboUI() : nullptr) {
+    IGameScreen* ui = GameUI();
+    if (ComboPanel* comboUI = ui ? ui->IngameComboUI() : nullptr) {
         comboUI->SetData(CurCombo, 0);
         comboUI->Open();
         comboUI->UpdateUI();
@@ -137,8 +132,8 @@ void GameManager::AddCombo() {
 
 void GameManager::ResetCombo() {
     CurCombo = 0;
-    UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
-    if (IngameComboUI* comboUI = ui ? ui->IngameComboUI() : nullptr) comboUI->Close();
+    IGameScreen* ui = GameUI();
+    if (ComboPanel* comboUI = ui ? ui->IngameComboUI() : nullptr) comboUI->Close();
 }
 
 void GameManager::UpdateComboTimer(float deltaTime) {
@@ -153,8 +148,6 @@ void GameManager::UpdateComboTimer(float deltaTime) {
 }
 
 // --- game flow --------------------------------------------------------------------
-
-UIManager_Game* GameManager::GameUI() { return UIManagerBase::GetManager<UIManager_Game>(); }
 
 void GameManager::ShowCoinsWithoutAnimation() {
     if (const UserInfo* user = UserInfo::Instance()) UserInfo::CoinTotalSettled().Invoke(user->Coin());
@@ -297,7 +290,7 @@ void GameManager::FinishGame() {
         character->ReadyProjectiles(0);
     }
     // 3.
-    if (UIManager_Game* ui = GameUI()) ui->OpenHomeUI();
+    if (IGameScreen* ui = GameUI()) ui->OpenHomeUI();
 }
 
 // --- game over --------------------------------------------------------------------
@@ -316,7 +309,7 @@ engine::Routine GameManager::GameOvering() {
     co_await engine::NextFrame{};
 
     // 2. The score text goes, and so do the boss and the monster.
-    UIManager_Game* ui = GameUI();
+    IGameScreen* ui = GameUI();
     if (engine::Label* scoreTxt = ui ? ui->IngameCurScoreTxt() : nullptr) scoreTxt->gameObject()->SetActive(false);
     if (Boss_v2* boss = CurBoss()) boss->DestroySelf();
     if (Monster_v2* monster = CurMonster()) monster->DestroySelf();
@@ -332,7 +325,7 @@ engine::Routine GameManager::GameOvering() {
             const int r = engine::Random::Range(0, 100);
             if (user->EF_LastLifePerc100() >= static_cast<float>(r)) {
                 usedLastLife = true;
-                if (EffectChanceUI* chance = ui ? ui->EffectChanceUI() : nullptr) {
+                if (EffectChancePanel* chance = ui ? ui->EffectChanceUI() : nullptr) {
                     chance->SetData(EEffectType::LastLife, 2);
                     chance->Open();
                     co_await chance->WaitClose();
@@ -348,7 +341,7 @@ engine::Routine GameManager::GameOvering() {
     }
     // 5. The continue screen: continuing calls ContinueGame, giving up EndGameProc.
     ui = GameUI();
-    IngameContinueUI* continueUI = ui ? ui->IngameContinueUI() : nullptr;
+    ContinuePanel* continueUI = ui ? ui->IngameContinueUI() : nullptr;
     if (!continueUI) {
         EndGameProc();
         co_return;
@@ -386,7 +379,7 @@ void GameManager::EndGame_Classic() {
                                                    UIManager_Overlay::HideScreenLockUI();
                                                    if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
                                                    ShowCoinsWithoutAnimation();
-                                                   if (UIManager_Game* ui = GameUI()) ui->OpenResultUI();
+                                                   if (IGameScreen* ui = GameUI()) ui->OpenResultUI();
                                                    // 7.
                                                    if (GameManager* g = self.Get()) g->OfferReviewReward();
                                                });
@@ -408,7 +401,7 @@ void GameManager::EndGame_Challenge() {
         UIManager_Overlay::HideScreenLockUI();
         if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
         ShowCoinsWithoutAnimation();
-        if (UIManager_Game* ui = GameUI()) ui->OpenResultUI();
+        if (IGameScreen* ui = GameUI()) ui->OpenResultUI();
     };
     // 4. The coins taken in the unfinished set go to the server, which answers the
     // balance. Offline they are already in the profile: each was added as it was
@@ -425,13 +418,13 @@ engine::Routine GameManager::EndGame_Challenge_2() {
     while (user && !user->NewItems.empty()) {
         const std::string id = user->NewItems.back();
         user->NewItems.pop_back();
-        UIManager_Game* ui = GameUI();
-        NewItemUI* reveal = ui ? ui->NewItemUI() : nullptr;
+        IGameScreen* ui = GameUI();
+        NewItemPanel* reveal = ui ? ui->NewItemUI() : nullptr;
         if (!reveal) continue;
         reveal->SetData(id, nullptr);
         reveal->Open();
         reveal->UpdateUI();
-        co_await engine::WaitWhile{[ref = engine::Ref<NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
+        co_await engine::WaitWhile{[ref = engine::Ref<NewItemPanel>(reveal)] { return ref && ref->isOpened(); }};
         user = UserInfo::Instance();
     }
     // 2. After the 30th set, or the challenge's last one, home without an offer.
@@ -484,7 +477,7 @@ void GameManager::OfferReviewReward() {
             NetworkManager::AddGold(reward, [self, reward](const std::string& result) {
                 if (IsGoodResult(result)) {
                     GameManager* gm = self.Get();
-                    if (UIManager_Game* ui = GameUI(); ui && gm)
+                    if (IGameScreen* ui = GameUI(); ui && gm)
                         ui->ShowTakeGoldParticle5(gm->transform().Position(), reward / 5);
                 }
                 UIManager_Overlay::HideScreenLockUI();

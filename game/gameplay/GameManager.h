@@ -23,6 +23,7 @@
 #include "game/core/Saturating.h"
 #include "game/data/ChallengeDefinition.h"
 #include "game/gameplay/GameRecorder.h"
+#include "game/gameplay/GameScreen.h"
 
 namespace quorvane {
 
@@ -31,9 +32,6 @@ class Monster_v2;
 class BossData;
 class MonsterData;
 class Character_v2;
-class IngameStageUI;
-class TutorialUI;
-class UIManager_Game;
 
 class GameManager : public BaseComponentSingleton<GameManager> {
 public:
@@ -143,6 +141,10 @@ public:
     // How many times GameOver was called since the manager was created.
     int GameOverCount() const { return gameOverCount; }
 
+    // The screen the game plays on (the game UI manager registers itself while
+    // it lives; none: the game plays without one). Not owned.
+    static void SetGameUI(IGameScreen* screen) { s_gameUI = screen; }
+    static IGameScreen* GameUI() { return s_gameUI; }
     // What records the games and plays them back (the replay system registers
     // itself while it runs; none: games play unrecorded). Not owned.
     static void SetRecorder(IGameRecorder* recorder) { s_recorder = recorder; }
@@ -172,8 +174,6 @@ private:
     // The start of a new game: the server's game id and seed (signed in), the
     // replay's start, then `startCycle`.
     void BeginGame(std::function<void(GameManager&)> startCycle);
-    // The panels of the game UI manager, or none without one.
-    static UIManager_Game* GameUI();
     // The coin display shows the player's coins, without animation.
     static void ShowCoinsWithoutAnimation();
 
@@ -200,7 +200,7 @@ private:
     static const StageBanner kBossBanner, kBonusBanner;
     // The stage line, and `banner` (when given) opened: the banner panel to wait
     // for, or none when no banner was given or there is no panel to show it.
-    IngameStageUI* AnnounceStage(const std::string& directorLine, const StageBanner* banner);
+    StageBannerPanel* AnnounceStage(const std::string& directorLine, const StageBanner* banner);
     // The banner closed, no combo, the spawn effect at the boss's place.
     void BeginSpawn();
     // The background of a bonus or boss stage, and back to the normal one after a clear.
@@ -237,7 +237,7 @@ private:
     void MoveNormalLookOn();
     // A stage tutorial not yet cleared, opened with the clock stopped and the
     // character held: the overlay to wait for, or none.
-    TutorialUI* OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
+    TutorialPanel* OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
                                   engine::Vector2 maskSize, engine::Vector3 offset);
     // After the overlay has closed: the flag cleared and saved, the clock and the character free.
     void CloseStageTutorial(ETutorialFlag flag);
@@ -277,6 +277,7 @@ private:
     engine::Tween scorePunchTween;
     int gameOverCount = 0;
     static inline IGameRecorder* s_recorder = nullptr;
+    static inline IGameScreen* s_gameUI = nullptr;
     int startSerial = 0;  // counts BeginGame calls: an answer to an older one is not taken
 };
 

@@ -11,8 +11,6 @@
 #include "game/gameplay/GameManager.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/TutorialUI.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -21,7 +19,7 @@ ENGINE_REGISTER_COMPONENT(GoldArmy);
 void GoldArmy::Attacked(const BulletAttackInfo_v2& attInfo) {
     GameManager* gm = GameManager::Instance();
     UserInfo* user = UserInfo::Instance();
-    auto* ui = UIManagerBase::GetManager<UIManager_Game>();
+    IGameScreen* ui = GameManager::GameUI();
     // 1. the hit counts for the boss, which puts a normal army where it struck
     if (Boss_v2* boss = OwnerBoss.Get()) boss->Attacked(attInfo);
     // 2.
@@ -35,7 +33,7 @@ void GoldArmy::Attacked(const BulletAttackInfo_v2& attInfo) {
         DestroySelf();
         return;
     }
-    TutorialUI* tutorial = ui ? ui->TutorialUI() : nullptr;
+    TutorialPanel* tutorial = ui ? ui->TutorialUI() : nullptr;
     if (!tutorial) {
         engine::Log::Error("GoldArmy : no tutorial overlay to show \"Tutorial/3\"");
         DestroySelf();

@@ -16,14 +16,12 @@
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/GameManager.h"
-#include "game/hud/HpUI.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
 ENGINE_REGISTER_COMPONENT(Monster_v2);
 
-quorvane::HpUI* Monster_v2::HpUI() const { return hpUI.Get(); }
+HitCounterPanel* Monster_v2::HpUI() const { return hpUI.Get(); }
 
 void Monster_v2::Awake() { PI2 = 6.2831855f; }
 
@@ -51,8 +49,8 @@ void Monster_v2::OnEnable() {
     hitCount = 0;
     if (GameManager* gm = GameManager::Instance()) gm->RegistMonster(this);
     if (!hpUI) {
-        auto* ui = UIManagerBase::GetManager<UIManager_Game>();
-        quorvane::HpUI* counter = nullptr;
+        IGameScreen* ui = GameManager::GameUI();
+        HitCounterPanel* counter = nullptr;
         if (SpawnMaster::TrySpawnUI(kHpUIKey, engine::Vector3(0, 20, 0), counter, ui ? ui->MidCanvas() : nullptr)) {
             counter->transform().SetLocalScale(engine::Vector3::One());
             counter->SetTarget(gameObject(), false);
@@ -62,7 +60,7 @@ void Monster_v2::OnEnable() {
 }
 
 void Monster_v2::OnDisable() {
-    if (quorvane::HpUI* counter = hpUI.Get()) {
+    if (HitCounterPanel* counter = hpUI.Get()) {
         SpawnMaster::Destroy(counter->gameObject(), kHpUIKey);
         hpUI = nullptr;  // handed back: the next activation takes a counter again
     }
@@ -97,7 +95,7 @@ void Monster_v2::Update() {
 }
 
 void Monster_v2::UpdateHpUI() {
-    quorvane::HpUI* counter = hpUI.Get();
+    HitCounterPanel* counter = hpUI.Get();
     GameManager* gm = GameManager::Instance();
     if (counter && gm) counter->SetHp(gm->CurMonsterHp());
 }

@@ -15,7 +15,7 @@ namespace quorvane {
 
 class Army_v2;
 class Boss_v2;
-class HpUI;
+class HitCounterPanel;
 
 class Monster_v2 : public Unit_v2 {
 public:
@@ -32,7 +32,7 @@ public:
     // Over the first monster entry's pattern sequence, or none; the swing does not use it.
     std::optional<PatternSequenceController> patternSequenceController;
     std::vector<engine::Ref<Army_v2>> armys;
-    engine::Ref<quorvane::HpUI> hpUI;
+    engine::Ref<HitCounterPanel> hpUI;
     engine::Vector3 rightEndPos{0, 0, 0};
     engine::Vector3 leftEndPos{0, 0, 0};
     float PI2 = 0;
@@ -41,7 +41,7 @@ public:
     int MaxHp() const { return m_monsterData ? m_monsterData->maxHp() : 0; }
     const std::string& ArmyKey() const { return armyKey; }
     const std::vector<engine::Ref<Army_v2>>& Armys() const { return armys; }
-    quorvane::HpUI* HpUI() const;
+    HitCounterPanel* HpUI() const;
 
     // Requires a MonsterData.
     bool SetData(std::shared_ptr<UnitData> data) override;

@@ -4,8 +4,8 @@
 #include "engine/scene/GameObject.h"
 #include "game/data/SpawnMaster.h"
 #include "game/gameplay/Boss_v2.h"
+#include "game/gameplay/GameManager.h"
 #include "game/hud/HpUI.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -14,7 +14,7 @@ ENGINE_REGISTER_COMPONENT(BossHitCounter);
 void BossHitCounter::OnEnable() {
     Boss_v2* boss = gameObject()->GetComponent<Boss_v2>();
     if (!boss || boss->hpUI) return;
-    auto* ui = UIManagerBase::GetManager<UIManager_Game>();
+    IGameScreen* ui = GameManager::GameUI();
     HpUI* counter = nullptr;
     if (!SpawnMaster::TrySpawnUI(HpUI::kPoolKey, engine::Vector3(0, 20, 0), counter, ui ? ui->MidCanvas() : nullptr)) return;
     counter->transform().SetLocalScale(engine::Vector3::One());

@@ -4,6 +4,7 @@
 #pragma once
 #include "engine/core/Math.h"
 #include "engine/scene/Handle.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -13,10 +14,8 @@ class RectTransform;
 
 namespace quorvane {
 
-class HpUI : public UIBase {
+class HpUI : public HitCounterPanel {
 public:
-    static constexpr const char* kPoolKey = "HpUI";
-
     // Designer-set.
     engine::Ref<engine::RectTransform> hpTxtRtf;
     engine::Ref<engine::Label> hpTxt;
@@ -25,14 +24,14 @@ public:
     float BossFontSize = 150;
     float MonsterFontSize = 100;
 
-    engine::GameObject* Target() const { return target.Get(); }
+    engine::GameObject* Target() const override { return target.Get(); }
     bool IsBoss() const { return isBoss; }
-    int Hp() const { return hp; }
+    int Hp() const override { return hp; }
 
     // Attaches to a unit and takes the boss or monster style.
-    void SetTarget(engine::GameObject* target, bool isBoss);
+    void SetTarget(engine::GameObject* target, bool isBoss) override;
     // Shows hp as plain decimal text.
-    void SetHp(int hp);
+    void SetHp(int hp) override;
 
     void VisitFields(engine::Fields& f) override;
 

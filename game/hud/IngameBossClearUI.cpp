@@ -10,11 +10,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
-#include "game/hud/IngameComboUI.h"
+#include "game/gameplay/GameManager.h"
 #include "game/profile/ExpBoosterInfo.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/NewLevelEffectUI.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -64,8 +62,8 @@ void IngameBossClearUI::Open() {
     // The panel takes the middle of the screen: the combo counter makes way
     // (a hit of the next stage shows it again), so it does not stand through
     // this panel and the new-level panel that follows it.
-    if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
-        if (IngameComboUI* combo = ui->IngameComboUI(); combo && combo->isOpened()) combo->Close();
+    if (IGameScreen* ui = GameManager::GameUI())
+        if (ComboPanel* combo = ui->IngameComboUI(); combo && combo->isOpened()) combo->Close();
     UIBase::Open();
     StopAllRoutines();
     StartRoutine(Opening());
@@ -177,8 +175,8 @@ engine::Routine IngameBossClearUI::Opening() {
     // 6. After a level-up, the effect of the new level is presented.
     EEffectType effect;
     if (IsLevelUpShowing() && user && TryGetNewLevelEffect(user->CurLevel(), effect)) {
-        UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
-        if (NewLevelEffectUI* panel = ui ? ui->NewLevelEffectUI() : nullptr) {
+        IGameScreen* ui = GameManager::GameUI();
+        if (NewLevelPanel* panel = ui ? ui->NewLevelEffectUI() : nullptr) {
             panel->SetData(effect);
             panel->Open();
             panel->UpdateUI();

@@ -9,6 +9,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class RectTransform;
 
 namespace quorvane {
 
-class IngameBossClearUI : public UIBase {
+class IngameBossClearUI : public BossClearPanel {
 public:
     // Designer-set.
     engine::Ref<engine::RectTransform> expSliderBarFrameRtf;
@@ -34,11 +35,11 @@ public:
     int StartLevel = 0;
     float Duration = 0.5f;
 
-    void SetData(int minExp, int maxExp, int addExp, int startExp, int startLevel);
+    void SetData(int minExp, int maxExp, int addExp, int startExp, int startLevel) override;
     // Shows the panel and starts its opening Routine.
     void Open() override;
     // Ends on the first frame on which the panel is hidden.
-    engine::Routine WaitForClose();
+    engine::Routine WaitForClose() override;
 
     // Where the bar stands for an amount of experience: 0 at MinExp, 1 at MaxExp.
     float GetPosition(float exp) const;

@@ -3,6 +3,7 @@
 #pragma once
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -11,15 +12,15 @@ class Label;
 
 namespace quorvane {
 
-class IngameComboUI : public UIBase {
+class IngameComboUI : public ComboPanel {
 public:
     engine::Ref<engine::Label> comboTxt;  // designer-set
     int Combo = 0;
     int Score = 0;
 
-    void SetData(int combo, int score);
+    void SetData(int combo, int score) override;
     // Redraws the text and restarts its pop.
-    void UpdateUI();
+    void UpdateUI() override;
     // Ends once the panel is hidden (first test one frame after the start).
     engine::Routine WaitForClose();
 

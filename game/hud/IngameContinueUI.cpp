@@ -14,7 +14,6 @@
 #include "engine/ui/UITween.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/GameManager.h"
-#include "game/screens/UIManager_Game.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/UIWorldSpace.h"
 
@@ -38,7 +37,7 @@ engine::Vector3 WorldPos(engine::Transform* t) {
 void PlayPopSound() { AudioManager::PlaySfx("UIAnimation_1", 0.8f, 1.f, 0); }
 
 void ChangeBackground(float duration) {
-    if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
+    if (IGameScreen* ui = GameManager::GameUI())
         ui->ChangeBGMaterialMaskAmount(duration, false, 0.01f, EStageType::Normal, 0.15f);
 }
 

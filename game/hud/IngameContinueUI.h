@@ -12,6 +12,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -24,7 +25,7 @@ namespace quorvane {
 
 class CustomButton;
 
-class IngameContinueUI : public UIBase {
+class IngameContinueUI : public ContinuePanel {
 public:
     static constexpr float kClassicArcDegrees = 22;
     static constexpr float kChallengeArcDegrees = 30;
@@ -54,7 +55,7 @@ public:
     bool IsLocked() const { return isLocked; }
 
     void SetData(const std::string& stageName, EGameMode gameMode, int curScore, float startTime,
-                 const std::string& projectileId);
+                 const std::string& projectileId) override;
     // The intro and, 1 s later, the countdown.
     void Open() override;
     void OnClickContinueBtn();

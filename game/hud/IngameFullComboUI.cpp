@@ -8,7 +8,7 @@
 #include "engine/ui/Label.h"
 #include "game/fx/AudioManager.h"
 #include "game/fx/Fx_ParticleTarget.h"
-#include "game/screens/UIManager_Game.h"
+#include "game/gameplay/GameManager.h"
 
 namespace quorvane {
 
@@ -41,7 +41,7 @@ void IngameFullComboUI::Open() {
         popTween = engine::DOScale(txt->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutBack);
     }
     // 3. The points fly to the running score.
-    if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
+    if (IGameScreen* ui = GameManager::GameUI())
         ui->ShowTakeScoreParticle(Fx_ParticleTarget::WorldPositionOf(gameObject()), Score);
     // 4. One second of game time, then closed.
     StopAllRoutines();

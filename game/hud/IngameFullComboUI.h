@@ -5,6 +5,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ class Label;
 
 namespace quorvane {
 
-class IngameFullComboUI : public UIBase {
+class IngameFullComboUI : public FullComboPanel {
 public:
     static constexpr float kShowSeconds = 1;
 
@@ -21,13 +22,13 @@ public:
     int Combo = 0;
     int Score = 0;
 
-    void SetData(int combo, int score);
+    void SetData(int combo, int score) override;
     // Shows the panel with its sound, pop and score particles; closes after 1 s of game time.
     void Open() override;
     // Text := "FULL COMBO !!" with the points under it.
-    void UpdateUI();
+    void UpdateUI() override;
     // Ends once the panel is hidden (first test one frame after the start).
-    engine::Routine WaitForClose();
+    engine::Routine WaitForClose() override;
 
     void VisitFields(engine::Fields& f) override;
 

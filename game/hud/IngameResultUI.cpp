@@ -17,7 +17,6 @@
 #include "game/online/NetworkManager.h"
 #include "game/online/UsageEvents.h"
 #include "game/replay/ReplaySystem.h"
-#include "game/screens/UIManager_Game.h"
 #include "game/ui/CustomButton.h"
 #include "game/ui/UIManager_Overlay.h"
 
@@ -207,7 +206,7 @@ void IngameResultUI::OnVideoFinished(AdShowResult result) {
     NetworkManager::AddGold(amount, [self, amount](const std::string& answer) {
         engine::Log::Info("AddGold: " + answer);
         if (answer == NetworkManager::RESULT_SUCCESS || answer == NetworkManager::RESULT_LOCAL_PROC) {
-            UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>();
+            IGameScreen* ui = GameManager::GameUI();
             if (ui && self) ui->ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(self->gameObject()), amount / 5);
         }
         UIManager_Overlay::HideScreenLockUI();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/scene/Handle.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -12,11 +13,11 @@ class Label;
 
 namespace quorvane {
 
-class IngameStageDirectorUI : public UIBase {
+class IngameStageDirectorUI : public StageDirectorPanel {
 public:
     engine::Ref<engine::Label> stageNameTxt;  // designer-set
 
-    void SetData(const std::string& stageName);
+    void SetData(const std::string& stageName) override;
 
     void VisitFields(engine::Fields& f) override;
 };

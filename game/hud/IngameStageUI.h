@@ -8,6 +8,7 @@
 #include "engine/routine/Routine.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -16,7 +17,7 @@ class Label;
 
 namespace quorvane {
 
-class IngameStageUI : public UIBase {
+class IngameStageUI : public StageBannerPanel {
 public:
     static constexpr float kSlideUnits = 8;  // world units the text slides in from and out to
 
@@ -27,12 +28,12 @@ public:
     engine::Vector3 StageTxtOriginPos() const { return stageTxtOriginPos; }
 
     // Stores the banner text, how long it stays and the boss flag.
-    void SetData(const std::string& stageName, float duration, bool isBoss);
+    void SetData(const std::string& stageName, float duration, bool isBoss) override;
     // The banner animation; closes itself after Duration.
     void Open() override;
     void Close() override;
     // Ends on the first frame on which the panel is hidden.
-    engine::Routine WaitClose();
+    engine::Routine WaitClose() override;
 
     void VisitFields(engine::Fields& f) override;
 

@@ -20,18 +20,11 @@
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Monster_v2.h"
-#include "game/hud/IngameContinueUI.h"
 #include "game/online/NetworkManager.h"
 #include "game/profile/UserInfo.h"
 #include "game/replay/DesignerDataDigest.h"
 #include "game/replay/ReplayStore.h"
 #include "game/replay/StateDigest.h"
-#include "game/screens/EffectChanceUI.h"
-#include "game/screens/NewItemUI.h"
-#include "game/screens/NewLevelEffectUI.h"
-#include "game/screens/TutorialUI.h"
-#include "game/screens/UIManager_Game.h"
-#include "game/screens/UserGoldUI.h"
 #include "game/ui/UIManager_Overlay.h"
 
 namespace quorvane {
@@ -63,7 +56,7 @@ engine::GameObject* ActiveButtonAt(engine::GameObject* object, std::string_view 
 
 bool IsOpen(const UIBase* panel) { return panel && panel->isOpened(); }
 
-UIManager_Game* GameUI() { return UIManagerBase::GetManager<UIManager_Game>(); }
+IGameScreen* GameUI() { return GameManager::GameUI(); }
 
 }  // namespace
 
@@ -327,7 +320,7 @@ bool ReplaySystem::Play(Replay replay, std::string* error) {
     if (!data || !data->ItemInfos().ContainsKey(replay.profile.equippedItem))
         return refuse("the replay's projectile item \"" + replay.profile.equippedItem + "\" is not in this build's data");
     if (!GameManager::Instance() || !UserInfo::Instance()) return refuse("the game is not running");
-    if (const UIManager_Game* ui = GameUI(); ui && ui->GameUIMode == EGameUIMode::Ingame)
+    if (const IGameScreen* ui = GameUI(); ui && ui->CurrentGameUIMode() == EGameUIMode::Ingame)
         return refuse("a game is being played; a replay plays from the home or the result screen");
     m_status = {};
     m_status.state = Playback::Waiting;
@@ -353,9 +346,9 @@ void ReplaySystem::OnLiveBackKey() {
 
 bool ReplaySystem::ReadyToStart() const {
     GameManager* gm = GameManager::Instance();
-    UIManager_Game* ui = GameUI();
+    IGameScreen* ui = GameUI();
     // Home or the result screen (where a game still counts as playing until the player leaves it).
-    if (!gm || !ui || ui->GameUIMode == EGameUIMode::Ingame) return false;
+    if (!gm || !ui || ui->CurrentGameUIMode() == EGameUIMode::Ingame) return false;
     UIManager_Overlay* overlay = UIManagerBase::GetManager<UIManager_Overlay>();
     if (overlay && (IsOpen(overlay->ScreenLockUI()) || IsOpen(overlay->MsgBoxUI()))) return false;
     return !IsOpen(ui->NewItemUI()) && !IsOpen(ui->NewLevelEffectUI()) && !IsOpen(ui->TutorialUI());
@@ -411,11 +404,7 @@ void ReplaySystem::LeaveSandbox() {
         prefs->SetSavesHeld(m_saved->prefsHeld);
     }
     m_saved.reset();
-    if (UIManager_Game* ui = GameUI(); ui && user && user->data)
-        if (UserGoldUI* gold = ui->UserGoldUI()) {
-            gold->SetData(user->Coin());
-            gold->UpdateUI(false);
-        }
+    if (user && user->data) UserInfo::CoinTotalSettled().Invoke(user->Coin());
 }
 
 void ReplaySystem::StartPlayback() {
@@ -546,12 +535,12 @@ void TidyAwayGame() {
     if (Monster_v2* monster = gm->CurMonster()) monster->DestroySelf();
     gm->isLocked = false;
     if (Character_v2* character = gm->Character.Get()) character->IsLocked = false;
-    if (UIManager_Game* ui = GameUI()) {
-        if (TutorialUI* t = ui->TutorialUI()) t->Close();
-        if (NewLevelEffectUI* n = ui->NewLevelEffectUI()) n->Close();
-        if (EffectChanceUI* e = ui->EffectChanceUI()) e->Close();
-        if (NewItemUI* n = ui->NewItemUI()) n->Close();
-        if (IngameContinueUI* c = ui->IngameContinueUI()) c->Close();
+    if (IGameScreen* ui = GameUI()) {
+        if (TutorialPanel* t = ui->TutorialUI()) t->Close();
+        if (NewLevelPanel* n = ui->NewLevelEffectUI()) n->Close();
+        if (EffectChancePanel* e = ui->EffectChanceUI()) e->Close();
+        if (NewItemPanel* n = ui->NewItemUI()) n->Close();
+        if (ContinuePanel* c = ui->IngameContinueUI()) c->Close();
     }
     if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
     UIManager_Overlay::HideScreenLockUI();

@@ -17,7 +17,6 @@
 #include "game/gameplay/Monster_v2.h"
 #include "game/gameplay/Projectile.h"
 #include "game/profile/UserInfo.h"
-#include "game/screens/UIManager_Game.h"
 
 namespace quorvane {
 
@@ -164,8 +163,8 @@ uint64_t Walk(std::vector<StateDigest::Part>* parts) {
         h.Int("profile.CurExp", user->CurExp());
         h.Int("profile.TutorialFlag", static_cast<int>(user->TutorialFlag()));
     }
-    if (const UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>())
-        h.Int("GameUIMode", static_cast<int>(ui->GameUIMode));
+    if (const IGameScreen* ui = GameManager::GameUI())
+        h.Int("GameUIMode", static_cast<int>(ui->CurrentGameUIMode()));
     return h.h;
 }
 

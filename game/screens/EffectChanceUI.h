@@ -9,6 +9,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -19,7 +20,7 @@ class RectTransform;
 
 namespace quorvane {
 
-class EffectChanceUI : public UIBase {
+class EffectChanceUI : public EffectChancePanel {
 public:
     // Designer-set.
     engine::Ref<engine::RectTransform> foreUIRtf;
@@ -35,11 +36,11 @@ public:
     int OpenCount() const { return openCount; }
 
     // Duration := duration; icon := the effect's sprite; name := the enumeration value's name.
-    void SetData(EEffectType effectType, float duration);
+    void SetData(EEffectType effectType, float duration) override;
     void Open() override;
     void Close() override;
     // Waits one frame, then until the banner is no longer active.
-    engine::Routine WaitClose();
+    engine::Routine WaitClose() override;
 
     // "LastLife" for EEffectType::LastLife.
     static const char* EffectTypeName(EEffectType effectType);

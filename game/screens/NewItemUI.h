@@ -8,6 +8,7 @@
 
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ namespace quorvane {
 
 class CustomButton;
 
-class NewItemUI : public UIBase {
+class NewItemUI : public NewItemPanel {
 public:
     // Designer-set.
     engine::Ref<engine::RectTransform> foreUIRtf;
@@ -36,9 +37,9 @@ public:
     std::string ItemId;
 
     // Stores the item and the action run once when the panel next closes.
-    void SetData(const std::string& itemId, std::function<void()> onClose = nullptr);
+    void SetData(const std::string& itemId, std::function<void()> onClose = nullptr) override;
     // Item picture := the sprite of ItemId.
-    void UpdateUI();
+    void UpdateUI() override;
     void Open() override;
     // Hides the panel, then runs the close action once.
     void Close() override;

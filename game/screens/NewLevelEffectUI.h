@@ -9,6 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
 #include "game/ui/CustomButton.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -21,7 +22,7 @@ namespace quorvane {
 
 
 
-class NewLevelEffectUI : public UIBase {
+class NewLevelEffectUI : public NewLevelPanel {
 public:
     static constexpr float kConfirmDelay = 2;
 
@@ -42,9 +43,9 @@ public:
     CustomButton* ConfirmBtn() const { return confirmBtn.Get(); }
     engine::Label* ConfirmBtnLabel() const { return confirmBtnLabel.Get(); }
 
-    void SetData(EEffectType effectType);
+    void SetData(EEffectType effectType) override;
     // Icon := the effect's sprite; name := the text of "Skill/<id>_Name".
-    void UpdateUI();
+    void UpdateUI() override;
     void Open() override;
     void Close() override;
     // Waits one frame, then until the panel is no longer active.

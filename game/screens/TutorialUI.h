@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
+#include "game/gameplay/GameScreen.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ class RectTransform;
 
 namespace quorvane {
 
-class TutorialUI : public UIBase {
+class TutorialUI : public TutorialPanel {
 public:
     static constexpr float kMessageRiseFrom = 300;  // the message rises from this far below its place
 
@@ -42,12 +43,11 @@ public:
     engine::Vector3 MessageWorldPos() const { return messageWorldPos; }
     engine::Vector3 MessageAnchoredPos() const { return messageAnchoredPos; }
     engine::RectTransform* MaskImgRtf() const;
-    bool IsOpen() const { return isOpened(); }
     int OpenCount() const { return openCount; }
 
     void SetData(float lockTime, engine::Vector3 maskWorldPos, engine::Vector2 maskSize,
                  engine::Vector3 messageWorldPos, const std::string& message,
-                 std::function<void()> onCloseCallback = nullptr);
+                 std::function<void()> onCloseCallback = nullptr) override;
     void Open() override;
     // Hides the overlay, then runs OnCloseCallBack when set (it stays set).
     void Close() override;

@@ -136,9 +136,14 @@ void UIManager_Game::Awake() {
         gold->SetData(coins);
         gold->UpdateUI(false);
     });
+    // The game plays on this screen.
+    GameManager::SetGameUI(this);
 }
 
-void UIManager_Game::OnDestroy() { UserInfo::CoinTotalSettled().Unsubscribe(coinTotalToken); }
+void UIManager_Game::OnDestroy() {
+    UserInfo::CoinTotalSettled().Unsubscribe(coinTotalToken);
+    if (GameManager::GameUI() == this) GameManager::SetGameUI(nullptr);
+}
 
 void UIManager_Game::OnEnable() {
     ChangeBGMaterialMaskAmount(0, true, 0.01f, EStageType::Normal, 0.15f);

@@ -2,7 +2,10 @@
 // of play and switches the screen between its three modes (home, in-game,
 // result), with the pop-ins of the home buttons and the change of the
 // animated background. It also owns the back-key rule and the queue of open
-// home dialogs. Found with UIManagerBase::GetManager<UIManager_Game>().
+// home dialogs. Found with UIManagerBase::GetManager<UIManager_Game>(). It is
+// the screen the game drives (IGameScreen, game/gameplay/GameScreen.h): it
+// registers itself with GameManager::SetGameUI while it lives, and the
+// accessors of the panels the game drives return the panels themselves.
 //
 //   ui->OpenIngameUI();                        // a game starts
 //   ui->IngameStageUI()->SetData(text, 1.4f, true); ui->IngameStageUI()->Open();
@@ -21,6 +24,17 @@
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
+#include "game/gameplay/GameScreen.h"
+#include "game/hud/IngameBossClearUI.h"
+#include "game/hud/IngameComboUI.h"
+#include "game/hud/IngameContinueUI.h"
+#include "game/hud/IngameFullComboUI.h"
+#include "game/hud/IngameStageDirectorUI.h"
+#include "game/hud/IngameStageUI.h"
+#include "game/screens/EffectChanceUI.h"
+#include "game/screens/NewItemUI.h"
+#include "game/screens/NewLevelEffectUI.h"
+#include "game/screens/TutorialUI.h"
 #include "game/ui/UIManagerBase.h"
 
 namespace engine {
@@ -34,25 +48,15 @@ namespace quorvane {
 class UIBase;
 class CustomButton;
 class RewardBtn;
-class IngameComboUI;
-class IngameStageDirectorUI;
-class IngameStageUI;
-class IngameFullComboUI;
-class IngameContinueUI;
-class IngameBossClearUI;
 class IngameResultUI;
-class EffectChanceUI;
-class TutorialUI;
 class UserGoldUI;
-class NewLevelEffectUI;
-class NewItemUI;
 class LevelInfoUI;
 class ExpBoosterInfoUI;
 class ItemsUI;
 class SettingUI;
 class ChallengeUI;
 
-class UIManager_Game : public UIManagerBase {
+class UIManager_Game : public UIManagerBase, public IGameScreen {
 public:
     // The tint of the background's two textures.
     static constexpr const char* kBackgroundTint = "#5f3e75ff";
@@ -60,40 +64,40 @@ public:
     EGameUIMode GameUIMode = EGameUIMode::Home;
 
     // --- designer-set: each line gives the field, its VisitFields entry and its accessor ---
-#define QV_UIMANAGER_GAME_FIELDS(REF, OBJECT, VALUE)                                         \
-    OBJECT(midCanvas, MidCanvas) /* the layer the units' hit counters are placed in */       \
-    REF(engine::Image, backgroundImage, BackgroundImage)                                     \
-    VALUE(std::string, normalStageBGSprite)                                                  \
-    VALUE(std::string, backgroundMaterial) /* key of the animated background material */     \
-    REF(::quorvane::UserGoldUI, userGoldUI, UserGoldUI)                                      \
-    REF(CustomButton, settingBtn, SettingBtn)                                                \
-    REF(engine::RectTransform, bottomBtnGroupRtf, BottomBtnGroupRtf)                         \
-    REF(CustomButton, levelInfoBtn, LevelInfoBtn)                                            \
-    REF(CustomButton, itemsBtn, ItemsBtn)                                                    \
-    REF(CustomButton, rankingBtn, RankingBtn)                                                \
-    REF(::quorvane::RewardBtn, rewardBtn, RewardBtn)                                         \
-    REF(engine::RectTransform, gameTitleRtf, GameTitleRtf)                                   \
-    REF(CustomButton, gameStartBtn, GameStartBtn)                                            \
-    REF(CustomButton, challengeBtn, ChallengeBtn)                                            \
-    REF(engine::Image, challengeBtnIcon, ChallengeBtnIcon)                                   \
-    REF(::quorvane::SettingUI, settingUI, SettingUI)                                         \
-    REF(::quorvane::LevelInfoUI, levelInfoUI, LevelInfoUI)                                   \
-    REF(::quorvane::ItemsUI, itemsUI, ItemsUI)                                               \
-    REF(::quorvane::EffectChanceUI, effectChanceUI, EffectChanceUI)                          \
-    REF(::quorvane::NewItemUI, newItemUI, NewItemUI)                                         \
-    REF(::quorvane::NewLevelEffectUI, newLevelEffectUI, NewLevelEffectUI)                    \
-    REF(::quorvane::TutorialUI, tutorialUI, TutorialUI)                                      \
-    REF(::quorvane::ExpBoosterInfoUI, expBoosterInfoUI, ExpBoosterInfoUI)                    \
-    REF(::quorvane::ChallengeUI, challengeUI, ChallengeUI)                                   \
-    REF(engine::RectTransform, effectGroupRtf, EffectGroupRtf)                               \
-    REF(::quorvane::IngameStageDirectorUI, ingameStageDirectorUI, IngameStageDirectorUI)     \
-    REF(::quorvane::IngameStageUI, ingameStageUI, IngameStageUI)                             \
-    REF(::quorvane::IngameComboUI, ingameComboUI, IngameComboUI)                             \
-    REF(::quorvane::IngameFullComboUI, ingameFullComboUI, IngameFullComboUI)                 \
-    REF(::quorvane::IngameContinueUI, ingameContinueUI, IngameContinueUI)                    \
-    REF(::quorvane::IngameResultUI, ingameResultUI, IngameResultUI)                          \
-    REF(::quorvane::IngameBossClearUI, ingameBossClearUI, IngameBossClearUI)                 \
-    REF(engine::Label, ingameCurScoreTxt, IngameCurScoreTxt) /* the running score in play */ \
+#define QV_UIMANAGER_GAME_FIELDS(REF, OBJECT, VALUE)                                                   \
+    OBJECT(midCanvas, MidCanvas, override) /* the layer the units' hit counters are placed in */       \
+    REF(engine::Image, backgroundImage, BackgroundImage)                                               \
+    VALUE(std::string, normalStageBGSprite)                                                            \
+    VALUE(std::string, backgroundMaterial) /* key of the animated background material */               \
+    REF(::quorvane::UserGoldUI, userGoldUI, UserGoldUI)                                                \
+    REF(CustomButton, settingBtn, SettingBtn)                                                          \
+    REF(engine::RectTransform, bottomBtnGroupRtf, BottomBtnGroupRtf)                                   \
+    REF(CustomButton, levelInfoBtn, LevelInfoBtn)                                                      \
+    REF(CustomButton, itemsBtn, ItemsBtn)                                                              \
+    REF(CustomButton, rankingBtn, RankingBtn)                                                          \
+    REF(::quorvane::RewardBtn, rewardBtn, RewardBtn)                                                   \
+    REF(engine::RectTransform, gameTitleRtf, GameTitleRtf)                                             \
+    REF(CustomButton, gameStartBtn, GameStartBtn)                                                      \
+    REF(CustomButton, challengeBtn, ChallengeBtn)                                                      \
+    REF(engine::Image, challengeBtnIcon, ChallengeBtnIcon)                                             \
+    REF(::quorvane::SettingUI, settingUI, SettingUI)                                                   \
+    REF(::quorvane::LevelInfoUI, levelInfoUI, LevelInfoUI)                                             \
+    REF(::quorvane::ItemsUI, itemsUI, ItemsUI)                                                         \
+    REF(::quorvane::EffectChanceUI, effectChanceUI, EffectChanceUI, override)                          \
+    REF(::quorvane::NewItemUI, newItemUI, NewItemUI, override)                                         \
+    REF(::quorvane::NewLevelEffectUI, newLevelEffectUI, NewLevelEffectUI, override)                    \
+    REF(::quorvane::TutorialUI, tutorialUI, TutorialUI, override)                                      \
+    REF(::quorvane::ExpBoosterInfoUI, expBoosterInfoUI, ExpBoosterInfoUI)                              \
+    REF(::quorvane::ChallengeUI, challengeUI, ChallengeUI)                                             \
+    REF(engine::RectTransform, effectGroupRtf, EffectGroupRtf)                                         \
+    REF(::quorvane::IngameStageDirectorUI, ingameStageDirectorUI, IngameStageDirectorUI, override)     \
+    REF(::quorvane::IngameStageUI, ingameStageUI, IngameStageUI, override)                             \
+    REF(::quorvane::IngameComboUI, ingameComboUI, IngameComboUI, override)                             \
+    REF(::quorvane::IngameFullComboUI, ingameFullComboUI, IngameFullComboUI, override)                 \
+    REF(::quorvane::IngameContinueUI, ingameContinueUI, IngameContinueUI, override)                    \
+    REF(::quorvane::IngameResultUI, ingameResultUI, IngameResultUI)                                    \
+    REF(::quorvane::IngameBossClearUI, ingameBossClearUI, IngameBossClearUI, override)                 \
+    REF(engine::Label, ingameCurScoreTxt, IngameCurScoreTxt, override) /* the running score in play */ \
     VALUE(std::vector<engine::ObjectRef>, backgroundFxs) /* ambient effects, shown outside play */
     ENGINE_DECLARE_FIELDS(QV_UIMANAGER_GAME_FIELDS)
 
@@ -111,12 +115,13 @@ public:
     float BackgroundMaterialScrollSpeed = 0;
 
     // --- modes -------------------------------------------------------------------------
+    EGameUIMode CurrentGameUIMode() const override { return GameUIMode; }
     // Each stops every Routine of the manager, then starts its opening Routine.
-    void OpenHomeUI();
-    void OpenIngameUI();
-    void OpenResultUI();
+    void OpenHomeUI() override;
+    void OpenIngameUI() override;
+    void OpenResultUI() override;
     void ChangeBGMaterialMaskAmount(float duration, bool isDirect, float subTexScrollSpeed, EStageType stageType,
-                                    float subTexMaskAmount);
+                                    float subTexMaskAmount) override;
 
     // The register of open home dialogs, oldest first.
     static void EnqueueOpenedUI(UIBase* ui);
@@ -151,9 +156,9 @@ public:
     // duration: 600 in 30 s) flies as that many particles sharing the whole
     // worth (the last ones one more than the others), so that the counter
     // still ends the whole worth higher.
-    void ShowTakeGoldParticle(engine::Vector3 worldPos, int amount);
-    void ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount);
-    void ShowTakeScoreParticle(engine::Vector3 worldPos, int amount);
+    void ShowTakeGoldParticle(engine::Vector3 worldPos, int amount) override;
+    void ShowTakeGoldParticle5(engine::Vector3 worldPos, int amount) override;
+    void ShowTakeScoreParticle(engine::Vector3 worldPos, int amount) override;
     static constexpr float kTakeParticleInterval = 0.05f;
     // The most particles one stream lets out: as many as the asset checker lets
     // one designer emitter hold (a pooled emitter keeps the room it was given).

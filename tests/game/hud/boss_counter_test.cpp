@@ -30,7 +30,7 @@ TEST_F(BossCounter, EveryKindOfBossShowsItsHitsStillNeededInTheBossStyleAndHands
             Boss_v2* boss = SpawnBoss(Definition(5, {0, 180}), c.gold, c.key);
             ASSERT_TRUE(boss);
             gm->UpdateBulletUI();  // as the cycles do once the units are placed
-            HpUI* counter = boss->HpUI();
+            HpUI* counter = dynamic_cast<HpUI*>(boss->HpUI());  // the boss holds it as the game sees it
             ASSERT_TRUE(counter) << "no hit counter";
             EXPECT_TRUE(counter->IsBoss());
             EXPECT_EQ(counter->Target(), boss->gameObject());
