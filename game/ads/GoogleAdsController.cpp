@@ -28,7 +28,7 @@ void GoogleAdsController::VisitFields(engine::Fields& f) {
 }
 
 void GoogleAdsController::Initialize(bool testMode) {
-    // 1.
+    // 1. Once per run.
     engine::Log::Info(Call("Initialize", isInitialized));
     if (isInitialized) return;
     isTestMode = testMode;
@@ -144,7 +144,7 @@ void GoogleAdsController::HandleRewardBasedVideoClosed() {
 }
 
 void GoogleAdsController::ShowRewardedVideoAds(ResultCallback onFinished) {
-    // 4.
+    // 4. A video only when ready.
     const bool ready = IsReadiedAdsType(EAdsType::RewardedVideo);
     engine::Log::Info(Call("ShowRewardedVideoAds", ready));
     if (!ready || !rewardBasedVideoNetwork) {

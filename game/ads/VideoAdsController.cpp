@@ -22,7 +22,7 @@ void VideoAdsController::VisitFields(engine::Fields& f) {
 }
 
 void VideoAdsController::Initialize(bool testMode) {
-    // 1.
+    // 1. Once per run.
     engine::Log::Info(Call("Initialize", isInitialized));
     if (isInitialized) return;
     isTestMode = testMode;
@@ -42,7 +42,7 @@ bool VideoAdsController::IsReadiedAdsType(EAdsType adsType) const {
 }
 
 void VideoAdsController::OnPlacementReady(const std::string& placementId) {
-    // 2.
+    // 2. A placement is ready.
     if (placementId == placementId_Banner) {
         readiedAdsTypes |= static_cast<int>(EAdsType::Banner);
         engine::Log::Info("OnPlacementReady Banner");
@@ -53,7 +53,7 @@ void VideoAdsController::OnPlacementReady(const std::string& placementId) {
 }
 
 void VideoAdsController::ShowRewardedVideoAds(ResultCallback onFinished) {
-    // 3.
+    // 3. A video only when the rewarded placement is ready and nobody else is watching.
     ServerAdsNetwork* network = ServerAdsNetwork::Instance();
     if (!IsReadiedAdsType(EAdsType::RewardedVideo) || !network || OnRewardedAdsFinished) {
         // Not ready, or playing for another caller: this caller still hears once.
@@ -76,7 +76,7 @@ void VideoAdsController::OnPlacementStart(const std::string&) {}
 void VideoAdsController::OnNetworkError(const std::string&) {}
 
 void VideoAdsController::ShowBanner() {
-    // 5.
+    // 5. The banner, when ready.
     const bool ready = IsReadiedAdsType(EAdsType::Banner);
     engine::Log::Info(Call("ShowBanner", ready));
     if (!ready) return;

@@ -70,12 +70,12 @@ bool DataManager::Create(engine::ResourceStore& store, std::vector<std::string>*
     // 1. the item table
     m_ItemInfos = OrderedDictionary<ItemInfo>();
     for (auto& item : FixedItemTable()) m_ItemInfos.TryAdd(item.Id, item);
-    // 2.
+    // 2. each item filed under its own id
     for (const auto& [key, item] : m_ItemInfos)
         if (key != item.Id) engine::Log::Error("AllBossInfos Key(" + key + ") miss matched to id(" + item.Id + ")");
     // 3. the boss table
     for (auto& boss : FixedBossTable()) m_AllBossInfos.TryAdd(boss.id, boss);
-    // 4.
+    // 4. each boss filed under its own id, its unlocked item in the item table
     for (const auto& [key, boss] : m_AllBossInfos) {
         if (key != boss.id) engine::Log::Error("AllBossInfos Key(" + key + ") miss matched to id(" + boss.id + ")");
         if (!boss.projectileID.empty() && !m_ItemInfos.ContainsKey(boss.projectileID))
@@ -86,12 +86,12 @@ bool DataManager::Create(engine::ResourceStore& store, std::vector<std::string>*
     TemplateCollection bossStage;
     TemplateCollection::Load(store, kBossStageTemplateCollection, bossStage, errors);
     for (const auto& entry : bossStage.datas()) {
-        // 5.1
+        // 5.1 the look among the boss-stage looks
         m_BossStageBossTemplateKeys.push_back(entry.key);
-        // 5.2
+        // 5.2 the item it unlocks
         const BossInfo* boss = m_AllBossInfos.Find(entry.key);
         const std::string projectileId = boss ? boss->projectileID : std::string();
-        // 5.3 / 5.4
+        // 5.3 / 5.4 the look filed under the class of that item
         if (const ItemInfo* item = m_ItemInfos.Find(projectileId))
             m_AllStageBossTemplateKeyByClass[item->IClass].push_back(entry.key);
         else
@@ -135,11 +135,11 @@ bool DataManager::Create(engine::ResourceStore& store, std::vector<std::string>*
 }
 
 void DataManager::AddBossDataEntry(const std::string& key, int stage, const BossDefinition& res) {
-    // 7.1
+    // 7.1 the definition by its key
     m_BossDatas.TryAdd(key, res);
-    // 7.2
+    // 7.2 the key under its stage
     m_AllStageBossDataKeysByStage[stage].push_back(key);
-    // 7.3
+    // 7.3 the key under its stage type
     if (stage % 6 == 0) m_BossStageBossBossDataKeysByStage[stage].push_back(key);
     else if (stage % 3 == 0) m_BonusStageBossBossDataKeysByStage[stage].push_back(key);
     else m_NormalStageBossDataKeysByStage[stage].push_back(key);
@@ -150,9 +150,9 @@ std::string DataManager::GetRandomBossDataKey(int stage, EStageType stageType) c
 }
 
 std::string DataManager::GetRandomBossDataKey(int stage, EStageType stageType, const std::string& forcedStageId) const {
-    // 1.
+    // 1. a stage forced by the settings
     if (!forcedStageId.empty()) return forcedStageId;
-    // 2.
+    // 2. the keys of the stage type, from its first stage
     const StageKeys* map = &m_NormalStageBossDataKeysByStage;
     int floor = 1;
     if (stageType == EStageType::Boss) {
@@ -175,7 +175,7 @@ std::string DataManager::GetRandomBossDataKey(int stage, EStageType stageType, c
                            " at stage " + std::to_string(stage) + " or below");
         return std::string();
     }
-    // 4.
+    // 4. one of the stage keys at random
     const std::vector<std::string>& keys = found->second;
     return keys[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(keys.size())))];
 }

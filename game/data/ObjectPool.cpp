@@ -40,7 +40,7 @@ void ObjectPool::Release(const std::string& key) {
 }
 
 engine::GameObject* ObjectPool::Instantiate(const std::string& key, engine::Vector3 pos, float rot) {
-    // 1.
+    // 1. No idle copy of that key: none.
     if (pool.empty()) return nullptr;
     auto it = pool.find(key);
     if (it == pool.end()) return nullptr;

@@ -42,11 +42,11 @@ engine::Vector3 PatternSequenceController::Update(float deltaTime) {
         a -= curPatternData().totalLength();
         curSequenceIdx = (curSequenceIdx + 1) % count;
     }
-    // 3.
+    // 3. the time into the current pattern
     curSequenceTime = a;
-    // 4.
+    // 4. the pattern's speed at that time
     const float s = curPatternData().GetSpeedBytime(curSequenceTime);
-    // 5.
+    // 5. the turn of this frame, in the pattern's direction
     float x = s * deltaTime * 100;
     if (!curPatternData().dirToRight) x = -x;
     return {x, 0, 0};

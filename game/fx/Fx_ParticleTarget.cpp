@@ -114,7 +114,7 @@ engine::Routine Fx_ParticleTarget::TimedHandBack() {
 
 engine::Routine Fx_ParticleTarget::Move() {
     engine::ParticleSystem* ps = MainPs();
-    // 1.
+    // 1. The wait before the particles start.
     co_await engine::WaitSeconds{startDelay};
     // 2. The buffers are as long as the particle limit; a pooled effect reuses their room.
     if (!ps) {
@@ -125,10 +125,10 @@ engine::Routine Fx_ParticleTarget::Move() {
     const size_t capacity = static_cast<size_t>(ps->main.maxParticles);
     m_particles.resize(capacity);
     m_extra.assign(capacity, 0.f);
-    // 3.
+    // 3. The wait before they head for the target.
     co_await engine::WaitSeconds{secondDelay};
     co_await engine::NextFrame{};
-    // 4.
+    // 4. Each frame, every particle moves towards the target.
     for (;;) {
         ps = MainPs();
         if (!ps) co_return;

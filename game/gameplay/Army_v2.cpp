@@ -101,12 +101,12 @@ void Army_v2::Update() {
 void Army_v2::PlayAttackedAnimation() { attackedSequence.Restart(); }
 
 void Army_v2::Attacked(const BulletAttackInfo_v2&) {
-    // 1.
+    // 1. locked: no second hit; the hit shows
     isLocked = true;
     PlayAttackedAnimation();
-    // 2.
+    // 2. the ring strikes the character, with the slow motion of a hit army
     AttackToCharacter(0.f, true);
-    // 3.
+    // 3. the sound of the hit
     AudioManager::PlaySfx("Army_Hit_1", 0.98f, 1.02f, 0.f);
 }
 
@@ -120,7 +120,7 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
     IGameScreen* ui = GameManager::GameUI();
     // 1. no more shots; projectiles in flight vanish
     if (gm) gm->isLocked = true;
-    // 2.
+    // 2. the flight from here to the character
     const engine::Vector3 start = transform().Position();
     float flightTimeLeft = 0.5f;
     float flightTotal = 0.5f;
@@ -129,7 +129,7 @@ engine::Routine Army_v2::AttackingToCharacter(float delay, bool useTimeScaleEffe
         engine::DOScale(*gameObject(), transform().LocalScale() * 2.f, 0.25f)
             .SetLoops(2, engine::LoopType::Yoyo)
             .SetEase(engine::Ease::OutSine);
-    // 4.
+    // 4. the wait before the flight
     if (delay > 0) co_await engine::WaitSeconds{delay};
     // 5. the army itself was hit
     if (useTimeScaleEffect) {

@@ -63,18 +63,18 @@ void Boss_v2::OnReady() {
         return;
     }
     const BossDefinition& definition = m_bossData->bossData;
-    // 1.
+    // 1. the turn of every army angle of the stage (random when the definition asks)
     AddRndRangle = definition.isRandomSapwnAngles ? static_cast<float>(engine::Random::Range(0, 360)) : 0.f;
-    // 2.
+    // 2. the armies of the definition on the ring
     for (float angle : definition.armySpawnAngles) RegistArmy(CreateArmy(armyKey, angle + AddRndRangle));
 }
 
 Army_v2* Boss_v2::CreateArmy(const std::string& templateKey, float angle) {
-    // 1.
+    // 1. the army template from the catalogue
     ResourceManager* catalogue = ResourceManager::Instance();
     const engine::Template* tmpl = nullptr;
     if (!catalogue || !catalogue->TryGetTemplate(templateKey, tmpl)) return nullptr;
-    // 2.
+    // 2. a copy under the boss, which must be an army
     engine::GameObject* copy = engine::Instantiate(*tmpl, gameObject());
     if (!copy) return nullptr;
     Army_v2* army = copy->GetComponent<Army_v2>();
@@ -83,9 +83,9 @@ Army_v2* Boss_v2::CreateArmy(const std::string& templateKey, float angle) {
         copy->scene().Destroy(copy);
         return nullptr;
     }
-    // 3.
+    // 3. on the ring at its angle, turned with the shield
     copy->transform().SetPosition(transform().Position() + Helper::RoundPosV3(ShieldAngle() + angle, ArmyPosRadius()));
-    // 4.
+    // 4. shown, belonging to the boss at that angle
     copy->SetActive(true);
     army->OwnerBoss = this;
     army->Angle = angle;
@@ -124,10 +124,10 @@ void Boss_v2::Attacked(const BulletAttackInfo_v2& attInfo) {
     // or army.
     if (m_bossData && hitCount >= MaxHp()) return;
     GameManager* gm = GameManager::Instance();
-    // 1.
+    // 1. the hit counts, and the counter shows it
     hitCount += 1;
     UpdateHpUI();
-    // 2.
+    // 2. a combo step, a point and the projectiles still needed
     if (gm) {
         gm->AddCombo();
         gm->AddCurScore(1);
@@ -135,7 +135,7 @@ void Boss_v2::Attacked(const BulletAttackInfo_v2& attInfo) {
     }
     // 3. the hit's place on the ring, relative to the shield
     const float angle = Helper::AngleTo(transform().Position().xy(), attInfo.hitPos.xy()) - ShieldAngle();
-    // 4.
+    // 4. a gold boss pays a coin for the hit
     if (IsGoldBoss()) {
         AudioManager::PlaySfx("Boss_Hit_2", 0.98f, 1.02f, 0.f);
         if (gm) gm->AddTakeGold(1);
@@ -144,20 +144,20 @@ void Boss_v2::Attacked(const BulletAttackInfo_v2& attInfo) {
     } else {
         AudioManager::PlaySfx("Boss_Hit_1", 0.98f, 1.02f, 0.f);
     }
-    // 5.
+    // 5. a new army where the shot struck
     RegistArmy(CreateArmy(armyKey, angle));
-    // 6.
+    // 6. the hit shows on the boss
     PlayAttackedAnimation();
 }
 
 void Boss_v2::RandomTransformArmyToGoldArmy() {
-    // 1.
+    // 1. no armies, nothing to turn gold
     if (armys.empty()) return;
     // 2. one pick; a locked, gold or missing army means no change
     const int index = engine::Random::Range(0, static_cast<int>(armys.size()));
     Army_v2* army = armys[static_cast<size_t>(index)].Get();
     if (!army || army->isLocked || army->ArmyType() == EArmyType::Gold) return;
-    // 3.
+    // 3. a gold army in its place
     const float angle = army->Angle;
     UnregistArmy(army);
     army->DestroySelf();
@@ -190,7 +190,7 @@ engine::Routine Boss_v2::AttackingToCharacter() {
     // that reaches the character during a wait leaves the boss's list, and
     // walking the list itself by index would then skip the army after it,
     // which would stay on the ring.
-    // 1.
+    // 1. the first wait between two armies
     float delay = 5.f;
     // 2. the boss's armies
     const std::vector<engine::Ref<Army_v2>> bossRing = armys;
@@ -208,7 +208,7 @@ engine::Routine Boss_v2::AttackingToCharacter() {
             co_await engine::WaitSeconds{0.1f};
         }
     }
-    // 4.
+    // 4. a moment after the last army, the game is lost
     co_await engine::WaitSeconds{1.f};
     if (GameManager* manager = GameManager::Instance()) manager->GameOver();
 }

@@ -224,9 +224,9 @@ void GameManager::BeginGame(std::function<void(GameManager&)> startCycle) {
 }
 
 bool GameManager::StartChallengeGame(const std::string& challengeDataId, int startChallengeSetIdx) {
-    // 1.
+    // 1. The set to start from.
     CurChallengeSetIdx = startChallengeSetIdx;
-    // 2.
+    // 2. The challenge, looked up in the data tables.
     DataManager* data = DataManager::Instance();
     const ChallengeDefinition* challenge = data ? data->challengeDatas().Find(challengeDataId) : nullptr;
     if (!challenge) {
@@ -234,7 +234,7 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
         return false;
     }
     curChallengeData = *challenge;
-    // 3.
+    // 3. A set of the challenge: the game starts.
     const int setCount = static_cast<int>(curChallengeData.StageSetDatas().size());
     if (CurChallengeSetIdx >= 0 && CurChallengeSetIdx < setCount) {
         CurGameMode = EGameMode::Challenge;
@@ -245,7 +245,7 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
         BeginGame([](GameManager& gm) { gm.StartRoutine(gm.GameCycle_Challenge(false)); });
         return true;
     }
-    // 4. (a negative index is as much out of the sets as one past the last)
+    // 4. Past the sets nothing starts (a negative index is as much out of them as one past the last).
     engine::Log::Error("CurChallengeSetIdx(" + std::to_string(CurChallengeSetIdx) + "/" + std::to_string(setCount) +
                        ") is out of length");
     return false;
@@ -281,7 +281,7 @@ void GameManager::EndGameProc() {
 }
 
 void GameManager::FinishGame() {
-    // 1.
+    // 1. No game in play.
     IsPlaying = false;
     if (Character_v2* character = Character.Get()) {
         character->isDie = false;
@@ -289,7 +289,7 @@ void GameManager::FinishGame() {
         if (HomeCharacterPos) character->SetOriginPos(HomeCharacterPos->transform().Position());
         character->ReadyProjectiles(0);
     }
-    // 3.
+    // 3. The home screen.
     if (IGameScreen* ui = GameUI()) ui->OpenHomeUI();
 }
 
@@ -357,12 +357,12 @@ engine::Routine GameManager::GameOvering() {
 // --- the end of a game ---------------------------------------------------------------
 
 void GameManager::EndGame_Classic() {
-    // 1.
+    // 1. The screen lock.
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
-    // 2.
+    // 2. One more classic game played.
     UserInfo* user = UserInfo::Instance();
     if (user) user->ClassicModePlayCount = SaturatingAdd(user->ClassicModePlayCount, 1);
-    // 3.
+    // 3. The usage event of the game over.
     const int playCount = user ? user->ClassicModePlayCount : 1;
     UsageEvents::Send(ClassicGameOverEventName(StageLevel),
                       {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
@@ -375,28 +375,29 @@ void GameManager::EndGame_Classic() {
         const NetworkManager::TimePoint utcNow = network ? network->recvedUtcTime : NetworkManager::DeviceUtcNow();
         NetworkManager::GameResultProc_Classic(gm->CurTakeGold, gm->CurScore, gm->StageLevel, gm->ClearedBossIds,
                                                utcNow, [self](const std::string&) {
-                                                   // 6. whatever the answer
+                                                   // 6. whatever the answer: the lock goes, the profile is
+                                                   // saved and shown, the result screen opens
                                                    UIManager_Overlay::HideScreenLockUI();
                                                    if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
                                                    ShowCoinsWithoutAnimation();
                                                    if (IGameScreen* ui = GameUI()) ui->OpenResultUI();
-                                                   // 7.
+                                                   // 7. The review reward offer.
                                                    if (GameManager* g = self.Get()) g->OfferReviewReward();
                                                });
     }));
 }
 
 void GameManager::EndGame_Challenge() {
-    // 1.
+    // 1. The screen lock.
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
-    // 2.
+    // 2. One more challenge game played.
     UserInfo* user = UserInfo::Instance();
     if (user) user->ChallengeModePlayCount = SaturatingAdd(user->ChallengeModePlayCount, 1);
-    // 3.
+    // 3. The usage event of the game over.
     const int playCount = user ? user->ChallengeModePlayCount : 1;
     UsageEvents::Send("challenge_game_over_1_30",
                       {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
-    // 5. whatever the answer
+    // 5. whatever the answer: the lock goes, the profile is saved and shown, the result screen opens
     auto done = [](const std::string&) {
         UIManager_Overlay::HideScreenLockUI();
         if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
@@ -462,7 +463,7 @@ void GameManager::OfferReviewReward() {
     // 1. the offer counts as made before the player answers
     NetworkManager::SetUserEventFlag(EUserEventFlag::ReviewReward, nullptr);
     user->SaveToLocal();
-    // 2.
+    // 2. The offer in the message box.
     const int reward = GameSettingManager::ReviewRewardAmount();
     const std::string yesLabel =
         Term("Common/네") + "\n\r<size=120%><sprite=0></size><color=yellow>+" + std::to_string(reward) + "</color>";

@@ -22,13 +22,13 @@ void GoldArmy::Attacked(const BulletAttackInfo_v2& attInfo) {
     IGameScreen* ui = GameManager::GameUI();
     // 1. the hit counts for the boss, which puts a normal army where it struck
     if (Boss_v2* boss = OwnerBoss.Get()) boss->Attacked(attInfo);
-    // 2.
+    // 2. the coin: for the game and the player, and flying to the counter
     if (gm) gm->AddTakeGold(1);
     if (user) user->AddCoin(1);
     if (ui) ui->ShowTakeGoldParticle(attInfo.hitPos, 1);
-    // 3.
+    // 3. the hit effect
     Unit_v2::PlayOneTimeFx("Fx_Hit", transform().Position());
-    // 4.
+    // 4. the tutorial, only the first time
     if (!user || user->IsClearedTutorial(ETutorialFlag::IngameTutorial_3)) {
         DestroySelf();
         return;

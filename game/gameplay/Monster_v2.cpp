@@ -68,7 +68,7 @@ void Monster_v2::OnDisable() {
 }
 
 void Monster_v2::OnReady() {
-    // 1.
+    // 1. nothing to ready without the data
     if (!m_monsterData) {
         engine::Log::Error("Monster_v2.OnReady : " + gameObject()->name() + " was readied without its data");
         return;
@@ -80,7 +80,7 @@ void Monster_v2::OnReady() {
     if (boss)
         for (float angle : m_monsterData->monsterData.armySpawnAngles)
             armys.push_back(boss->CreateArmy(armyKey, boss->AddRndRangle + angle));
-    // 3.
+    // 3. the swing between a third of the view to either side
     const engine::Camera* camera = engine::Camera::Main();
     if (!camera) engine::Log::Error("Monster_v2.OnReady : no main camera; the monster stands still");
     const float d = camera ? camera->orthographicSize / 3.f : 0.f;
@@ -101,7 +101,7 @@ void Monster_v2::UpdateHpUI() {
 }
 
 void Monster_v2::Attacked(const BulletAttackInfo_v2&) {
-    // 1.
+    // 1. the sound of the hit
     AudioManager::PlaySfx("Monster_Hit_1", 0.98f, 1.02f, 0.f);
     // 2. no score and no army
     hitCount += 1;
@@ -110,7 +110,7 @@ void Monster_v2::Attacked(const BulletAttackInfo_v2&) {
         gm->AddCombo();
         gm->UpdateBulletUI();
     }
-    // 3.
+    // 3. beaten: gone; otherwise the hit shows
     if (hitCount == MaxHp()) DestroySelf();
     else PlayAttackedAnimation();
 }

@@ -32,9 +32,9 @@ void Unit_v2::PlayAttackedAnimation() { attackedSequence.Restart(); }
 void Unit_v2::OnEnable() {
     engine::SpriteRenderer* body = bodyRender.Get();
     engine::GameObject* rootObject = root.Get();
-    // 1.
+    // 1. the body scale as designed, taken once
     if (body && OriginBodyScale == engine::Vector3::Zero()) OriginBodyScale = body->transform().LocalScale();
-    // 2.
+    // 2. the unit at its plain size and colour
     transform().SetLocalScale(engine::Vector3::One());
     if (rootObject) rootObject->transform().SetLocalScale(engine::Vector3::One());
     if (body) body->color = engine::Color::White();
@@ -49,7 +49,7 @@ void Unit_v2::OnEnable() {
         }
         attackedSequence.SetAutoKill(false).SetLink(gameObject()).Pause();
     }
-    // 4.
+    // 4. the endless breathing
     m_breathing.Kill();
     m_breathing = engine::DOScale(*gameObject(), engine::Vector3(1.06f, 1.06f, 1.f), 1.f)
                       .SetLoops(-1, engine::LoopType::Yoyo)

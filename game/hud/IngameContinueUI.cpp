@@ -132,7 +132,7 @@ void IngameContinueUI::Open() {
         p.t->SetLocalScale(squeezed);
         p.t->SetPosition(p.origin + engine::Vector3{p.dx * ppu, 0, 0});
     }
-    // 4.
+    // 4. The pop sound.
     PlayPopSound();
     // 5. The stage panel pops; the score and the buttons fly back.
     if (auto* t = TransformOf(curStagePannelRtf)) Keep(engine::DOScale(*t, 1.f, 0.4f).SetEase(engine::Ease::OutBack));
@@ -212,7 +212,7 @@ void IngameContinueUI::OnClickSkipBtn() {
 
 void IngameContinueUI::Closing(bool isSkip) {
     if (!isOpened()) return;
-    // 1.
+    // 1. The countdown stops; no second answer.
     StopRoutine(countdown);
     isLocked = true;
     // 2. The bar and the tag shrink away.

@@ -167,7 +167,7 @@ void IngameResultUI::OnClickHomeBtn() {
 }
 
 void IngameResultUI::OnClickAdsRewardBtn() {
-    // 1.
+    // 1. The usage event of the video's start, then the video.
     UsageEvents::Send("ads_video_reward", {{"start", ""}});
     AdsManager* ads = AdsManager::Instance();
     engine::Ref<IngameResultUI> self(this);
@@ -182,7 +182,7 @@ void IngameResultUI::OnClickAdsRewardBtn() {
 }
 
 void IngameResultUI::OnVideoFinished(AdShowResult result) {
-    // 2.
+    // 2. The usage event of its end.
     UsageEvents::Send("ads_video_reward", {{"end", AdShowResultName(result)}});
     switch (result) {
         case AdShowResult::Failed:

@@ -165,7 +165,7 @@ bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginVal
     if (!object("UserVirtualCurrency", currency)) return wrong("UserVirtualCurrency is not an object");
     if (!object("UserReadOnlyData", readOnly)) return wrong("UserReadOnlyData is not an object");
     if (!object("UserData", userData)) return wrong("UserData is not an object");
-    // 1.
+    // 1. the lowest app version the backend accepts, and its review page
     if (const nlohmann::json* min = Member(title, GLOBAL::DATA_KEY_MIN_APP_VERSION)) {
         if (!min->is_string()) return wrong("TitleData.min_app_version is not a text");
         v.minAppVersion = min->get<std::string>();
@@ -176,18 +176,18 @@ bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginVal
         // Only a web address is taken: the server does not choose what else the desktop opens.
         if (url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0) v.reviewUrl = url;
     }
-    // 3.
+    // 3. the display name
     if (profile) {
         const nlohmann::json* name = Member(profile, "DisplayName");
         if (name && !name->is_string() && !name->is_null()) return wrong("PlayerProfile.DisplayName is not a text");
         v.displayName = name && name->is_string() ? name->get<std::string>() : "";
     }
-    // 4.
+    // 4. the coins
     if (const nlohmann::json* co = Member(currency, GLOBAL::DATA_KEY_COIN)) {
         if (!IsInt(*co)) return wrong("UserVirtualCurrency.CO is not a whole number");
         v.coin = co->get<int>();
     }
-    // 6.
+    // 6. the items owned
     if (const nlohmann::json* inventory = Member(payload, "UserInventory"); inventory && !inventory->is_null()) {
         if (!inventory->is_array()) return wrong("UserInventory is not a list");
         for (size_t i = 0; i < inventory->size(); ++i) {
@@ -288,36 +288,36 @@ void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result,
     UserInfo* user = UserInfo::Instance();
     NetworkManager* self = Instance();
     if (!user) return;
-    // 1.
+    // 1. the lowest app version and the review page
     if (v.minAppVersion && self) self->minServerAppVersion = *v.minAppVersion;
     if (self) self->titleReviewUrl = v.reviewUrl.value_or("");
-    // 2.
+    // 2. the backend id
     user->PlayfabID = result.PlayFabId;
-    // 3.
+    // 3. the display name
     if (v.displayName) {
         user->DisplayID = *v.displayName;
         engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + ") DisplayID(" + user->DisplayID + ")");
     } else {
         engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + "), PlayerProfile is null reference.");
     }
-    // 4.
+    // 4. the coins
     if (v.coin) user->SetCoin(*v.coin);
     // 5. and 6. the projectile items
     user->ClearProjectileItemInfos();
     user->AddProjectileItemInfo("PROJ_1", false);
     for (const std::string& itemId : v.items)
         if (itemId.substr(0, itemId.find('_')) == "PROJ") user->AddProjectileItemInfo(itemId, false);
-    // 7. and 8.
+    // 7. and 8. the level and the experience
     user->SetCurLevel(v.level ? ParseIntOrZero(*v.level) : 1);
     user->SetCurExp(v.exp ? ParseIntOrZero(*v.exp) : 1);
-    // 9.
+    // 9. the last time reward
     user->SetLastRewardedTime(v.lastRewardedTime.value_or(""));
-    // 10.
+    // 10. the experience boosters
     user->SetExpBoosterInfos(v.boosters);
-    // 11.
+    // 11. the challenge progress
     user->ClearChallengeInfos();
     for (const auto& [id, lv] : v.challenges) user->SetChallengeInfo(id, lv);
-    // 12. to 14.
+    // 12. to 14. the equipped item, the tutorial and event flags
     user->SetCurEquipedProjectileID(v.equipped.value_or("PROJ_1"));
     user->SetTutorialFlag(static_cast<ETutorialFlag>(v.tutorialFlag && !v.tutorialFlag->empty() ? ParseIntOrZero(*v.tutorialFlag) : 0));
     user->SetUserEventFlag(
@@ -784,7 +784,7 @@ void NetworkManager::GameResultProc_Challenge(const std::string& challengeId, in
 }
 
 void NetworkManager::EquipProjectileItem(const std::string& itemId, ResultCallback callback) {
-    // 1.
+    // 1. the diagnostic line
     engine::Log::Info("EQUIP PROJ ItemId(" + itemId + ")");
     // 2. signed in
     if (IsClientLoggedIn()) {
@@ -849,7 +849,7 @@ void NetworkManager::SetTutorialFlag(ETutorialFlag tutorialFlag, ResultCallback 
     if (!user) return;
     // 1. the local change, whether or not anyone is signed in
     user->SetTutorialFlag(user->TutorialFlag() | tutorialFlag);
-    // 2.
+    // 2. the diagnostic line
     engine::Log::Info("TutorialFlag(" + Names(user->TutorialFlag()) + ") AddFlag(" + Names(tutorialFlag) + ") >> " +
                       std::to_string(static_cast<int>(user->TutorialFlag())));
     // 3. signed in: the whole set is written

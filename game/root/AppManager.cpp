@@ -85,7 +85,7 @@ void AppManager::Awake() {
     if (GameSettingManager::CreateNewUser()) UserInfo::Instance()->SetCurLevel(GameSettingManager::NewUserLevel());
     // 7. the audio player follows the sound switches (only if it registered before us)
     AudioManager::Initialize();
-    // 8.
+    // 8. the application is up
     m_isInitialized = true;
 }
 
@@ -119,12 +119,12 @@ void AppManager::ShowProfileOnHome() {
 
 void AppManager::Start() {
     if (!m_registered) return;
-    // 1.
+    // 1. the ad networks start
     if (AdsManager* ads = AdsManager::Instance()) ads->Initialize();
-    // 2.
+    // 2. the screen lock over the sign-in, the first step of the trace
     UIManager_Overlay::ShowScreenLockUI(0, 0.3f);
     AddStep("1");
-    // 3.
+    // 3. the home character
     ActivateCharacter();
     // 4. Home, with the locally saved profile.
     if (UIManager_Game* ui = UIManagerBase::GetManager<UIManager_Game>()) {
@@ -138,16 +138,16 @@ void AppManager::Start() {
     engine::Prefs* prefs = engine::Prefs::Current();
     const std::string lastLoginType = prefs ? prefs->GetString(LOGIN_TYPE_KEY, "") : "";
     engine::Log::Info("LoginType: " + lastLoginType);
-    // 6.
+    // 6. the next step of the trace
     AddStep("3");
-    // 7.
+    // 7. the game-services sign-in
     TryToLoginWithGoogle();
 }
 
 void AppManager::TryToLoginWithGoogle() {
-    // 1.
+    // 1. the step of the trace
     AddStep("G");
-    // 2.
+    // 2. the game services sign in (none: the guest sign-in)
     GPGSManager* gpgs = GPGSManager::Instance();
     if (!gpgs) {
         TryToLoginWithGuest();
@@ -168,7 +168,7 @@ void AppManager::TryToLoginWithGoogle() {
         }
         NetworkManager::LoginWithGoogle(serverAuthCode, displayName, [self](const std::string& result) {
             if (!self) return;
-            // 4.
+            // 4. the backend refused the account: the guest sign-in
             if (result != NetworkManager::RESULT_SUCCESS) {
                 self->TryToLoginWithGuest();
                 return;
@@ -183,9 +183,9 @@ void AppManager::TryToLoginWithGoogle() {
 }
 
 void AppManager::TryToLoginWithGuest() {
-    // 1.
+    // 1. the step of the trace
     AddStep("g");
-    // 2. and 3.
+    // 2. and 3. the guest sign-in; refused, the game plays on the local profile
     engine::Ref<AppManager> self(this);
     NetworkManager::LoginWithGuest([self](const std::string& result) {
         if (!self) return;
@@ -209,9 +209,9 @@ bool AppManager::TryParseVersion(const std::string& text, double& value) {
 }
 
 void AppManager::SucceedLogin() {
-    // 1.
+    // 1. the step of the trace
     AddStep("_S");
-    // 2.
+    // 2. the home character
     ActivateCharacter();
     // 3. The backend's balance and boosters.
     ShowProfileOnHome();
@@ -236,12 +236,12 @@ void AppManager::SucceedLogin() {
         if (!held.empty() && held.front() && held.front()->TemplateKey() != user->CurEquipedProjectileID())
             character->ReadyProjectiles(4);
     }
-    // 7.
+    // 7. the screen lock goes
     UIManager_Overlay::HideScreenLockUI();
 }
 
 void AppManager::LoginedLocal() {
-    // 1.
+    // 1. the step of the trace
     AddStep("L");
     // 2. The local profile as loaded at start. The first projectile is always
     // owned, as a sign-in makes it: without one a new player would see the item
@@ -249,7 +249,7 @@ void AppManager::LoginedLocal() {
     if (UserInfo* user = UserInfo::Instance(); user && user->IsLockedItem("PROJ_1"))
         user->AddProjectileItemInfo("PROJ_1", false);
     ShowProfileOnHome();
-    // 3.
+    // 3. the screen lock goes
     UIManager_Overlay::HideScreenLockUI();
 }
 
@@ -269,7 +269,7 @@ void AppManager::Update() {
 
 void AppManager::OnDestroy() {
     if (!m_registered) return;  // a second root that destroyed itself owns nothing
-    // 1.
+    // 1. the audio player lets the sound switches go
     AudioManager::Release();
     // 2. reverse order of creation; what the profile's and the settings' final
     //    saves could not write is kept for the caller of the teardown to report
@@ -283,7 +283,7 @@ void AppManager::OnDestroy() {
     Destroy<GameSettingManager>("GameSettingManager");
     if (!GameSettingManager::LastSaveError().empty()) Problems().push_back(GameSettingManager::LastSaveError());
     Destroy<GPGSManager>("GPGSManager");
-    // 3.
+    // 3. the application is down
     m_isInitialized = false;
 }
 

@@ -134,12 +134,12 @@ std::string ChallengeUI::BossBodySpriteKey(const engine::Template& bossTemplate)
 
 void ChallengeUI::UpdateUI() {
     ChallengeInfoItem& card = challenge1InfoItem;
-    // 1.
+    // 1. The challenge of the card.
     const DataManager* data = DataManager::Instance();
     const ChallengeDefinition* challenge = data ? data->challengeDatas().Find(card.challengeId) : nullptr;
     if (!challenge) return;
     const int setCount = static_cast<int>(challenge->StageSetDatas().size());
-    // 2.
+    // 2. The set to offer next.
     const int s = NextSetIdx(card.challengeId);
     // 3. The boss of the set's boss stage.
     const ResourceManager* catalogue = ResourceManager::Instance();

@@ -99,7 +99,7 @@ void ItemsUI::Awake() {
         b->onClick.AddListener([self] { if (self) self->OnClickRandomUnlockBtn_1000(); });
         if (engine::Label* label = b->label()) label->SetText(std::to_string(kUnlockPrice1000));
     }
-    // 5.
+    // 5. The designed place of the equipped item's picture.
     if (engine::Image* img = curEquipItemImg.Get())
         if (const engine::RectTransform* rt = img->rectTransform())
             curEquipItemImgOriginPos = {rt->anchoredPosition.x, rt->anchoredPosition.y, 0};
@@ -152,7 +152,7 @@ void ItemsUI::Open() {
 }
 
 void ItemsUI::Close() {
-    // 1.
+    // 1. No more following the equipped item.
     UserInfo* user = UserInfo::Instance();
     if (user) user->OnChangedCurEquipedProjectileID.Unsubscribe(equipedItemListener);
     equipedItemListener = 0;
@@ -165,7 +165,7 @@ void ItemsUI::Close() {
             ReadyHomeCharacterAndSave();
         });
     }
-    // 3.
+    // 3. The float stops, the background is that of home, the screen closes.
     floatTween.Kill();
     ChangeBackground(0.4f);
     UIBase::Close();
@@ -210,7 +210,7 @@ void ItemsUI::UpdateUI() {
         img->SetSprite(curSelectedItemID);
         img->SetColor(locked(curSelectedItemID) ? kLockedColor : engine::Color::White());
     }
-    // 4.
+    // 4. The unlock button of the page.
     if (CustomButton* b = unlockBtn.Get()) b->gameObject()->SetActive(curPageIdx == 0);
     if (CustomButton* b = unlockBtn_1000.Get()) b->gameObject()->SetActive(curPageIdx == 1);
 }
@@ -260,13 +260,13 @@ void ItemsUI::RandomUnlock(int pageIdx, int price, const char* usageEvent, bool 
         ShowNotice("Message/5");
         return;
     }
-    // 3.
+    // 3. The screen lock and the usage event of the unlock.
     UIManager_Overlay::ShowScreenLockUI(1, 0.5f);
     const std::string eventName = usageEvent;
     UsageEvents::Send(eventName, {{"start", ""}});
     // 4. Every locked item of the page has the same chance.
     const std::string picked = candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
-    // 5. and 6.
+    // 5. and 6. the unlock asked of the backend; on its answer the lock goes and a granted item is revealed
     engine::Ref<ItemsUI> self(this);
     auto onResult = [self, eventName, picked](const std::string& result, const std::string& answeredId) {
         UsageEvents::Send(eventName, {{"end", result}});
