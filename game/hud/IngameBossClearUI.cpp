@@ -137,8 +137,10 @@ engine::Routine IngameBossClearUI::RunExtraExp(float fromExp, float gain, const 
 
 engine::Routine IngameBossClearUI::Opening() {
     // 1. The bar at the experience before the boss; the headline announces the clear.
+    // (Summed as floats: the experience may stand at the top of a whole number.)
+    const float afterBoss = static_cast<float>(StartExp) + static_cast<float>(AddExp);
     float start = GetPosition(static_cast<float>(StartExp));
-    float end = GetPosition(static_cast<float>(StartExp + AddExp));
+    float end = GetPosition(afterBoss);
     engine::Label* head = mainMsgTxt.Get();
     if (head) {
         head->transform().SetLocalScale({0, 0, 0});
@@ -165,12 +167,12 @@ engine::Routine IngameBossClearUI::Opening() {
     ExpBoosterInfo booster;
     if (user && user->TryGetExpBoosterInfo(0, booster) && booster.incExpRatio > 0) {
         boosterExp = booster.incExpRatio * static_cast<float>(AddExp);
-        co_await RunExtraExp(static_cast<float>(StartExp + AddExp), boosterExp,
+        co_await RunExtraExp(afterBoss, boosterExp,
                              "<color=#cbe937>Exp</color>\n\r<color=white>Booster</color>", 0.5f);
     }
     // 5. The bonus-experience level effect.
     if (user && user->CheckActivatedEffect(EEffectType::BonusExp))
-        co_await RunExtraExp(static_cast<float>(StartExp + AddExp) + boosterExp, static_cast<float>(user->EF_BonusExp()),
+        co_await RunExtraExp(afterBoss + boosterExp, static_cast<float>(user->EF_BonusExp()),
                              "<color=#fff44f>Bonus</color>\n\r<color=#cbe937>Exp</color>", 0.4f);
     // 6. After a level-up, the effect of the new level is presented.
     EEffectType effect;
