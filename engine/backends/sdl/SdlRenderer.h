@@ -7,11 +7,12 @@
 //
 // Triangles are gathered into batches: consecutive draws from the same texture
 // with the same blend mode and clipping go to SDL in one SDL_RenderGeometry
-// call, so a frame of many sprites from one atlas page is a few calls. On SDL's
-// software renderer, where every call costs per pixel, the opaque background
-// is composed once into a texture of the screen's size (again only when its
-// picture, place or tint change) and copied each frame, and its scrolling
-// layer's tile is scaled once, so each frame adds it without scaling.
+// call, so a frame of many sprites from one atlas page is a few calls. The
+// opaque background is composed into textures of the screen's size (the tinted
+// picture; its scrolling layer over it, again only when a tile moves by a whole
+// pixel) and copied each frame; what it hides is not drawn. On SDL's software
+// renderer, whose output keeps its pixels, a frame redraws only the rectangles
+// where it differs from the last one (LastDamage).
 // Text goes through SDL_ttf (SdlText), glyph runs cached as textures.
 #pragma once
 #include <map>
@@ -79,13 +80,6 @@ public:
         std::vector<SDL_Rect> rects;
     };
     const Damage& LastDamage() const { return m_damage; }
-    // Whether frames redraw only what changed (on by default on the software
-    // renderer; off: every frame is drawn whole). Off for an output that does
-    // not keep its pixels.
-    void SetRedrawOnlyChanges(bool on) {
-        m_partial = on;
-        m_drawnValid = false;
-    }
 
 private:
     struct Batch {
