@@ -32,6 +32,12 @@ constexpr float kWidestGapShare = 0.6f;
 // down to bare clearance at the end of the easing.
 constexpr double kPatientSeconds = 2.0;
 constexpr double kEasingSeconds = 4.0;
+// A turn reads as steady when its speed over the last tenth of a second differs
+// from the tenth before by no more than this (degrees per second), or this share.
+constexpr double kSteadyTurnSlack = 15.0;
+constexpr double kSteadyTurnShare = 0.2;
+// The middle share of the monster's size a shot must reach to count as caught by it.
+constexpr float kSureMonsterShare = 0.5f;
 // A person who has found no shot for this long takes one anyway.
 constexpr double kGiveUpSeconds = 12.0;
 // What the model keeps: enough for the reaction time and the motion span.
@@ -87,17 +93,18 @@ float WidestGapRoom(const Sight& sight) {
 
 }  // namespace
 
-HumanPlayer::HumanPlayer(HumanModel model) : m_model(model), m_random(model.seed) { DrawAimError(); }
+HumanPlayer::HumanPlayer(HumanModel model) : m_model(model), m_random(model.seed) { DrawShot(); }
 
-void HumanPlayer::DrawAimError() {
-    // A normal spread by the polar method, from the model's own generator.
-    if (m_model.jitterDeg <= 0) {
-        m_aimError = 0;
-        return;
-    }
+void HumanPlayer::DrawShot() {
+    // Two normal draws (Box-Muller) from the model's own generator.
     auto uniform = [&] { return (static_cast<double>(m_random()) + 0.5) / 4294967296.0; };
     const double r = std::sqrt(-2.0 * std::log(uniform()));
-    m_aimError = static_cast<float>(r * std::cos(2.0 * 3.14159265358979 * uniform()) * m_model.jitterDeg);
+    const double a = 2.0 * 3.14159265358979 * uniform();
+    // A reaction never quicker than half the usual one, nor slower than half again.
+    const double reactionMs = std::clamp(m_model.reactionMs + r * std::cos(a) * m_model.reactionSpreadMs,
+                                         0.5 * m_model.reactionMs, 1.5 * m_model.reactionMs);
+    m_reaction = reactionMs / 1000.0;
+    m_aimError = static_cast<float>(r * std::sin(a) * m_model.jitterDeg);
 }
 
 Sight HumanPlayer::Look() {
@@ -150,7 +157,7 @@ Sight HumanPlayer::Look() {
 
 void HumanPlayer::See(Sight sight) {
     m_seen.push_back(std::move(sight));
-    const double keepFrom = m_seen.back().time - kMemorySeconds - m_model.reactionMs / 1000.0;
+    const double keepFrom = m_seen.back().time - kMemorySeconds - 1.5 * m_model.reactionMs / 1000.0;
     while (m_seen.size() > 2 && m_seen[1].time < keepFrom) m_seen.pop_front();
 }
 
@@ -186,8 +193,10 @@ std::optional<float> HumanPlayer::ExpectedRoom(const Sight& earlier, const Sight
             }
         }
         if (monsterIn) {
+            // Only a shot well into the monster is sure to be caught by it; one
+            // that would graze its edge is judged by the ring behind it.
             const engine::Vector2 there = seen.monsterAt + drift * static_cast<float>(ahead);
-            target = target || Room(at, seen.shotHalfSize, there, seen.monsterRadius) <= 0;
+            target = target || Room(at, seen.shotHalfSize, there, seen.monsterRadius * kSureMonsterShare) <= 0;
         }
         target = target || Room(at, seen.shotHalfSize, seen.bossAt, seen.shieldRadius) <= 0;
         if (target) return room;
@@ -199,18 +208,25 @@ bool HumanPlayer::WantsToTap() {
     if (m_seen.empty()) return false;
     const Sight& latest = m_seen.back();
     const double now = latest.time;
-    // What was seen reaction time ago, and a tenth of a second before that for the motion.
+    // What was seen this shot's reaction time ago, and a tenth of a second before that for the motion.
     const Sight* seen = nullptr;
     const Sight* earlier = nullptr;
     for (auto it = m_seen.rbegin(); it != m_seen.rend(); ++it) {
         if (!seen) {
-            if (it->time <= now - m_model.reactionMs / 1000.0 + 1e-6) seen = &*it;
+            if (it->time <= now - m_reaction + 1e-6) seen = &*it;
         } else if (it->time <= seen->time - kMotionSeconds + 1e-6) {
             earlier = &*it;
             break;
         }
     }
-    if (!seen || !earlier) return false;
+    const Sight* before = nullptr;  // another tenth of a second earlier: is the turn steady?
+    if (earlier)
+        for (auto it = m_seen.rbegin(); it != m_seen.rend(); ++it)
+            if (it->time <= earlier->time - kMotionSeconds + 1e-6) {
+                before = &*it;
+                break;
+            }
+    if (!seen || !earlier || !before) return false;
     // The field in play and still, the last shot seen landed, one boss in both pictures.
     if (!seen->ready || !earlier->ready || seen->shotFlying || earlier->shotFlying || !seen->boss ||
         seen->boss != earlier->boss || earlier->frame <= m_tappedFrame + 1) {
@@ -218,6 +234,13 @@ bool HumanPlayer::WantsToTap() {
         return false;
     }
     if (m_waitingSince < 0) m_waitingSince = now;
+    // A turn that is speeding up or slowing down cannot be read: wait until it
+    // has been seen steady over two tenths of a second.
+    if (!before->ready || before->boss != seen->boss) return false;
+    const double now1 = TurnBetween(earlier->shieldAngle, seen->shieldAngle) / (seen->time - earlier->time);
+    const double now0 = TurnBetween(before->shieldAngle, earlier->shieldAngle) / (earlier->time - before->time);
+    if (std::fabs(now1 - now0) > std::max(kSteadyTurnSlack, kSteadyTurnShare * std::max(std::fabs(now0), std::fabs(now1))))
+        return false;
     const double waited = now - m_waitingSince;
     if (waited > kGiveUpSeconds) return true;
     const float liked = std::max(kComfortRoom, kWidestGapShare * WidestGapRoom(*seen));
@@ -235,7 +258,7 @@ bool HumanPlayer::WantsToTap() {
 void HumanPlayer::Tapped() {
     m_tappedFrame = m_seen.empty() ? 0 : m_seen.back().frame;
     m_waitingSince = -1;
-    DrawAimError();
+    DrawShot();
 }
 
 }  // namespace quorvane

@@ -5,26 +5,33 @@
 // What it knows is what the screen shows: after every frame it notes where
 // the boss, its shield marks, the armies on the ring (gold ones by their
 // colour), the monster and a shot in flight are drawn, and whether the
-// character holds a shot the game will take. It decides from what it saw
-// `reactionMs` ago, as a person whose tap follows the picture that late:
+// character holds a shot the game will take. It decides from what it saw a
+// reaction time ago, as a person whose tap follows the picture that late: for
+// each shot a reaction time drawn around `reactionMs` with a normal spread of
+// `reactionSpreadMs` (a person is not as quick every time):
 //
 // - it reads the ring's turn and the monster's drift from what it saw over a
 //   tenth of a second, and expects both to go on unchanged (it cannot know
-//   that the pattern is about to stop or turn back);
+//   that the pattern is about to stop or turn back); while the turn it sees
+//   speeds up or slows down (by more than 15 degrees a second, or a fifth,
+//   from one tenth of a second to the next) it waits for it to settle;
 // - it follows a shot fired now through that expected field and taps when the
 //   shot keeps from every army a room it likes: 4 degrees at the ring, or six
 //   tenths of the room the ring's widest gap gives when that is more (it waits
-//   for a wide gap rather than squeeze a shot into a narrow one); after two
-//   seconds of waiting it settles for less, down to bare clearance after six,
-//   and then taps in the middle of a gap (where the room stops growing); after
-//   twelve seconds it takes a shot whatever it expects;
+//   for a wide gap rather than squeeze a shot into a narrow one), a shot
+//   counting as caught by the monster only when it would pass through the
+//   middle half of it; after two seconds of waiting it settles for less, down
+//   to bare clearance after six, and then taps in the middle of a gap (where
+//   the room stops growing); after twelve seconds it takes a shot whatever it
+//   expects;
 // - its picture of the ring is off by an aiming error drawn for each shot, a
 //   normal spread of `jitterDeg` degrees;
 // - after a tap it waits until it has seen the shot land before it looks for
 //   the next gap.
 //
-// Its randomness is its own (a Mersenne twister seeded with `seed`); it never
-// draws from the game's random source, so a seeded game stays the same game.
+// Its randomness (the reaction times and aiming errors) is its own, a Mersenne
+// twister seeded with `seed`; it never draws from the game's random source, so
+// a seeded game stays the same game.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -38,6 +45,7 @@ namespace quorvane {
 
 struct HumanModel {
     int reactionMs = 200;
+    int reactionSpreadMs = 30;
     double jitterDeg = 4.0;
     uint32_t seed = 1;
 };
@@ -94,11 +102,13 @@ public:
                                              float aimErrorDeg);
 
 private:
-    void DrawAimError();
+    // The reaction time and the aiming error of the next shot.
+    void DrawShot();
 
     HumanModel m_model;
     std::mt19937 m_random;
     std::deque<Sight> m_seen;  // newest last
+    double m_reaction = 0;  // seconds
     float m_aimError = 0;
     uint64_t m_tappedFrame = 0;  // frame of the last tap, 0 for none
     double m_waitingSince = -1;  // real time it began to look for this shot's gap

@@ -5,7 +5,7 @@
 //             purpose) or off ({"cmd":"autoplay","on":false}; a tap it had
 //             queued for the next frame is taken back). "nextSet":true
 //             (optional) makes it accept the offer of the next challenge set.
-//             "human":{"reactionMs":R,"jitterDeg":J,"seed":S} (optional, each
+//             "human":{"reactionMs":R,"reactionSpreadMs":D,"jitterDeg":J,"seed":S} (optional, each
 //             member optional) lets a model of a person playing from the screen
 //             take the shots; "continues":N (optional) takes the first N
 //             continue offers of the game. Runs no frame.
@@ -32,6 +32,10 @@ std::variant<HumanModel, std::string> ReadHuman(const nlohmann::json& h) {
             if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 2000)
                 return std::string("\"human.reactionMs\" must be a whole number from 0 to 2000");
             model.reactionMs = static_cast<int>(value.get<long long>());
+        } else if (name == "reactionSpreadMs") {
+            if (!value.is_number_integer() || value.get<long long>() < 0 || value.get<long long>() > 1000)
+                return std::string("\"human.reactionSpreadMs\" must be a whole number from 0 to 1000");
+            model.reactionSpreadMs = static_cast<int>(value.get<long long>());
         } else if (name == "jitterDeg") {
             if (!value.is_number() || !(value.get<double>() >= 0) || value.get<double>() > 90)
                 return std::string("\"human.jitterDeg\" must be a number from 0 to 90");
@@ -41,7 +45,7 @@ std::variant<HumanModel, std::string> ReadHuman(const nlohmann::json& h) {
                 return std::string("\"human.seed\" must be a whole number from 0 to 4294967295");
             model.seed = static_cast<uint32_t>(value.get<long long>());
         } else {
-            return "\"human\" has no member \"" + name + "\" (reactionMs, jitterDeg, seed)";
+            return "\"human\" has no member \"" + name + "\" (reactionMs, reactionSpreadMs, jitterDeg, seed)";
         }
     }
     return model;
@@ -49,7 +53,10 @@ std::variant<HumanModel, std::string> ReadHuman(const nlohmann::json& h) {
 
 nlohmann::json HumanJson(const std::optional<HumanModel>& model) {
     if (!model) return nullptr;
-    return {{"reactionMs", model->reactionMs}, {"jitterDeg", model->jitterDeg}, {"seed", model->seed}};
+    return {{"reactionMs", model->reactionMs},
+            {"reactionSpreadMs", model->reactionSpreadMs},
+            {"jitterDeg", model->jitterDeg},
+            {"seed", model->seed}};
 }
 
 nlohmann::json Autoplay(const nlohmann::json& req) {

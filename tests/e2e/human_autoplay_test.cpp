@@ -30,7 +30,7 @@ TEST(HumanAutoplay, TheStateShowsTheModelInUseAndNullWithoutOne) {
     ASSERT_EQ(run.responses.size(), 4u) << run.stderrText;
     EXPECT_EQ(run.responses[0]["ok"], true) << run.responses[0].dump();
     // Members left out keep the model's defaults.
-    EXPECT_EQ(run.responses[1]["autoplay"]["human"], json({{"reactionMs", 150}, {"jitterDeg", 4.0}, {"seed", 1}}));
+    EXPECT_EQ(run.responses[1]["autoplay"]["human"], json({{"reactionMs", 150}, {"reactionSpreadMs", 30}, {"jitterDeg", 4.0}, {"seed", 1}}));
     EXPECT_EQ(run.responses[1]["autoplay"]["continues"], 0);
     EXPECT_TRUE(run.responses[3]["autoplay"]["human"].is_null());
 }
@@ -45,6 +45,7 @@ TEST(HumanAutoplay, BadMembersAreRefusedNamingThem) {
         {{{"human", {{"reactionMs", -1}}}}, "human.reactionMs"},
         {{{"human", {{"reactionMs", 2001}}}}, "human.reactionMs"},
         {{{"human", {{"reactionMs", 1.5}}}}, "human.reactionMs"},
+        {{{"human", {{"reactionSpreadMs", -30}}}}, "human.reactionSpreadMs"},
         {{{"human", {{"jitterDeg", "4"}}}}, "human.jitterDeg"},
         {{{"human", {{"jitterDeg", -0.5}}}}, "human.jitterDeg"},
         {{{"human", {{"seed", -2}}}}, "human.seed"},

@@ -54,29 +54,29 @@ int FirstTap(HumanPlayer& human, uint64_t blockedFrom = 1000) {
 
 struct Lateness {
     int reactionMs;
-    int firstTapFrame;  // in play from frame 10: the reaction, then a tenth of a second to read the motion
+    int firstTapFrame;  // in play from frame 10: two tenths of a second to read the motion, then the reaction
 };
 
 class HumanLatenessTest : public ::testing::TestWithParam<Lateness> {};
 
 TEST_P(HumanLatenessTest, TapsNoSoonerThanItsReactionAfterTheFieldIsShown) {
-    HumanPlayer human(HumanModel{GetParam().reactionMs, 0.0, 1});
+    HumanPlayer human(HumanModel{GetParam().reactionMs, 0, 0.0, 1});
     EXPECT_EQ(FirstTap(human), GetParam().firstTapFrame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reactions, HumanLatenessTest,
-                         ::testing::Values(Lateness{0, 16}, Lateness{100, 22}, Lateness{200, 28}, Lateness{400, 40}));
+                         ::testing::Values(Lateness{0, 22}, Lateness{100, 28}, Lateness{200, 34}, Lateness{400, 46}));
 
 TEST(HumanModel, WhatTheScreenShowedWithinItsReactionTimeDoesNotChangeItsTap) {
-    HumanPlayer calm(HumanModel{200, 0.0, 1});
+    HumanPlayer calm(HumanModel{200, 0, 0.0, 1});
     const int tap = FirstTap(calm);
-    ASSERT_EQ(tap, 28);
+    ASSERT_EQ(tap, 34);
     // The army moves into the line of fire 11 frames before that tap, less than
     // the 200 ms (12 frames) the model lags behind: it still taps.
-    HumanPlayer late(HumanModel{200, 0.0, 1});
+    HumanPlayer late(HumanModel{200, 0, 0.0, 1});
     EXPECT_EQ(FirstTap(late, tap - 10), tap);
     // Seen in time, the same army keeps it from tapping.
-    HumanPlayer warned(HumanModel{200, 0.0, 1});
+    HumanPlayer warned(HumanModel{200, 0, 0.0, 1});
     EXPECT_EQ(FirstTap(warned, 10), -1);
 }
 
@@ -90,7 +90,7 @@ TEST(HumanModel, ItWaitsForTheWideGapRatherThanSqueezeIntoANarrowOne) {
         for (float a : start) out.push_back(a + static_cast<float>(30.0 * t));
         return out;
     };
-    HumanPlayer human(HumanModel{200, 0.0, 1});
+    HumanPlayer human(HumanModel{200, 0, 0.0, 1});
     int tap = -1;
     for (uint64_t f = 1; f <= 600 && tap < 0; ++f) {
         Sight s = Field(f, 0, true);
@@ -110,11 +110,35 @@ TEST(HumanModel, ItWaitsForTheWideGapRatherThanSqueezeIntoANarrowOne) {
     EXPECT_GT(nearest, 20.f) << "tapped at frame " << tap << " into a gap of 30 degrees";
 }
 
+TEST(HumanModel, ItWaitsWhileTheTurnItSeesSpeedsUp) {
+    // In play from frame 60, a ring without armies turning 60 degrees a
+    // second; in one game it speeds up to 240 degrees a second over the first
+    // 0.3 s of play.
+    auto firstTap = [](bool speedsUp) {
+        HumanPlayer human(HumanModel{200, 0, 0.0, 1});
+        double angle = 0;
+        for (uint64_t f = 1; f <= 300; ++f) {
+            const double t = (static_cast<double>(f) - 60) / 60.0;
+            const double rate = !speedsUp || t <= 0 ? 60 : t >= 0.3 ? 240 : 60 + 600 * t;
+            angle += rate / 60.0;
+            Sight s = Field(f, 0, f >= 60);
+            s.armies.clear();
+            s.shieldAngle = static_cast<float>(angle);
+            human.See(s);
+            if (human.WantsToTap()) return static_cast<int>(f);
+        }
+        return -1;
+    };
+    EXPECT_EQ(firstTap(false), 84);
+    // It taps only once what it sees (200 ms late) is past the speeding up (frame 78).
+    EXPECT_GE(firstTap(true), 78 + 12);
+}
+
 TEST(HumanModel, ItsAimingErrorIsItsOwnSeededDraw) {
     // An army 30 degrees beside the line of fire: with an aiming error of 30
     // degrees spread the model sometimes sees it in the way, sometimes not.
     auto taps = [](uint32_t seed) {
-        HumanPlayer human(HumanModel{200, 30.0, seed});
+        HumanPlayer human(HumanModel{200, 0, 30.0, seed});
         std::vector<int> out;
         for (uint64_t f = 1; f <= 600; ++f) {
             human.See(Field(f, 300.f, true));
@@ -189,7 +213,7 @@ protected:
 };
 
 TEST_F(HumanFieldTest, ClearsARingWhoseSteadyTurnItCanRead) {
-    EXPECT_EQ(Play(8, {0, 120, 240}, {Turn(0.8f, true, 3)}, HumanModel{200, 0.0, 1}), 8);
+    EXPECT_EQ(Play(8, {0, 120, 240}, {Turn(0.8f, true, 3)}, HumanModel{200, 0, 0.0, 1}), 8);
 }
 
 TEST_F(HumanFieldTest, IsFooledByARingThatTurnsBackSoonerThanItCanSee) {
@@ -199,7 +223,7 @@ TEST_F(HumanFieldTest, IsFooledByARingThatTurnsBackSoonerThanItCanSee) {
     // itself, is not fooled.
     const std::vector<PatternDefinition> swing{Turn(1.5f, true, 0.8f), Turn(1.5f, false, 0.48f)};
     EXPECT_EQ(Play(12, {0, 90, 180, 270}, swing, std::nullopt), 12) << "the forecast clears it";
-    EXPECT_LT(Play(12, {0, 90, 180, 270}, swing, HumanModel{200, 0.0, 1}), 12);
+    EXPECT_LT(Play(12, {0, 90, 180, 270}, swing, HumanModel{200, 0, 0.0, 1}), 12);
 }
 
 }  // namespace
