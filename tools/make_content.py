@@ -208,19 +208,6 @@ def steady(speed, right, seconds=2.0):
     return {"speed": round(speed, 3), "dirToRight": right, "speedCurve": [key(0, 1), key(seconds, 1)]}
 
 
-def swell(speed, right, seconds=1.6, pause=0.0):
-    """Speeds up from a stop and slows back down; `pause` seconds still at the end."""
-    return {"speed": round(speed, 3), "dirToRight": right, "endDelay": round(pause, 3),
-            "speedCurve": [key(0, 0), key(seconds / 2, 1), key(seconds, 0)]}
-
-
-def ramp(speed, right, low, high, seconds=1.5):
-    """A straight rise of the speed from low to high (a rush)."""
-    slope = (high - low) / seconds
-    return {"speed": round(speed, 3), "dirToRight": right,
-            "speedCurve": [key(0, low, slope, slope), key(seconds, high, slope, slope)]}
-
-
 def stop_go(speed, right, seconds=0.8, pause=0.4):
     """A sharp start, a short run and a sharp stop, then a pause before it."""
     return {"speed": round(speed, 3), "dirToRight": right, "startDelay": round(pause, 3),
@@ -250,38 +237,89 @@ def peak_speed(sequence):
     return peak
 
 
-def pattern_for(tier, v, variant):
-    """The turning sequence of a difficulty tier at peak speed v. Variants give
-    the same difficulty in a different rhythm."""
-    L, R = False, True
-    if tier == 1:   # one slow constant turn
-        return [steady(v, [L, R][variant % 2], 3)]
-    if tier == 2:   # constant turns that change direction, with a breath between
-        return [steady(v, R, 2.2), swell(v * 0.6, L, 1.0, 0.5), steady(v, L, 2.2), swell(v * 0.6, R, 1.0, 0.5)] \
-            if variant == 0 else [steady(v, L, 2.6), stop_go(v * 0.8, R, 1.2, 0.5)]
-    if tier == 3:   # speed curves and pauses
-        return [swell(v, R, 1.8, 0.4), swell(v, R, 1.2, 0.2), steady(v * 0.5, L, 1.2)] \
-            if variant == 0 else [swell(v, L, 1.6, 0.3), ramp(v, L, 0.4, 1.0, 1.4), steady(v * 0.4, R, 1.0)]
-    if tier == 4:   # rushes and direction changes
-        return [ramp(v, R, 0.3, 1.0, 1.6), stop_go(v * 0.8, L, 0.9, 0.3), swell(v, L, 1.4, 0.2)] \
-            if variant == 0 else [stop_go(v, R, 1.0, 0.3), stop_go(v, L, 0.7, 0.2), ramp(v, R, 0.4, 1.0, 1.2)]
-    # tier 5: quick reversals, bursts and fakes
-    return [stop_go(v, R, 0.7, 0.25), stop_go(v * 0.9, L, 0.5, 0.15), ramp(v, L, 0.2, 1.0, 1.0),
-            swell(v * 0.7, R, 0.8, 0.1)] \
-        if variant == 0 else [swell(v, L, 1.0, 0.1), stop_go(v, R, 0.6, 0.2), steady(v * 0.6, R, 0.8),
-                              stop_go(v * 0.9, L, 0.9, 0.3)]
+def glide(speed, right, cruise, ease, pause=0.0):
+    """Eases into a turn, holds it, eases out to a stop; `pause` seconds still after."""
+    return {"speed": round(speed, 3), "dirToRight": right, "endDelay": round(pause, 3),
+            "speedCurve": [key(0, 0), key(ease, 1), key(ease + cruise, 1), key(2 * ease + cruise, 0)]}
+
+
+def wave(speed, right, low, seconds):
+    """A turn that speeds up from `low` to full and slows back to `low`, never stopping."""
+    return {"speed": round(speed, 3), "dirToRight": right,
+            "speedCurve": [key(0, low), key(seconds / 2, 1), key(seconds, low)]}
+
+
+def surge(speed, right, low, seconds, ease, pause=0.0):
+    """Eases into a turn, slows to `low` and speeds up again over `seconds`, eases
+    out to a stop; `pause` seconds still after."""
+    return {"speed": round(speed, 3), "dirToRight": right, "endDelay": round(pause, 3),
+            "speedCurve": [key(0, 0), key(ease, 1), key(ease + seconds / 2, low), key(ease + seconds, 1),
+                           key(2 * ease + seconds, 0)]}
+
+
+def rush(speed, right, rise, ease):
+    """A straight rise of the speed from a stop to full, then an ease out to a stop."""
+    slope = 1.0 / rise
+    return {"speed": round(speed, 3), "dirToRight": right,
+            "speedCurve": [key(0, 0, slope, slope), key(rise, 1, slope, 0), key(rise + ease, 0)]}
+
+
+# The kinds of turning, from the gentlest, each first met alone and slow (the
+# first stage of its tier) before it is combined with what came before:
+TIERS = {1: "one slow steady turn",
+         2: "turns that ease to a stop and turn back",
+         3: "turns that speed up and slow down, and turn back",
+         4: "rushes and turns back",
+         5: "quick turns back, rushes and sudden stops"}
+TIER_FIRST = {1: 1, 2: 4, 3: 13, 4: 25, 5: 43}
 
 
 def tier_of(stage):
-    if stage <= 5:
-        return 1
-    if stage <= 12:
-        return 2
-    if stage <= 24:
-        return 3
-    if stage <= 42:
-        return 4
-    return 5
+    return max(t for t, first in TIER_FIRST.items() if stage >= first)
+
+
+def stage_turning(stage):
+    """What the turning of a classic stage is like: a normal stage's own tier; a
+    boss stage's, the tier of the stages before it; a bonus stage's, a slow
+    steady turn and from stage 20 a slow one that speeds up and slows down."""
+    if stage % 6 == 0:
+        return TIERS[tier_of(stage - 1)]
+    if stage % 3 == 0:
+        return TIERS[1] if stage < 20 else "a slow turn that speeds up and slows down"
+    return TIERS[tier_of(stage)]
+
+
+def pattern_for(tier, v, variant, ease=0.5, first=False):
+    """The turning sequence of a tier at peak speed v; `ease` is how long the turn
+    takes to start or stop. Every sequence turns further one way than the other,
+    so the whole ring comes past the line of fire. Variants give the same
+    difficulty in another rhythm; `first` is the tier's first stage, where its
+    new kind of turn comes alone."""
+    L, R = False, True
+    if tier == 1:
+        return [steady(v, [L, R][variant % 2], 3)]
+    if tier == 2:
+        return [glide(v, R, 3.0, ease, 0.4), glide(v * 0.8, L, 0.6, ease, 0.4)] if variant == 0 else \
+            [glide(v, L, 2.6, ease, 0.3), glide(v * 0.8, R, 0.5, ease, 0.5)]
+    if tier == 3:   # a turn that never stops, first alone; then with eased stops and turns back
+        if first:
+            return [wave(v, [R, L][variant % 2], 0.4, 2.4)]
+        return [surge(v, R, 0.4, 2.4, ease, 0.3), glide(v * 0.8, L, 0.5, ease, 0.3)] if variant == 0 else \
+            [glide(v * 0.8, R, 0.6, ease, 0.3), surge(v, L, 0.3, 2.8, ease, 0.3)]
+    if tier == 4:   # a rush, first alone; then with quicker turns back
+        d = [R, L][variant % 2]
+        if first:
+            return [rush(v, d, 1.6, ease), glide(v * 0.6, d, 1.0, ease, 0.4)]
+        return [rush(v, d, 1.4, ease), glide(v * 0.8, not d, 0.6, ease, 0.3), surge(v, d, 0.4, 1.6, ease, 0.2)] \
+            if variant == 0 else [glide(v, d, 1.4, ease, 0.3), rush(v, d, 1.2, ease), glide(v * 0.8, not d, 0.6, ease, 0.3)]
+    # tier 5: quick turns back, first alone; then with rushes and sudden stops
+    d = [R, L][variant % 2]
+    if first:
+        return [glide(v, d, 1.2, ease, 0.2), glide(v * 0.8, not d, 0.4, ease, 0.2)]
+    return [glide(v, d, 1.0, ease, 0.2), glide(v * 0.8, not d, 0.4, ease, 0.2), rush(v, d, 1.0, ease),
+            stop_go(v * 0.7, d, 0.5, 0.4)] if variant == 0 else \
+        [rush(v, d, 0.9, ease), glide(v * 0.8, not d, 0.5, ease, 0.2), stop_go(v * 0.7, d, 0.8, 0.3),
+         glide(v, d, 0.6, ease, 0.2)]
 
 
 # ---------------------------------------------------------------------------
@@ -292,13 +330,49 @@ LAST_DESIGNED_STAGE = 66
 # Shared turning patterns, by asset name: the opening stages of classic mode use
 # them, so their feel is tuned in one place. Every other stage holds its own.
 SHARED_PATTERNS = {
-    "BossData/Patterns/Spin_Steady": [steady(0.6, True, 3)],   # stages 1, 2, 4, 5: one slow turn
-    "BossData/Patterns/Spin_Swing": pattern_for(2, 0.6, 0),    # stage 6: the first turns back
+    "BossData/Patterns/Spin_Steady": [steady(0.6, True, 3)],   # stages 1 to 3: one slow turn
+    "BossData/Patterns/Spin_Swing": pattern_for(2, 0.6, 0, ease=0.9),   # stages 4 to 6: the first turns back
 }
+
+
+def curve_at(keys, t):
+    """A speed curve's value at time t: the first key's before it, the last key's after it."""
+    if t <= keys[0]["time"]:
+        return keys[0]["value"]
+    for k0, k1 in zip(keys, keys[1:]):
+        if t <= k1["time"]:
+            return hermite(k0, k1, t)
+    return keys[-1]["value"]
+
+
+def mean_turn(sequence):
+    """How far a sequence turns the ring one way on the whole, over one round of
+    its patterns, per second (speed factor, signed), sampled every 1/100 s."""
+    turned, seconds = 0.0, 0.0
+    for p in sequence:
+        keys = p.get("speedCurve", [key(0, 1), key(1, 1)])
+        start, end = p.get("startDelay", 0.0), p.get("endDelay", 0.0)
+        length = start + keys[-1]["time"] + end
+        steps = max(1, int(round(length * 100)))
+        v = sum(curve_at(keys, (i + 0.5) * length / steps - start) for i in range(steps)) * length / steps
+        turned += v * p.get("speed", 1.0) * (1 if p.get("dirToRight", False) else -1)
+        seconds += length
+    return turned / seconds if seconds else 0.0
+
+
+# Every sequence turns further one way than the other, by at least this share
+# of its peak speed on the whole, so that the whole ring comes past the line of
+# fire: a ring that only swings to and fro shows the player the same part of
+# itself, which fills up.
+LEAST_MEAN_TURN = 0.2
 
 
 def definition(hp, angles, sequence, monster=None, random_angles=True):
     """A boss definition; `sequence` is a list of patterns or the name of a shared one."""
+    seq = SHARED_PATTERNS[sequence] if isinstance(sequence, str) else sequence
+    if abs(mean_turn(seq)) < LEAST_MEAN_TURN * peak_speed(seq):
+        raise SystemExit("make_content: a sequence turns %.2f one way on the whole, less than %.0f%% of its peak %.2f: "
+                         "%s" % (mean_turn(seq), LEAST_MEAN_TURN * 100, peak_speed(seq), json.dumps(seq)))
     d = {"hp": hp, "isRandomSapwnAngles": random_angles, "armySpawnAngles": angles,
          "patternSequenceData": sequence if isinstance(sequence, str) else {"sequence": sequence}}
     if monster is not None:
@@ -344,12 +418,38 @@ def progress(stage):
     return (stage - 1) / 59.0
 
 
+# How fast each tier turns (peak speed factor at its first stage and the rise
+# per stage after it) and how long its turns take to start and stop (at its
+# first stage, and the least it comes down to). A tier starts slower than the
+# last one ended: its new kind of turn is met slowly first.
+TIER_SPEED = {1: (0.6, 0.0), 2: (0.6, 0.07), 3: (0.9, 0.035), 4: (0.9, 0.025), 5: (1.0, 0.01)}
+TIER_EASE = {1: (0.5, 0.5), 2: (0.9, 0.7), 3: (0.8, 0.6), 4: (0.8, 0.5), 5: (0.5, 0.35)}
+EASE_STEP = 0.02   # seconds quicker per stage into a tier
+
+
+# How crowded a normal stage's ring gets: from the stage on the left, its hit
+# points and starting armies.
+CROWD = [(1, 5, 1), (7, 6, 1), (10, 6, 2), (13, 7, 2), (22, 8, 2), (55, 9, 2)]
+
+
+def crowd(stage):
+    return [(hp, armies) for first, hp, armies in CROWD if stage >= first][-1]
+
+
+def turning(stage, variant, tier=None):
+    """The pattern sequence of a stage: its tier's (or the given tier's) kind of
+    turn at the tier's speed and ease for the stage."""
+    tier = tier or tier_of(stage)
+    n = stage - TIER_FIRST[tier]
+    base, rise = TIER_SPEED[tier]
+    ease0, ease_min = TIER_EASE[tier]
+    return pattern_for(tier, base + rise * n, variant, max(ease_min, ease0 - EASE_STEP * n), first=(n == 0))
+
+
 def normal_stage(stage, variant, shared=False):
-    t = progress(stage)
-    v = 0.55 + 1.85 * t ** 1.1
-    seq = "BossData/Patterns/Spin_Steady" if shared and stage <= 5 else pattern_for(tier_of(stage), v, variant)
-    hp = int(round(5 + 5 * t))
-    armies = 1 + int(4 * t + 0.5 * variant)
+    seq = "BossData/Patterns/Spin_Steady" if shared and stage <= 3 else \
+        "BossData/Patterns/Spin_Swing" if shared and stage <= 5 else turning(stage, variant)
+    hp, armies = crowd(stage)
     hp, angles, _ = fit(hp, armies, seq)
     return definition(hp, angles, seq)
 
@@ -358,22 +458,32 @@ def bonus_stage(stage):
     """Gold bosses pay a coin a hit: many hits, slow turns, no armies at the start."""
     t = progress(stage)
     v = 0.45 + 0.4 * t
-    seq = [steady(v, True, 3)] if stage < 20 else [swell(v, True, 2.0, 0.2), steady(v * 0.8, False, 1.6)]
-    hp = int(round(10 + 6 * t))
+    seq = [steady(v, True, 3)] if stage < 20 else [wave(v, True, 0.6, 3.0)]
+    hp = int(round(10 + 4 * t))
     hp, _, _ = fit(hp, 0, seq)
     return definition(hp, [], seq, random_angles=False)
 
 
+def boss_speed_stage(stage):
+    """The stage whose speed a boss stage turns at: two before it up to stage 18,
+    its own at 24 and 30, four before it from 36 on (the later bosses take 9
+    hits and the quicker turns of the stages before them)."""
+    return stage - (2 if stage <= 18 else 0 if stage <= 30 else 4)
+
+
 def boss_stage(stage, variant, shared=False, classic=False):
-    """A boss stage. In classic mode the ring keeps as many starting armies as it
-    can take, so that a boss stage stays as crowded as the stages around it."""
+    """A boss stage: the kind of turn of the stages before it, at the speed of
+    boss_speed_stage, with more hits and the monster, whose armies sit on the
+    ring from stage 18. In classic mode the ring keeps as many of its two
+    starting armies and the monster's as it can take."""
     t = progress(stage)
-    v = 0.5 + 1.3 * t ** 1.1
-    seq = "BossData/Patterns/Spin_Swing" if shared and stage == 6 else pattern_for(max(2, tier_of(stage)), v, variant)
-    monster_hp = 2 + int(round(5 * t))
-    hp = int(round(7 + 3 * t))
-    hp, angles, monster_angles = fit(hp, 2 + int(2 * t), seq, 0 if stage < 18 else 1 if stage < 42 else 2,
-                                     most_armies=classic)
+    tier = tier_of(stage - 1)
+    seq = "BossData/Patterns/Spin_Swing" if shared and stage == 6 else \
+        turning(max(boss_speed_stage(stage), TIER_FIRST[tier] + 1), variant, tier)
+    monster_hp = 2 + int(round(4 * t))
+    hp = 7 if stage < 12 else 8 if stage < 30 else 9
+    monster_armies = 0 if stage < 18 else 1
+    hp, angles, monster_angles = fit(hp, 2, seq, monster_armies, most_armies=classic)
     monster = {"hp": monster_hp, "armySpawnAngles": monster_angles,
                "patternSequenceData": {"sequence": [steady(0.5, True, 2)]}}
     return definition(hp, angles, seq, monster)
@@ -664,8 +774,6 @@ def table():
     """The difficulty curve: one row per designed stage (the first variant)."""
     rows = ["| Stage | Type | Hit points | Starting armies (+ monster's) | Monster hp | Peak turn (deg/s) | "
             "Ring capacity | Pattern |", "|---|---|---|---|---|---|---|---|"]
-    tiers = {1: "slow constant turn", 2: "constant turns, direction changes, breaths",
-             3: "speed curves and pauses", 4: "rushes and direction changes", 5: "quick reversals and bursts"}
     seen = set()
     for k, s, d in classic_data():
         if s in seen:
@@ -676,8 +784,7 @@ def table():
         m = d.get("monsterDatas", [{}])[0]
         extra = m.get("armySpawnAngles", [])
         kind = "boss" if s % 6 == 0 else "bonus" if s % 3 == 0 else "normal"
-        tier = "slow constant turn" if kind == "bonus" and s < 20 else \
-            "slow swell and turn back" if kind == "bonus" else tiers[max(2, tier_of(s)) if kind == "boss" else tier_of(s)]
+        tier = stage_turning(s)
         rows.append("| %d | %s | %d | %d%s | %s | %d | %d | %s |" % (
             s, kind, d["hp"], len(d["armySpawnAngles"]), " + %d" % len(extra) if extra else "",
             m.get("hp", "") if m else "", round(v * 100), ring_capacity(d["armySpawnAngles"] + extra, v), tier))

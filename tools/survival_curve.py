@@ -10,7 +10,7 @@ data sets compare game by game). A classic game starts from a fresh profile
 with the tutorials done and loses on purpose past --cap; a challenge game
 starts at the first set and accepts every next set.
 
-    python3 tools/survival_curve.py [--sim build/dev/quorvane] [--assets DIR]
+    python3 tools/survival_curve.py [--sim build/quorvane] [--assets DIR]
         [--games N] [--jobs J] [--png FILE] [--markdown] [--only classic|challenge]
 
 Prints one table per setting (stage, games that reached it, share that
@@ -26,6 +26,7 @@ import json
 import os
 import subprocess
 import sys
+import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,14 +60,23 @@ class Sim:
         args = [exe, "sim", "--seed", str(seed)]
         if assets:
             args += ["--assets", assets]
-        self.p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+        self.err = tempfile.TemporaryFile(mode="w+")
+        self.p = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=self.err,
                                   text=True, bufsize=1)
+
+    def answer(self):
+        line = self.p.stdout.readline()
+        if not line:
+            self.p.wait()
+            self.err.seek(0)
+            raise RuntimeError("the game stopped (exit %s): %s" % (self.p.returncode, self.err.read().strip()[-2000:]))
+        return json.loads(line)
 
     def send(self, *requests):
         for r in requests:
             self.p.stdin.write(json.dumps(r) + "\n")
         self.p.stdin.flush()
-        out = [json.loads(self.p.stdout.readline()) for _ in requests]
+        out = [self.answer() for _ in requests]
         bad = [o for o in out if not o.get("ok", False)]
         if bad:
             raise RuntimeError("sim: %s" % bad[0].get("error"))
@@ -79,15 +89,16 @@ class Sim:
         except (BrokenPipeError, OSError):
             pass
         self.p.wait()
+        self.err.close()
 
 
 def play(exe, assets, setting, i):
     """Plays one game; returns (stage on which it ended, or None when it cleared
-    everything it was allowed to; the stages cleared)."""
+    everything it was allowed to; the stages cleared; the coins it earned)."""
     _, mode, challenge, reaction, jitter, continues = setting
     sim = Sim(exe, 1000 + i, assets)
     try:
-        sim.send({"cmd": "set_profile", "profile": {"TutorialFlag": 15}})
+        start = sim.send({"cmd": "set_profile", "profile": {"TutorialFlag": 15}}, {"cmd": "state"})["profile"]
         human = {"reactionMs": reaction, "jitterDeg": jitter, "seed": i + 1}
         if mode == "challenge":
             sim.send({"cmd": "step", "seconds": 1})
@@ -111,7 +122,8 @@ def play(exe, assets, setting, i):
         end = lost[-1] if lost else None
         if mode == "classic" and end is not None and end > CAP:
             end = None
-        return end, cleared
+        coins = state["profile"]["Coin"] - start["Coin"]
+        return end, cleared, coins
     finally:
         sim.close()
 
@@ -137,16 +149,28 @@ def curve(last, results):
     n = len(results)
     rows = []
     for stage in range(1, last + 1):
-        reached = sum(1 for end, cleared in results if end is None or end >= stage)
-        cleared = sum(1 for end, c in results if stage in c or end is None or end > stage)
-        failed = sum(1 for end, _ in results if end == stage)
+        reached = sum(1 for end, _, _ in results if end is None or end >= stage)
+        cleared = sum(1 for end, c, _ in results if stage in c or end is None or end > stage)
+        failed = sum(1 for end, _, _ in results if end == stage)
         rows.append((stage, reached, cleared / n, failed / reached if reached else 0.0))
     return rows
 
 
 def median_stage(results, cap):
-    ends = sorted(end if end is not None else cap + 1 for end, _ in results)
+    ends = sorted(end if end is not None else cap + 1 for end, _, _ in results)
     return ends[len(ends) // 2] if len(ends) % 2 else (ends[len(ends) // 2 - 1] + ends[len(ends) // 2]) / 2
+
+
+def economy(results, price=100, video=40):
+    """The coins of a game (median, and of a good game: one that reaches the
+    median stage), and how many good games, with and without the result
+    screen's video, the first unlock costs."""
+    coins = sorted(c for _, _, c in results)
+    median = median_stage(results, CAP)
+    good = sorted(c for end, _, c in results if end is None or end >= median)
+    mid = lambda xs: xs[len(xs) // 2] if xs else 0
+    per_good = mid(good)
+    return mid(coins), per_good, price / per_good if per_good else float("inf"), price / (per_good + video)
 
 
 def check(setting, rows, median):
@@ -267,7 +291,10 @@ def markdown(measured):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--sim", default=os.path.join(ROOT, "build", "dev", "quorvane"))
+    parser.add_argument("--sim", default=next((p for p in (os.path.join(ROOT, "build", "quorvane"),
+                                                            os.path.join(ROOT, "build", "dev", "quorvane"))
+                                                if os.access(p, os.X_OK)), os.path.join(ROOT, "build", "quorvane")),
+                        help="the headless game (default build/quorvane, else build/dev/quorvane)")
     parser.add_argument("--assets", default=None, help="another assets folder")
     parser.add_argument("--games", type=int, default=400, help="games per setting (400)")
     parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1), help="games at once")
@@ -278,6 +305,13 @@ def main():
     args = parser.parse_args()
     if not os.access(args.sim, os.X_OK):
         sys.exit("survival_curve: no game at %s (build it, or give --sim)" % args.sim)
+    probe = Sim(args.sim, 1, args.assets)   # the game starts on these assets
+    try:
+        probe.send({"cmd": "state"})
+    except RuntimeError as e:
+        sys.exit("survival_curve: %s" % e)
+    finally:
+        probe.close()
 
     measured, met = [], True
     for setting in SETTINGS:
@@ -289,6 +323,10 @@ def main():
         med = median_stage(results, cap)
         measured.append((setting, rows, med))
         print("== %s: %d games, median stage reached %g" % (setting[0], len(results), med))
+        if setting[1] == "classic":
+            coins, good, games, with_video = economy(results)
+            print("coins: %d a game (median), %d a good game (one that reaches the median stage): the first unlock "
+                  "(100 coins) takes %.1f good games, %.1f with the result screen's video" % (coins, good, games, with_video))
         print("stage  reached  cleared  failed-of-reached")
         for stage, reached, share, hazard in rows:
             if reached:
