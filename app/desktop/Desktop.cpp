@@ -32,6 +32,15 @@ public:
 private:
     engine::Platform& m_platform;
 };
+
+// The full-screen setting follows the window: a start with --fullscreen, F11
+// in the window. Called once the game has started (its start reads the
+// settings file again), after each frame, and at the end, so a run stopped
+// before its first frame keeps what the player chose too.
+void KeepFullscreenSetting(const engine::SdlPlatform& platform) {
+    if (platform.IsFullscreen() != quorvane::PlayerSettings::Fullscreen())
+        quorvane::PlayerSettings::SetFullscreen(platform.IsFullscreen());
+}
 }  // namespace
 
 int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog& log, std::string* why) {
@@ -83,6 +92,7 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
         quorvane::UrlOpener::SetProvider(nullptr);
         return 1;
     }
+    KeepFullscreenSetting(platform);
     // The full-screen setting of the settings screen switches the window at once.
     const auto fullscreenToken = quorvane::PlayerSettings::OnChanged().Subscribe([&platform](const std::string& member) {
         if (member == "fullscreen") platform.SetFullscreen(quorvane::PlayerSettings::Fullscreen());
@@ -95,9 +105,7 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
         drawing.SetScreenArea(platform.ScreenArea());
         app.engine().RunFrame();
         if (probe.AfterFrame()) break;
-        // F11 switches full screen in the window itself: the setting follows it.
-        if (platform.IsFullscreen() != quorvane::PlayerSettings::Fullscreen())
-            quorvane::PlayerSettings::SetFullscreen(platform.IsFullscreen());
+        KeepFullscreenSetting(platform);  // F11 switches full screen in the window itself
     }
     render.SetTarget(nullptr);
     quorvane::PlayerSettings::OnChanged().Unsubscribe(fullscreenToken);
@@ -105,7 +113,9 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
     std::string saveError;
     const bool saved = app.Stop(&saveError);
     quorvane::UrlOpener::SetProvider(nullptr);
-    // The window's place, size and full screen, for the next start.
+    // The window's place, size and full screen, for the next start (also when
+    // SIGTERM came before the first frame).
+    KeepFullscreenSetting(platform);
     const engine::SdlPlatform::Place place = platform.NormalPlace();
     quorvane::PlayerSettings::SetWindow({place.x, place.y, place.width, place.height});
     quorvane::PlayerSettings::Save();  // a failure is reported; the game's own data is saved already

@@ -129,8 +129,10 @@ protected:
                 "XDG_DATA_HOME=" + (home.path() / "data").string(),
                 "XDG_STATE_HOME=" + (home.path() / "state").string(), "HOME=" + home.path().string()};
     }
-    // One run of the windowed game: up until its window shows, then SIGTERM. Its exit code.
-    int Play(const std::vector<std::string>& args, std::string* stderrText) {
+    // One run of the windowed game: up until its window shows, `runFor` more (a few frames), then SIGTERM.
+    // Its exit code.
+    int Play(const std::vector<std::string>& args, std::string* stderrText,
+             std::chrono::milliseconds runFor = std::chrono::milliseconds(300)) {
         std::vector<std::string> argv = {QV_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
         Child game;
@@ -138,8 +140,7 @@ protected:
         const ino_t lastRunsLog = InodeOf(Log());
         game.Start(argv, Env(), err);
         const bool shown = WaitFor(Log(), "video driver", lastRunsLog);
-        // The game runs a few frames, then goes.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(runFor);
         const int code = game.Stop();
         *stderrText = Read(err);
         EXPECT_TRUE(shown) << "no window in a minute: " << *stderrText;
@@ -185,8 +186,9 @@ TEST_F(DesktopWindow, SettingsAndTheWindowAreKeptWhereLinuxKeepsThemAndEachRunLe
     EXPECT_NE(Read(Log()).find("window 400x711"), std::string::npos) << Read(Log());
     EXPECT_NE(Read(Log(1)).find("command: quorvane --window 400x711"), std::string::npos) << Read(Log(1));
 
-    // Full screen is kept too, and the window's own size stays for when it leaves it.
-    ASSERT_EQ(Play({"--fullscreen"}, &err), 0) << err;
+    // Full screen is kept too, and the window's own size stays for when it leaves it; also by a player who
+    // quits at once, the window shown but the game still starting (SIGTERM before the first frame).
+    ASSERT_EQ(Play({"--fullscreen"}, &err, std::chrono::milliseconds(0)), 0) << err;
     const json full = json::parse(Read(Config()), nullptr, false);
     ASSERT_TRUE(full.is_object()) << Read(Config());
     EXPECT_EQ(full.value("fullscreen", false), true) << full.dump();
