@@ -23,15 +23,36 @@ Json Service::ExecuteCloudScript(const std::string& playerId, const Json& body) 
     if (!args.is_object()) throw BadParams("FunctionParameter: expected an object");
     const auto start = std::chrono::steady_clock::now();
     Json result;
+    ResultCall call;
     std::function<Json(DbConn&)> run;
     if (name == "startGame") run = [&](DbConn& c) { return StartGame(c, playerId, args); };
-    else if (name == "AddCoin") run = [&](DbConn& c) { return AddCoin(c, playerId, args); };
-    else if (name == "gameResultProc") run = [&](DbConn& c) { return GameResultProc(c, playerId, args); };
-    else if (name == "gameResultProc_challenge") run = [&](DbConn& c) { return GameResultProcChallenge(c, playerId, args); };
+    else if (name == "AddCoin") run = [&](DbConn& c) { return AddCoin(c, playerId, args, call); };
+    else if (name == "gameResultProc") run = [&](DbConn& c) { return GameResultProc(c, playerId, args, call); };
+    else if (name == "gameResultProc_challenge") run = [&](DbConn& c) { return GameResultProcChallenge(c, playerId, args, call); };
     else if (name == "unlockProjectileItem_v2") run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, false); };
     else if (name == "unlockProjectileItem1000") run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, true); };
     else if (name == "takeTimeReward") run = [&](DbConn& c) { return TakeTimeReward(c, playerId, args); };
     else throw ApiError{400, "CloudScriptNotFound", 1340, "FunctionName: no cloud function is called " + name};
+    // A game's report is checked before its write transaction, so the check
+    // (playing the game) holds no lock another player's call waits for.
+    const Json* gameId = Member(args, "gameId");
+    const bool report = name == "gameResultProc" || name == "gameResultProc_challenge" || (name == "AddCoin" && gameId);
+    std::optional<ReportInFlight> inFlight;
+    if (report && m_confirm.check) {
+        // 1. Another report of this game in flight is waited for: this one then finds the game reported.
+        if (gameId && gameId->is_string()) inFlight.emplace(*this, playerId + "/" + gameId->get<std::string>().substr(0, 64));
+        // 2. The route runs on a snapshot up to its confirmation step (its bounds refuse here, as they would below).
+        call.phase = ResultCall::Phase::Check;
+        bool reached = false;
+        try {
+            m_db.Snapshot([&](DbConn& c) { run(c); });
+        } catch (const ResultCall::Reached&) {
+            reached = true;
+        }
+        // 3. The check, with no connection or lock held.
+        if (reached) call.checked = m_confirm.check(call.game, call.claim, call.held);
+        call.phase = ResultCall::Phase::Pay;
+    }
     // One transaction per call: the player's row is locked first, so two calls
     // of one player run one after the other and neither loses the other's change.
     m_db.Transaction([&](DbConn& c) {
@@ -135,8 +156,43 @@ double Service::GameSeconds(const GameRecord& game) const {
     return static_cast<double>(game.windowMs) / 1000.0 * static_cast<double>(m_rules.Config().MaxGameClockRate);
 }
 
-bool Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const {
-    return m_confirm && m_confirm(c, game, claim);
+bool Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim, ResultCall& call) const {
+    if (!m_confirm.check || !m_confirm.settle) return false;
+    if (call.phase == ResultCall::Phase::Check) {
+        const PlayerRow p = ReadPlayer(c, game.playerId);
+        call.game = game;
+        call.claim = claim;
+        call.held = {p.level, p.exp, OwnedItems(c, game.playerId)};
+        throw ResultCall::Reached{};
+    }
+    // The check ran before this transaction (ExecuteCloudScript); a call that
+    // did not come that way is checked here.
+    if (!call.checked) {
+        const PlayerRow p = ReadPlayer(c, game.playerId);
+        call.checked = m_confirm.check(game, claim, {p.level, p.exp, OwnedItems(c, game.playerId)});
+    }
+    return m_confirm.settle(c, game, claim, *call.checked);
+}
+
+Service::ReportInFlight::ReportInFlight(Service& service, std::string key) : m_service(service), m_key(std::move(key)) {
+    std::unique_lock<std::mutex> lock(m_service.m_reportsMutex);
+    // One report of a game waits for the one in flight; more are not held (each would hold a worker).
+    if (m_service.m_reportsInFlight.count(m_key) && m_service.m_reportsWaiting.count(m_key))
+        throw ApiError{503, "ReplayCheckUnavailable", 1421, "gameId: a report of this game is being checked; send it again later"};
+    if (m_service.m_reportsInFlight.count(m_key)) {
+        m_service.m_reportsWaiting.insert(m_key);
+        m_service.m_reportsDone.wait(lock, [&] { return !m_service.m_reportsInFlight.count(m_key); });
+        m_service.m_reportsWaiting.erase(m_key);
+    }
+    m_service.m_reportsInFlight.insert(m_key);
+}
+
+Service::ReportInFlight::~ReportInFlight() {
+    {
+        std::lock_guard<std::mutex> lock(m_service.m_reportsMutex);
+        m_service.m_reportsInFlight.erase(m_key);
+    }
+    m_service.m_reportsDone.notify_all();
 }
 
 namespace {
@@ -147,7 +203,7 @@ std::string SecondsText(double s) {
 }
 }  // namespace
 
-Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args) {
+Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call) {
     const int64_t coin = Whole(args, "coin", 0, kMaxCoins);
     const TitleConfig& cfg = m_rules.Config();
     PlayerRow p = ReadPlayer(c, playerId);
@@ -166,7 +222,7 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args) 
             throw Refused("AddCoin: " + std::to_string(coin) + " coins is more than a challenge game of " + SecondsText(seconds) +
                           " s can take (" + std::to_string(bound) + ")");
         ClaimedResult claim{"AddCoin", coin, {}, -1, -1, 0, "", &args};
-        Confirm(c, g, claim);
+        Confirm(c, g, claim, call);
         MarkReported(c, g.id, NowMs());
         // The end of a challenge game leads to the result screen and its video offer.
         c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit + 1 WHERE id = ?", {coin, playerId});
@@ -184,7 +240,7 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args) 
     return {{"coin", p.coins + coin}};
 }
 
-Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json& args) {
+Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call) {
     const int64_t coin = Whole(args, "coin", 0, kMaxCoins);
     const Json* bosses = Member(args, "bossIds");
     if (!bosses || !bosses->is_array() || bosses->size() > 10000) throw BadParams("bossIds: expected an array of at most 10000 boss ids");
@@ -225,7 +281,7 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     ClaimedResult claim{"gameResultProc", coin, ids, score, stage, 0, "", &args};
     // The leaderboards take only what a played replay confirmed; a result on
     // the bounds alone is paid but leaves the bests as they were.
-    const bool confirmed = Confirm(c, g, claim);
+    const bool confirmed = Confirm(c, g, claim, call);
 
     const double ratio = BoosterRatio(p.boosters, now);
     std::set<std::string> owned = OwnedItems(c, playerId);
@@ -250,7 +306,7 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     return {{"coin", p.coins + coin}, {"level", p.level}, {"curExp", p.exp}, {"newItems", newItems}};
 }
 
-Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, const Json& args) {
+Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call) {
     const std::string chId = Text(args, "challengeId", 1, 64);
     const ChallengeInfo* ch = m_rules.FindChallenge(chId);
     if (!ch) throw BadParams("challengeId: " + chId + " is not a challenge of this title");
@@ -289,7 +345,7 @@ Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, co
                       std::to_string(level) + " can give (" + std::to_string(bound) + ")");
     if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc_challenge: the balance would pass the highest balance a player may hold");
     ClaimedResult claim{"gameResultProc_challenge", coin, {}, -1, -1, level, bossId, &args};
-    Confirm(c, g, claim);
+    Confirm(c, g, claim, call);
     MarkReported(c, g.id, NowMs());
 
     GameRules::AddExp(p.level, p.exp, m_rules.BossClearGain(p.level, BoosterRatio(p.boosters, now)));

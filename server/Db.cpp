@@ -55,6 +55,8 @@ public:
         return sqlite3_changes64(m_db);
     }
     void Begin() override { Exec("BEGIN IMMEDIATE"); }
+    // Deferred: the first read takes the snapshot of the write-ahead log.
+    void BeginRead() override { Exec("BEGIN"); }
     void Commit() override { Exec("COMMIT"); }
     void Rollback() override {
         if (!sqlite3_get_autocommit(m_db)) sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -216,6 +218,7 @@ public:
         return n;
     }
     void Begin() override { Exec("BEGIN", {}); }
+    void BeginRead() override { Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {}); }
     void Commit() override { Exec("COMMIT", {}); }
     void Rollback() override {
         if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
@@ -323,14 +326,19 @@ void Database::WithConn(const std::function<void(DbConn&)>& work) {
     Release(std::move(c));
 }
 
-void Database::Transaction(const std::function<void(DbConn&)>& work) {
+void Database::Transaction(const std::function<void(DbConn&)>& work) { Run(work, true); }
+
+void Database::Snapshot(const std::function<void(DbConn&)>& work) { Run(work, false); }
+
+void Database::Run(const std::function<void(DbConn&)>& work, bool writes) {
     constexpr int kAttempts = 8;
     for (int attempt = 1;; ++attempt) {
         auto c = Acquire();
         std::unique_lock<std::mutex> writer;
-        if (std::mutex* m = WriteMutex()) writer = std::unique_lock<std::mutex>(*m);
+        if (std::mutex* m = writes ? WriteMutex() : nullptr) writer = std::unique_lock<std::mutex>(*m);
         try {
-            c->Begin();
+            if (writes) c->Begin();
+            else c->BeginRead();
             work(*c);
             c->Commit();
             writer = {};

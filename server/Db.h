@@ -44,6 +44,9 @@ public:
     virtual int64_t Exec(const std::string& sql, const DbParams& params = {}) = 0;
     // Starts a transaction that may write (SQLite takes the write lock at once).
     virtual void Begin() = 0;
+    // Starts a transaction that only reads: every statement of it sees the
+    // database as one moment left it, and no writer waits for it.
+    virtual void BeginRead() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     // Locks one player's row until the transaction ends, so that requests of
@@ -64,6 +67,10 @@ public:
     // it returns, rolled back when it throws. Retried a few times on failures
     // marked `retry`; `work` must therefore only touch the database.
     void Transaction(const std::function<void(DbConn&)>& work);
+    // Runs `work` inside one read-only transaction (a snapshot: its reads agree
+    // with each other) on a pooled connection, without the write lock. Retried
+    // like Transaction.
+    void Snapshot(const std::function<void(DbConn&)>& work);
     // Runs `work` on a pooled connection without a transaction.
     void WithConn(const std::function<void(DbConn&)>& work);
 
@@ -73,6 +80,7 @@ protected:
     virtual std::mutex* WriteMutex() { return nullptr; }
 
 private:
+    void Run(const std::function<void(DbConn&)>& work, bool writes);
     std::unique_ptr<DbConn> Acquire();
     void Release(std::unique_ptr<DbConn> c);
     std::mutex m_poolMutex;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,38 @@ struct ClaimedResult {
     const nlohmann::json* args = nullptr;  // every member the client sent
 };
 
-// A step every result passes before anything is paid: it throws ApiError to
-// refuse the result (nothing is changed then). The server's own bounds have
-// run before it. It answers true when it confirmed the result by playing the
-// game (only such a result moves the player's leaderboard bests), false when
-// it let the result through on the bounds alone.
-using ResultConfirmation = std::function<bool(DbConn& c, const GameRecord& game, const ClaimedResult& claim)>;
+// The player as the server held it when a result was checked.
+struct HeldPlayer {
+    int64_t level = 0, exp = 0;
+    std::set<std::string> items;
+};
+
+// What the confirmation step found when it checked a result.
+struct CheckedResult {
+    bool played = false;  // it played the game, and the game earned what the result claims
+    // What that relied on that may change before the result is paid: the
+    // player's level and experience, and the item the game was played with.
+    int64_t level = 0, exp = 0;
+    std::string item;
+    int64_t score = 0, stage = 0;  // what the played game made
+};
+
+// The step every result passes before anything is paid, in two parts. The
+// server's own bounds have run before either.
+//  - `check` runs before the result's write transaction, with no database
+//    connection held, on the game and the player as a read of the database
+//    found them: the slow part (playing the game). It throws ApiError to
+//    refuse the result.
+//  - `settle` runs inside the write transaction, with the player's row held:
+//    it makes sure what the check relied on still holds (throws ApiError to
+//    refuse when it does not) and keeps what goes with a confirmed result. It
+//    answers true when the result was confirmed by playing the game (only
+//    such a result moves the player's leaderboard bests), false when it was
+//    let through on the bounds alone.
+struct ResultConfirmation {
+    std::function<CheckedResult(const GameRecord& game, const ClaimedResult& claim, const HeldPlayer& player)> check;
+    std::function<bool(DbConn& c, const GameRecord& game, const ClaimedResult& claim, const CheckedResult& checked)> settle;
+};
 
 // Opens a game for the player; the player's earlier unreported games end
 // their windows now.

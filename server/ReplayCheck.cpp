@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/core/Log.h"
@@ -11,6 +12,7 @@
 #include "game/root/GameApp.h"
 #include "server/Api.h"
 #include "server/LeaderboardReplays.h"
+#include "server/ReplayCheckers.h"
 
 namespace qvserver {
 
@@ -156,11 +158,9 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
                       Number(claim.startSet + 1) + " of " + claim.challengeId);
     engine::Random::Seed(static_cast<uint64_t>(claim.seed));
     if (engine::Random::State() != r.randomAtStart) return refuse("replay: its game did not start from the seed the server gave it");
-    if (r.profile.level != claim.level || r.profile.exp != claim.exp)
-        return refuse("replay: played at level " + Number(r.profile.level) + " with " + Number(r.profile.exp) +
-                      " experience; the player is at level " + Number(claim.level) + " with " + Number(claim.exp));
-    if (!claim.ownedItems.count(r.profile.equippedItem))
-        return refuse("replay: played with " + r.profile.equippedItem + ", which the player does not own");
+    const std::string player =
+        PlayerDifference(r.profile.level, r.profile.exp, r.profile.equippedItem, claim.level, claim.exp, claim.ownedItems);
+    if (!player.empty()) return refuse(player);
     const double lasts = static_cast<double>(r.result.frame) / 60.0;
     if (lasts > claim.windowSeconds + kClockSlackSeconds)
         return refuse("replay: its game lasts " + Number(static_cast<int64_t>(lasts)) + " s; the server opened it " +
@@ -195,16 +195,33 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
             return refuse("stage: the result says " + Number(claim.stage) + "; its replay reached " + Number(played.stage));
     }
     verdict = playedBack;
+    verdict.playedWith = r.profile.equippedItem;
     verdict.cpuSeconds = ThreadCpuSeconds() - cpuStart;
     return verdict;
 }
 
-ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate) {
-    return [&checker, clockRate](DbConn& c, const GameRecord& game, const ClaimedResult& claim) {
+std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level, int64_t exp,
+                             const std::set<std::string>& ownedItems) {
+    if (playedLevel != level || playedExp != exp)
+        return "replay: played at level " + Number(playedLevel) + " with " + Number(playedExp) + " experience; the player is at level " +
+               Number(level) + " with " + Number(exp);
+    if (!ownedItems.count(playedWith)) return "replay: played with " + playedWith + ", which the player does not own";
+    return "";
+}
+
+ResultConfirmation ReplayConfirmation(ReplayCheckers& checkers, double clockRate) {
+    auto replayOf = [](const ClaimedResult& claim) -> const Json* {
         const Json* args = claim.args;
         const Json* replay = args && args->is_object() && args->contains("replay") ? &(*args)["replay"] : nullptr;
-        if (!replay || replay->is_null()) return false;  // the server's bounds alone
+        if (!replay || replay->is_null()) return nullptr;  // the server's bounds alone
         if (!replay->is_string()) throw BadParams("replay: expected the replay file as Base64 text");
+        return replay;
+    };
+    ResultConfirmation confirmation;
+    confirmation.check = [&checkers, clockRate, replayOf](const GameRecord& game, const ClaimedResult& claim, const HeldPlayer& player) {
+        CheckedResult checked;
+        const Json* replay = replayOf(claim);
+        if (!replay) return checked;
         ReplayClaim rc;
         rc.gameId = game.id;
         rc.mode = game.mode;
@@ -212,27 +229,72 @@ ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate) 
         rc.startSet = game.startSet;
         rc.seed = game.seed;
         rc.windowSeconds = static_cast<double>(game.windowMs) / 1000.0 * clockRate;
-        auto player = c.Query("SELECT level, exp FROM players WHERE id = ?", {game.playerId});
-        if (player.empty()) throw ApiError{404, "AccountNotFound", 1001, "the player no longer exists"};
-        rc.level = player[0].Int(0);
-        rc.exp = player[0].Int(1);
-        for (const auto& row : c.Query("SELECT item_id FROM player_items WHERE player_id = ?", {game.playerId}))
-            rc.ownedItems.insert(row.Text(0));
+        rc.level = player.level;
+        rc.exp = player.exp;
+        rc.ownedItems = player.items;
         rc.function = claim.function;
         rc.coin = claim.coin;
         rc.bossIds = claim.bossIds;
         rc.score = claim.score;
         rc.stage = claim.stage;
         rc.clearedStageLv = claim.clearedStageLv;
-        const ReplayVerdict verdict = checker.Check(replay->get<std::string>(), rc);
+        ReplayVerdict verdict;
+        try {
+            verdict = checkers.Check(replay->get<std::string>(), rc);
+        } catch (const ReplayCheckers::Unavailable& e) {
+            throw ApiError{503, "ReplayCheckUnavailable", 1421,
+                           std::string("the server cannot check the game's replay now (") + e.what() + "); send the result again later"};
+        }
         if (!verdict.confirmed) throw ApiError{400, "ReplayRefused", 1420, verdict.difference};
+        checked.played = true;
+        checked.level = player.level;
+        checked.exp = player.exp;
+        checked.item = verdict.playedWith;
+        checked.score = verdict.score;
+        checked.stage = verdict.stage;
+        return checked;
+    };
+    confirmation.settle = [replayOf](DbConn& c, const GameRecord& game, const ClaimedResult& claim, const CheckedResult& checked) {
+        if (!checked.played) return false;
+        // The game was played as the player the check found; the player is still that player.
+        auto player = c.Query("SELECT level, exp FROM players WHERE id = ?", {game.playerId});
+        if (player.empty()) throw ApiError{404, "AccountNotFound", 1001, "the player no longer exists"};
+        const bool owns = !c.Query("SELECT 1 FROM player_items WHERE player_id = ? AND item_id = ?", {game.playerId, checked.item}).empty();
+        const std::string difference = PlayerDifference(checked.level, checked.exp, checked.item, player[0].Int(0), player[0].Int(1),
+                                                        owns ? std::set<std::string>{checked.item} : std::set<std::string>{});
+        if (!difference.empty()) throw ApiError{400, "ReplayRefused", 1420, difference};
         // A classic game's run is kept with the player's leaderboard entries when it is their best.
         if (claim.function == "gameResultProc") {
-            KeepLeaderboardReplay(c, game.playerId, "high_score", verdict.score, replay->get<std::string>());
-            KeepLeaderboardReplay(c, game.playerId, "top_stage", verdict.stage, replay->get<std::string>());
+            const std::string replay = replayOf(claim)->get<std::string>();
+            KeepLeaderboardReplay(c, game.playerId, "high_score", checked.score, replay);
+            KeepLeaderboardReplay(c, game.playerId, "top_stage", checked.stage, replay);
         }
         return true;
     };
+    return confirmation;
+}
+
+int RunReplayCheckerProcess(const std::string& assets) {
+    // The verdicts go out on the standard output this process was started
+    // with; whatever else writes to the standard output goes to the log.
+    const int verdicts = ::dup(1);
+    ::dup2(2, 1);
+    if (verdicts < 0) return 1;
+    ReplayChecker checker(assets);
+    if (!checker_wire::Write(verdicts, Json{{"ready", checker.Ready()}, {"error", checker.StartError()}}.dump())) return 1;
+    if (!checker.Ready()) return 1;
+    for (;;) {
+        const std::optional<std::string> message = checker_wire::Read(0, std::nullopt);
+        if (!message) return 0;  // the server is gone, or ends its checkers
+        ReplayVerdict verdict;
+        const Json j = Json::parse(*message, nullptr, false);
+        try {
+            verdict = checker.Check(j.at("replay").get<std::string>(), checker_wire::ClaimFromJson(j.at("claim")));
+        } catch (const Json::exception& e) {
+            verdict.difference = std::string("the server's check was sent a malformed request: ") + e.what();
+        }
+        if (!checker_wire::Write(verdicts, checker_wire::VerdictToJson(verdict).dump())) return 0;
+    }
 }
 
 }  // namespace qvserver

@@ -7,6 +7,8 @@
 // naming the first difference.
 //
 // One headless game runs for the life of the checker; checks take turns on it.
+// The game's state is its process's, so the server runs its checkers in
+// processes of their own (server/ReplayCheckers.h).
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +59,7 @@ struct ReplayVerdict {
     // What the replayed game earned (confirmed).
     int64_t coin = 0, score = 0, stage = 0, level = 0, exp = 0;
     std::vector<std::string> bossIds;
+    std::string playedWith;   // the item the game was played with
     uint32_t frames = 0;      // the game's frames
     double cpuSeconds = 0;    // the check's processor time on its thread
     size_t bytes = 0;         // the replay file's size
@@ -96,13 +99,25 @@ private:
     std::string m_startError;
 };
 
+// The first difference between the player the replay was played as (level,
+// experience, the item played with) and the player as the server holds it;
+// "" when there is none.
+std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level, int64_t exp,
+                             const std::set<std::string>& ownedItems);
+
+class ReplayCheckers;
+
 // The result routes' confirmation step (Service::SetResultConfirmation): a
-// result that sends "replay" is confirmed by playing it against the game the
-// server opened and the player's level, experience and items as the server
-// holds them, or refused (400 "ReplayRefused", the first difference named); a
-// result without one is left to the server's bounds (answered false: not
-// confirmed, so no leaderboard best). `clockRate`: game
-// seconds a real second may hold (the title config's MaxGameClockRate).
-ResultConfirmation ReplayConfirmation(ReplayChecker& checker, double clockRate);
+// result that sends "replay" is confirmed by playing it on one of the
+// server's checkers, before the result's write transaction, against the game
+// the server opened and the player's level, experience and items as the
+// server held them, or refused (400 "ReplayRefused", the first difference
+// named; 503 "ReplayCheckUnavailable" when no checker can take it now). In
+// the write transaction the player must still be as the check found it, and
+// a classic game's run is kept with the player's leaderboard entries. A
+// result without a replay is left to the server's bounds (settled false: not
+// confirmed, so no leaderboard best). `clockRate`: game seconds a real second
+// may hold (the title config's MaxGameClockRate).
+ResultConfirmation ReplayConfirmation(ReplayCheckers& checkers, double clockRate);
 
 }  // namespace qvserver

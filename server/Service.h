@@ -5,9 +5,14 @@
 // health check and the web build's files (server/StaticFiles.h). Every answer
 // is {"code":200,"status":"OK","data":{...}} or an error object naming the fault.
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
+
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -81,18 +86,47 @@ private:
     Json Payload(DbConn& c, const std::string& playerId, const Json& params);
     std::string RedeemAuthCode(DbConn& c, const std::string& code, int64_t now);
 
+    // A result's call runs its route twice: first on a snapshot of the
+    // database up to the confirmation step, which notes what the check needs
+    // and stops the route there; then, once the check has run outside any
+    // transaction, in the write transaction, where the step settles it.
+    struct ResultCall {
+        enum class Phase { Check, Pay } phase = Phase::Pay;
+        struct Reached {};  // thrown by the confirmation step of the snapshot run
+        GameRecord game;
+        ClaimedResult claim;
+        HeldPlayer held;
+        std::optional<CheckedResult> checked;
+    };
+    // While a result of a game is being checked and paid, another result of
+    // the same game waits for it (and then finds the game reported); a third
+    // at once is answered 503 ReplayCheckUnavailable.
+    class ReportInFlight {
+    public:
+        ReportInFlight(Service& service, std::string key);
+        ~ReportInFlight();
+        ReportInFlight(const ReportInFlight&) = delete;
+        ReportInFlight& operator=(const ReportInFlight&) = delete;
+
+    private:
+        Service& m_service;
+        std::string m_key;
+    };
+
     Json StartGame(DbConn& c, const std::string& playerId, const Json& args);
     // The unreported game of `mode` that a result names in "gameId".
     GameRecord TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function);
     // Seconds of game time a game's window allows.
     double GameSeconds(const GameRecord& game) const;
-    // True when the confirmation step played the game and it matched (see ResultConfirmation).
-    bool Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim) const;
+    // True when the confirmation step played the game and it matched (see
+    // ResultConfirmation). In the snapshot run of a result it notes what the
+    // check needs and throws ResultCall::Reached.
+    bool Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& claim, ResultCall& call) const;
     // The player's confirmed bests go to the boards of its game-services account.
     void PostConfirmedBests(DbConn& c, const std::string& playerId);
-    Json AddCoin(DbConn& c, const std::string& playerId, const Json& args);
-    Json GameResultProc(DbConn& c, const std::string& playerId, const Json& args);
-    Json GameResultProcChallenge(DbConn& c, const std::string& playerId, const Json& args);
+    Json AddCoin(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call);
+    Json GameResultProc(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call);
+    Json GameResultProcChallenge(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call);
     Json UnlockProjectileItem(DbConn& c, const std::string& playerId, const Json& args, bool secondPage);
     Json TakeTimeReward(DbConn& c, const std::string& playerId, const Json& args);
 
@@ -104,6 +138,10 @@ private:
     SharedRateLimiter m_playerLimiter;
     SharedRateLimiter m_newAccountLimiter;
     ResultConfirmation m_confirm;
+    std::mutex m_reportsMutex;
+    std::condition_variable m_reportsDone;
+    std::set<std::string> m_reportsInFlight;  // player and game of the results being checked and paid
+    std::set<std::string> m_reportsWaiting;   // those another report of the same game waits for
     std::unique_ptr<AdsService> m_ads;
     std::unique_ptr<StaticFiles> m_web;
     thread_local static std::string t_client;  // the client address of the request this worker serves

@@ -3,13 +3,14 @@
 //                   [--title-config FILE] [--assets DIR] [--web-root DIR] [--threads N]
 //                   [--rate-ip N] [--rate-player N] [--rate-new-accounts N] [--max-body BYTES]
 //                   [--max-connections-per-ip N] [--request-timeout S] [--idle-timeout S]
-//                   [--trusted-proxy ADDR]...
+//                   [--trusted-proxy ADDR]... [--replay-checkers N]
 // Prints "listening on http://HOST:PORT" once it serves; SIGTERM or SIGINT
 // stops it after the requests in flight have been answered.
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "server/Log.h"
 #include "server/LeaderboardReplays.h"
 #include "server/ReplayCheck.h"
+#include "server/ReplayCheckers.h"
 #include "server/Rules.h"
 #include "server/Schema.h"
 #include "server/Service.h"
@@ -39,7 +41,8 @@ int Usage(const std::string& problem) {
               << "usage: quorvane-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--title-config FILE]\n"
               << "                       [--assets DIR] [--web-root DIR] [--threads N] [--rate-ip N] [--rate-player N]\n"
               << "                       [--rate-new-accounts N] [--max-body BYTES] [--max-connections-per-ip N]\n"
-              << "                       [--request-timeout SECONDS] [--idle-timeout SECONDS] [--trusted-proxy ADDRESS]...\n";
+              << "                       [--request-timeout SECONDS] [--idle-timeout SECONDS] [--trusted-proxy ADDRESS]...\n"
+              << "                       [--replay-checkers N]\n";
     return 2;
 }
 
@@ -90,8 +93,13 @@ std::string DefaultAssetsDir() {
 }
 
 int main(int argc, char** argv) {
+    // One of the server's replay checkers (server/ReplayCheckers.h), started by the server itself.
+    if (argc == 4 && std::string(argv[1]) == "--replay-checker" && std::string(argv[2]) == "--assets")
+        return RunReplayCheckerProcess(argv[3]);
     ServerOptions opt;
     opt.assetsDir = DefaultAssetsDir();
+    // Half the processor's cores check replays at most (each check keeps one busy), two to eight.
+    int replayCheckers = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 2, 2, 8);
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -138,6 +146,9 @@ int main(int argc, char** argv) {
         } else if (a == "--trusted-proxy") {
             if (!value(v) || v.empty()) return Usage("--trusted-proxy needs the address of a reverse proxy");
             opt.http.trustedProxies.push_back(v);
+        } else if (a == "--replay-checkers") {
+            if (!value(v) || !ParseNumber(v, 1, 64, n)) return Usage("--replay-checkers needs a number from 1 to 64");
+            replayCheckers = static_cast<int>(n);
         } else if (a == "--web-root") {
             if (!value(opt.webRoot)) return Usage("--web-root needs a folder");
         } else {
@@ -192,8 +203,12 @@ int main(int argc, char** argv) {
         std::cerr << "quorvane-server: the leaderboard replays' table: " << e.what() << "\n";
         return 1;
     }
-    ReplayChecker replays(opt.assetsDir);
-    if (replays.Ready()) LogInfo("replays are checked with the game of " + opt.assetsDir);
+    // Each checker is this executable again, playing replays in a process of its own; checks
+    // running or waiting for one hold at most half the workers.
+    ReplayCheckers replays({"/proc/self/exe", opt.assetsDir, replayCheckers, std::max(replayCheckers, opt.threads / 2),
+                            std::chrono::seconds(60)});
+    if (replays.Ready())
+        LogInfo("replays are checked with the game of " + opt.assetsDir + " by up to " + std::to_string(replayCheckers) + " checkers");
     else LogError("replays cannot be checked, so results that send one are refused: " + replays.StartError());
     service.SetResultConfirmation(ReplayConfirmation(replays, static_cast<double>(rules.Config().MaxGameClockRate)));
     opt.http.workers = opt.threads;
