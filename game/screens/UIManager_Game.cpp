@@ -625,11 +625,13 @@ void UIManager_Game::OnClickRewardBtn() {
     NetworkManager::GetTime(NetworkManager::TimeResultCallback([self](const std::string& result,
                                                                       NetworkManager::TimePoint serverTime) {
         // 3. No server time (an error, or nobody signed in): no reward. Played
-        // offline, the box says that the reward needs the game server and how to
-        // start with one; a server that did not answer is worth another try.
+        // without a server, the box says that the reward needs the game server
+        // and how to start with one; a server that did not answer, at sign-in or
+        // now, is worth another try.
         if (result != NetworkManager::RESULT_SUCCESS) {
             UIManager_Overlay::HideScreenLockUI();
-            const char* message = result == NetworkManager::RESULT_LOCAL_PROC ? kTimeRewardNeedsServerMessage : "Message/14";
+            const bool noServer = result == NetworkManager::RESULT_LOCAL_PROC && !NetworkManager::BackendClient();
+            const char* message = noServer ? kTimeRewardNeedsServerMessage : "Message/14";
             UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term(message), Term("Common/확인"), [] {
                 if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
             });

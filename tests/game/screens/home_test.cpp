@@ -589,6 +589,17 @@ TEST_F(Home, APressDuringTheCooldownDoesNothingAndAClaimWithoutTheServersClockIs
     ASSERT_TRUE(Box()->isOpened());
     EXPECT_EQ(Box()->MessageTxt()->text(), Text("Message/14"));
     Box()->Close();
+    // Started with a server whose sign-in failed: the player did start with one, so
+    // the box says the server could not be reached, not how to start with one.
+    server->loggedIn = false;
+    const size_t askedBefore = server->CallsOf("GetTime").size();
+    engine::UISystem::Click(reward->gameObject());
+    server->Deliver();
+    EXPECT_FALSE(LockOpen());
+    ASSERT_TRUE(Box()->isOpened());
+    EXPECT_EQ(Box()->MessageTxt()->text(), Text("Message/14"));
+    EXPECT_EQ(server->CallsOf("GetTime").size(), askedBefore);
+    Box()->Close();
     // Offline, ready: the reward needs the game server, and the box says how to start with one.
     NetworkManager::SetBackendClient(nullptr);
     engine::UISystem::Click(reward->gameObject());
