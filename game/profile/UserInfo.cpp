@@ -141,7 +141,8 @@ float UserInfo::EF_ComboTimeInc() const { return LevelEffect(CurLevel(), 7, 0.02
 int UserInfo::EF_BonusExp() const {
     const int level = CurLevel();
     if (level < 8) return 0;
-    return std::clamp(level + 12, 0, 40);
+    // Counted wide, so the largest levels stop at the maximum instead of wrapping round.
+    return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(level) + 12, 0, 40));
 }
 
 bool UserInfo::CheckActivatedEffect(EEffectType effect) const {

@@ -72,6 +72,8 @@ TEST(UserInfoTest, LevelEffectsFollowTheirLevelsAndMaximums) {
         {29, 0.6f, 0.5f, 0.3f, 0.4f, 0.2f, 0.5f, 40},
         {30, 0.6f, 0.5f, 0.3f, 0.4f, 0.2f, 0.5f, 40},
         {500, 0.6f, 0.5f, 0.3f, 0.4f, 0.2f, 0.5f, 40},
+        // The largest level keeps every effect at its maximum (the bonus experience does not wrap round).
+        {kIntMax, 0.6f, 0.5f, 0.3f, 0.4f, 0.2f, 0.5f, 40},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << "level " << r.level);
