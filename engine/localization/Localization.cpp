@@ -17,7 +17,7 @@ void Localization::SetCurrent(Localization* localization) { g_current = localiza
 
 std::vector<std::string> Localization::Load(ResourceStore& store, std::string language, std::string fallback) {
     std::vector<std::string> problems;
-    m_language = language.empty() ? ChooseLanguage("", std::getenv("LANG")) : std::move(language);
+    m_language = language.empty() ? ChooseLanguage("", SystemLocaleName()) : std::move(language);
     m_fallback = std::move(fallback);
     for (const std::string& name : store.ListKind("LocalizationTable", "Localization", &problems)) {
         const nlohmann::json* doc = store.LoadJson(name);
@@ -95,6 +95,12 @@ std::string Localization::ChooseLanguage(std::string_view requested, const char*
     const bool letters = !language.empty() && language.size() <= 3 &&
                          std::all_of(language.begin(), language.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return letters && language != "c" ? language : "en";
+}
+
+const char* Localization::SystemLocaleName() {
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"})
+        if (const char* value = std::getenv(variable); value && *value) return value;
+    return nullptr;
 }
 
 std::string Localization::Term(std::string_view key) {

@@ -22,7 +22,7 @@ public:
     static void SetCurrent(Localization* localization);
 
     // Loads every table of the store. Problems are returned one line each.
-    // An empty language is chosen by ChooseLanguage from the LANG variable.
+    // An empty language is chosen by ChooseLanguage from the system's locale (SystemLocaleName).
     std::vector<std::string> Load(ResourceStore& store, std::string language, std::string fallbackLanguage = "en");
     void SetLanguage(std::string language) { m_language = std::move(language); }
     const std::string& Language() const { return m_language; }
@@ -35,6 +35,9 @@ public:
     // The language to use: `requested` when given, else the language part of a
     // locale name such as "ko_KR.UTF-8" (LANG), else "en" ("C", "POSIX", empty).
     static std::string ChooseLanguage(std::string_view requested, const char* localeName);
+    // The locale the system names for messages: the first of LC_ALL, LC_MESSAGES
+    // and LANG that is set and not empty, as the C library orders them; null when none is.
+    static const char* SystemLocaleName();
     // The text of `key` in the current localization; empty when there is none.
     static std::string Term(std::string_view key);
 

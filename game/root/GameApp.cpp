@@ -206,7 +206,7 @@ void GameApp::ApplyPlayerSetting(const std::string& member) {
     } else if (member == "language") {
         engine::Localization* texts = engine::Localization::Current();
         if (!texts) return;
-        texts->SetLanguage(engine::Localization::ChooseLanguage(PlayerSettings::Language(), std::getenv("LANG")));
+        texts->SetLanguage(engine::Localization::ChooseLanguage(PlayerSettings::Language(), engine::Localization::SystemLocaleName()));
         // What shows now reads in the new language; the rest does as it opens.
         if (engine::Scene* scene = engine::Scene::Current()) {
             for (LocalizedLabel* label : scene->FindComponents<LocalizedLabel>()) label->Apply();

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/localization/Localization.h"
@@ -440,6 +443,35 @@ TEST(Language, ComesFromTheRequestThenTheLocaleThenEnglish) {
                           Case{"", "C.UTF-8", "en"}})
         EXPECT_EQ(engine::Localization::ChooseLanguage(c.requested, c.locale), c.language)
             << (c.locale ? c.locale : "(no LANG)");
+}
+
+TEST(Language, TheSystemsLocaleIsLcAllThenLcMessagesThenLang) {
+    struct Case {
+        const char *lcAll, *lcMessages, *lang;  // null: not set
+        const char* language;
+    };
+    const char* const names[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* name : names) {
+        const char* value = std::getenv(name);
+        saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    for (const Case& c : {Case{"ko_KR.UTF-8", nullptr, "en_US.UTF-8", "ko"}, Case{nullptr, "ko_KR.UTF-8", "en_US.UTF-8", "ko"},
+                          Case{"", "", "ko_KR.UTF-8", "ko"}, Case{"en_GB.UTF-8", "ko_KR.UTF-8", "ko_KR.UTF-8", "en"},
+                          Case{nullptr, nullptr, nullptr, "en"}}) {
+        const char* values[] = {c.lcAll, c.lcMessages, c.lang};
+        for (int i = 0; i < 3; ++i) {
+            if (values[i]) setenv(names[i], values[i], 1);
+            else unsetenv(names[i]);
+        }
+        EXPECT_EQ(engine::Localization::ChooseLanguage("", engine::Localization::SystemLocaleName()), c.language)
+            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)") << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
+            << " LANG=" << (c.lang ? c.lang : "(unset)");
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+        else unsetenv(names[i]);
+    }
 }
 
 class Texts : public testing_support::EngineFixture {};
