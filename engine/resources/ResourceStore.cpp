@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
+#include <cerrno>
 #include <system_error>
 #include <thread>
-#include <sstream>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/resources/Sprite.h"
 
@@ -25,6 +27,7 @@ void ResourceStore::SetCurrent(ResourceStore* store) { g_current = store; }
 bool ResourceStore::Open(const fs::path& root, std::string* error) {
     m_files.clear();
     m_json.clear();
+    m_jsonBytes.clear();
     m_jsonErrors.clear();
     m_pngSizes.clear();
     m_fingerprint = 0;
@@ -36,26 +39,10 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     // Normal form without a trailing separator, so that every entry's path is m_root / its place.
     m_root = fs::absolute(root).lexically_normal();
     if (m_root.filename().empty() && m_root.has_parent_path()) m_root = m_root.parent_path();
-    for (auto it = fs::recursive_directory_iterator(m_root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec)) {
-        if (!it->is_regular_file()) continue;
-        // The entry's path is m_root joined with its place under it, so the name
-        // is a matter of the text alone (fs::relative would resolve every
-        // folder of both paths on the disk, a failing readlink each).
-        const fs::path rel = it->path().lexically_relative(m_root);
-        std::string name = rel.generic_string();
-        const std::string ext = rel.extension().string();
-        name.resize(name.size() - ext.size());
-        AssetFile file{name, ext, it->path()};
-        struct stat st {};
-        if (::stat(file.path.c_str(), &st) == 0) {
-            file.size = static_cast<uint64_t>(st.st_size);
-            file.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-        }
-        m_files[name].push_back(std::move(file));
-    }
-    if (ec) {
-        if (error) *error = "cannot read the assets folder " + root.string() + ": " + ec.message();
+    std::string why;
+    if (!Index(m_root.native(), "", &why)) {
+        m_files.clear();
+        if (error) *error = "cannot read the assets folder " + root.string() + ": " + why;
         return false;
     }
     // FNV-1a over the folder and each file's place, size and modification time, in name order.
@@ -68,6 +55,56 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     for (const auto& [name, files] : m_files)
         for (const AssetFile& f : files) mix(f.RelativePath() + "\n" + std::to_string(f.size) + "\n" + std::to_string(f.modified));
     return true;
+}
+
+bool ResourceStore::Index(const std::string& folder, const std::string& place, std::string* why) {
+    // The folder's entries by their names under it, each file's size and time
+    // asked of the folder itself (no walk of the whole path per file): start-up
+    // indexes some 700 files.
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        *why = std::system_category().message(errno);
+        return false;
+    }
+    const int fd = ::dirfd(dir);
+    bool ok = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string leaf = entry->d_name;
+        if (leaf == "." || leaf == "..") continue;
+        unsigned char type = entry->d_type;
+        struct stat st {};
+        bool known = false;  // st holds the file's own size and time
+        if (type == DT_UNKNOWN) {
+            if (::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            known = type == DT_REG;
+        }
+        if (type == DT_DIR) {
+            // Folders are entered; a link to a folder is not (as std::filesystem's walk does by default).
+            if (!Index(folder + "/" + leaf, place + leaf + "/", why)) {
+                ok = false;
+                break;
+            }
+            continue;
+        }
+        if (type == DT_LNK) {
+            // A link counts as the file it names, when that is a file.
+            if (::fstatat(fd, leaf.c_str(), &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+            known = true;
+        } else if (type != DT_REG) {
+            continue;
+        }
+        if (!known && ::fstatat(fd, leaf.c_str(), &st, 0) != 0) st = {};
+        const std::string ext = fs::path(leaf).extension().string();
+        std::string name = place + leaf;
+        name.resize(name.size() - ext.size());
+        AssetFile file{name, ext, fs::path(folder + "/" + leaf)};
+        file.size = static_cast<uint64_t>(st.st_size);
+        file.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        m_files[name].push_back(std::move(file));
+    }
+    ::closedir(dir);
+    return ok;
 }
 
 const AssetFile* ResourceStore::Find(std::string_view name, std::string_view extension) const {
@@ -99,19 +136,40 @@ std::vector<const AssetFile*> ResourceStore::ListUnder(std::string_view folder, 
 }
 
 std::optional<std::string> ResourceStore::ReadText(const AssetFile& file) const {
-    std::ifstream in(file.path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    // Straight into a string of the file's size (a stream would copy it twice): start-up reads 1.4 MB of JSON.
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    std::string text(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
+    size_t used = 0;
+    bool ok = true;
+    for (;;) {
+        char more[4096];
+        const bool full = used == text.size();  // the size it had, or it grew since: read on to the end
+        const ssize_t n = full ? ::read(fd, more, sizeof more) : ::read(fd, text.data() + used, text.size() - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        if (full) text.append(more, static_cast<size_t>(n));
+        used += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (!ok) return std::nullopt;
+    text.resize(used);
+    return text;
+}
+
+const std::string* ResourceStore::JsonBytes(std::string_view name) const {
+    auto it = m_jsonBytes.find(name);
+    return it == m_jsonBytes.end() ? nullptr : it->second.get();
 }
 
 bool ResourceStore::PngSize(const AssetFile& file, int& width, int& height, std::string* error) {
-    auto it = m_pngSizes.find(file.path);
+    auto it = m_pngSizes.find(file.path.native());
     if (it == m_pngSizes.end()) {
         PngInfo info;
         info.ok = ReadPngSize(file.path, info.width, info.height, &info.error);
-        it = m_pngSizes.emplace(file.path, std::move(info)).first;
+        it = m_pngSizes.emplace(file.path.native(), std::move(info)).first;
     }
     if (!it->second.ok) {
         if (error) *error = it->second.error;
@@ -124,9 +182,10 @@ bool ResourceStore::PngSize(const AssetFile& file, int& width, int& height, std:
 
 namespace {
 
-// A JSON asset read and parsed, or what is wrong with it.
+// A JSON asset read and parsed (with the bytes read), or what is wrong with it.
 struct Parsed {
     std::shared_ptr<nlohmann::json> doc;
+    std::shared_ptr<const std::string> bytes;
     std::string error;
 };
 
@@ -137,9 +196,10 @@ Parsed ParseFile(const ResourceStore& store, const AssetFile& file) {
         out.error = "assets/" + file.RelativePath() + ": cannot be read";
         return out;
     }
+    out.bytes = std::make_shared<const std::string>(std::move(*text));
     auto doc = std::make_shared<nlohmann::json>();
     try {
-        *doc = nlohmann::json::parse(*text);
+        *doc = nlohmann::json::parse(*out.bytes);
     } catch (const nlohmann::json::exception& e) {
         // a syntax error, or a number no double can hold (1e400)
         out.error = "assets/" + file.RelativePath() + ": not valid JSON (" + e.what() + ")";
@@ -163,6 +223,7 @@ const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string
         return nullptr;
     }
     Parsed parsed = ParseFile(*this, *file);
+    if (parsed.bytes) m_jsonBytes[std::string(name)] = std::move(parsed.bytes);
     if (!parsed.doc) {
         m_jsonErrors[std::string(name)] = parsed.error;
         if (error) *error = parsed.error;
@@ -173,16 +234,28 @@ const nlohmann::json* ResourceStore::LoadJson(std::string_view name, std::string
     return out;
 }
 
-void ResourceStore::LoadAllJson(unsigned threads) {
+void ResourceStore::LoadAll(unsigned threads) {
     std::vector<const AssetFile*> files;
     for (const AssetFile* f : ListUnder("", ".json"))
         if (!m_json.count(f->name) && !m_jsonErrors.count(f->name)) files.push_back(f);
-    // The largest first, so that the workers finish together.
+    // The largest first, so that the workers finish together; the pictures'
+    // headers (a few bytes each) after them, while the largest is still parsed.
     std::stable_sort(files.begin(), files.end(), [](const AssetFile* a, const AssetFile* b) { return a->size > b->size; });
-    std::vector<Parsed> results(files.size());
+    const size_t jsonCount = files.size();
+    for (const AssetFile* f : ListUnder("", ".png"))
+        if (!m_pngSizes.count(f->path.native())) files.push_back(f);
+    std::vector<Parsed> results(jsonCount);
+    std::vector<PngInfo> pictures(files.size() - jsonCount);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i; (i = next.fetch_add(1)) < files.size();) results[i] = ParseFile(*this, *files[i]);
+        for (size_t i; (i = next.fetch_add(1)) < files.size();) {
+            if (i < jsonCount) {
+                results[i] = ParseFile(*this, *files[i]);
+            } else {
+                PngInfo& info = pictures[i - jsonCount];
+                info.ok = ReadPngSize(files[i]->path, info.width, info.height, &info.error);
+            }
+        }
     };
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     [[maybe_unused]] const size_t workers = std::min<size_t>({threads, cores, files.size() / 8});
@@ -196,11 +269,14 @@ void ResourceStore::LoadAllJson(unsigned threads) {
 #endif
     work();
     for (std::thread& t : pool) t.join();
-    // Into the cache as LoadJson puts them, on this thread.
-    for (size_t i = 0; i < files.size(); ++i) {
+    // Into the caches as LoadJson and PngSize put them, on this thread.
+    for (size_t i = 0; i < jsonCount; ++i) {
+        if (results[i].bytes) m_jsonBytes[files[i]->name] = std::move(results[i].bytes);
         if (results[i].doc) m_json[files[i]->name] = std::move(results[i].doc);
         else m_jsonErrors[files[i]->name] = std::move(results[i].error);
     }
+    for (size_t i = jsonCount; i < files.size(); ++i)
+        m_pngSizes.emplace(files[i]->path.native(), std::move(pictures[i - jsonCount]));
 }
 
 std::vector<std::string> ResourceStore::ListKind(std::string_view kind, std::string_view folder,

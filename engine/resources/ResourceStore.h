@@ -47,22 +47,31 @@ public:
 
     // The parsed JSON asset of this name, or nullptr with `error` naming the file and the fault.
     const nlohmann::json* LoadJson(std::string_view name, std::string* error = nullptr);
-    // Parses every JSON asset not parsed yet, on up to `threads` threads at once
-    // (a run that reads its designer data as a whole at start does it first);
-    // each file then answers LoadJson as it would have.
-    void LoadAllJson(unsigned threads);
+    // Parses every JSON asset not parsed yet and reads the header of every PNG
+    // picture not read yet, on up to `threads` threads at once (a run that reads
+    // its designer data and its sprites' sizes as a whole at start does it first);
+    // each file then answers LoadJson and PngSize as it would have.
+    void LoadAll(unsigned threads);
     // Names of the JSON assets under `folder` whose "kind" is `kind`, in name order.
     // Files that do not parse are reported through `errors` (one line each) and skipped.
     std::vector<std::string> ListKind(std::string_view kind, std::string_view folder = "",
                                       std::vector<std::string>* errors = nullptr);
     // The text of any file of the store, or none.
     std::optional<std::string> ReadText(const AssetFile& file) const;
+    // The bytes of a JSON asset as read when it was parsed (LoadJson, LoadAll),
+    // kept so that what hashes the designer data hashes what the run loaded
+    // without reading it again; nullptr when it was not read (or could not be).
+    const std::string* JsonBytes(std::string_view name) const;
     // The width and height a PNG file's header gives, read once per file (every
     // sprite that names the picture asks again); false with `error` (what is
     // wrong with the file) as ReadPngSize answers.
     bool PngSize(const AssetFile& file, int& width, int& height, std::string* error = nullptr);
 
 private:
+    // Adds the files under `folder` (`place` its place under the root, "" or "a/b/") to the index;
+    // false with `why` when a folder cannot be read.
+    bool Index(const std::string& folder, const std::string& place, std::string* why);
+
     struct PngInfo {
         bool ok = false;
         int width = 0, height = 0;
@@ -72,8 +81,9 @@ private:
     uint64_t m_fingerprint = 0;
     std::map<std::string, std::vector<AssetFile>, std::less<>> m_files;  // by name
     std::map<std::string, std::shared_ptr<nlohmann::json>, std::less<>> m_json;
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> m_jsonBytes;
     std::map<std::string, std::string, std::less<>> m_jsonErrors;
-    std::map<std::filesystem::path, PngInfo> m_pngSizes;  // by file
+    std::map<std::string, PngInfo, std::less<>> m_pngSizes;  // by the file's path
 };
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #include "engine/resources/Sprite.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/resources/ResourceStore.h"
 
@@ -29,12 +32,20 @@ std::string Number(float v) {
 }  // namespace
 
 bool ReadPngSize(const std::filesystem::path& file, int& width, int& height, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(error, "cannot be read");
+    // The first 24 bytes alone, without a stream's buffer and locale: every picture's header is read at start.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Fail(error, "cannot be read");
     unsigned char header[24] = {};
-    in.read(reinterpret_cast<char*>(header), sizeof header);
+    size_t got = 0;
+    while (got < sizeof header) {
+        const ssize_t n = ::read(fd, header + got, sizeof header - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    ::close(fd);
     static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (in.gcount() < 24 || std::memcmp(header, kSignature, 8) != 0) return Fail(error, "not a PNG picture");
+    if (got < 24 || std::memcmp(header, kSignature, 8) != 0) return Fail(error, "not a PNG picture");
     if (std::memcmp(header + 12, "IHDR", 4) != 0) return Fail(error, "a PNG without its IHDR header");
     const uint32_t w = BigEndian32(header + 16);
     const uint32_t h = BigEndian32(header + 20);

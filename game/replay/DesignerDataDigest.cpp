@@ -1,16 +1,18 @@
 #include "game/replay/DesignerDataDigest.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
+
+#include "engine/resources/ResourceStore.h"
 
 namespace quorvane {
 
 namespace {
 
-void Mix(uint64_t& h, const std::string& bytes) {
+void Mix(uint64_t& h, std::string_view bytes) {
     // FNV-1a, with the length first so that the files' boundaries count.
     const uint64_t n = bytes.size();
     for (int i = 0; i < 8; ++i) h = (h ^ ((n >> (8 * i)) & 0xFF)) * 0x100000001B3ull;
@@ -32,25 +34,25 @@ bool DecidesPlay(const std::string& rel) {
 
 }  // namespace
 
-uint64_t DesignerDataDigest::Compute(const std::filesystem::path& assets,
+uint64_t DesignerDataDigest::Compute(const engine::ResourceStore& store,
                                      const std::map<std::string, std::string>& overrides) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    std::vector<std::string> files;
-    for (fs::recursive_directory_iterator it(assets, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_regular_file(ec) || it->path().extension() != ".json") continue;
-        const std::string rel = it->path().lexically_relative(assets).generic_string();
-        if (!DecidesPlay(rel)) continue;
-        files.push_back(rel);
+    // The files in the order of their places under the folder ("BossData/...json"), as a listing sorted by text.
+    std::vector<std::pair<std::string, const engine::AssetFile*>> files;
+    for (const engine::AssetFile* f : store.ListUnder("", ".json")) {
+        std::string rel = f->RelativePath();
+        if (DecidesPlay(rel)) files.emplace_back(std::move(rel), f);
     }
-    if (ec) return 0;
-    std::sort(files.begin(), files.end());
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     uint64_t h = 0xCBF29CE484222325ull;
-    for (const std::string& rel : files) {
-        std::ifstream in(assets / rel, std::ios::binary);
-        if (!in) return 0;
+    for (const auto& [rel, file] : files) {
         Mix(h, rel);
-        Mix(h, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+        if (const std::string* bytes = store.JsonBytes(file->name)) {
+            Mix(h, *bytes);
+        } else if (const std::optional<std::string> text = store.ReadText(*file)) {
+            Mix(h, *text);
+        } else {
+            return 0;
+        }
     }
     for (const auto& [name, value] : overrides) {
         Mix(h, name);

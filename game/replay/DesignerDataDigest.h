@@ -6,18 +6,25 @@
 // layouts), and the settings overrides in force. A replay keeps the digest of
 // the data it was played with; one that differs cannot be played again as the
 // same game.
+//
+// The files are hashed as the resource store read them for the run (the bytes
+// its JSON was parsed from), so the digest is of the data the run loaded, and
+// the files are not read a second time at start.
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
+
+namespace engine {
+class ResourceStore;
+}
 
 namespace quorvane {
 
 class DesignerDataDigest {
 public:
-    // 0 when the folder cannot be read.
-    static uint64_t Compute(const std::filesystem::path& assets, const std::map<std::string, std::string>& overrides);
+    // A file the store has not read yet is read from its folder; 0 when one cannot be read.
+    static uint64_t Compute(const engine::ResourceStore& store, const std::map<std::string, std::string>& overrides);
 };
 
 }  // namespace quorvane

@@ -64,11 +64,16 @@ ReplaySystem::ReplaySystem() {
     g_current = this;
     GameManager::SetRecorder(&m_seams);
     NetworkManager::SetReplays(&m_seams);
-    if (engine::ResourceStore* store = engine::ResourceStore::Current())
-        m_dataDigest = DesignerDataDigest::Compute(store->Root(), GameSettingManager::OverridesInForce());
+    m_store = engine::ResourceStore::Current();
+    m_overridesAtStart = GameSettingManager::OverridesInForce();
     engine::UISystem::SetClickObserver([](engine::GameObject* button) {
         if (g_current) g_current->RecordClick(button);
     });
+}
+
+uint64_t ReplaySystem::DataDigest() const {
+    if (!m_dataDigest) m_dataDigest = m_store ? DesignerDataDigest::Compute(*m_store, m_overridesAtStart) : 0;
+    return *m_dataDigest;
 }
 
 ReplaySystem::~ReplaySystem() {
@@ -156,7 +161,7 @@ void ReplaySystem::RecordStart(const std::string& gameId) {
     r.profile.tutorialFlag = static_cast<int32_t>(user->TutorialFlag());
     ExpBoosterInfo booster;
     if (user->TryGetExpBoosterInfo(0, booster)) r.profile.boosterRatio = booster.incExpRatio;
-    r.dataDigest = m_dataDigest;
+    r.dataDigest = DataDigest();
     if (engine::Platform* platform = engine::Platform::Current()) r.buildVersion = platform->AppVersion();
     r.recordedAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // A start while a game is recorded (a second tap on start) replaces that game.
@@ -310,9 +315,9 @@ bool ReplaySystem::Play(Replay replay, std::string* error) {
         return false;
     };
     if (IsPlayingBack()) return refuse("a replay is already playing");
-    if (replay.dataDigest != m_dataDigest)
+    if (replay.dataDigest != DataDigest())
         return refuse("this replay was recorded with other designer data than this build has (" +
-                      StateDigest::Hex(replay.dataDigest) + ", here " + StateDigest::Hex(m_dataDigest) +
+                      StateDigest::Hex(replay.dataDigest) + ", here " + StateDigest::Hex(DataDigest()) +
                       "), so it would play a different game");
     DataManager* data = DataManager::Instance();
     if (replay.mode == EGameMode::Challenge && (!data || !data->challengeDatas().Find(replay.challengeId)))

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,10 @@
 #include "game/online/GameReplays.h"
 #include "game/profile/UserData.h"
 #include "game/replay/Replay.h"
+
+namespace engine {
+class ResourceStore;
+}
 
 namespace quorvane {
 
@@ -92,8 +97,10 @@ public:
     // Whether the back key stops a playback (watching in the window); off for checks.
     bool backKeyStops = true;
 
-    // The digest of the designer data of this run (DesignerDataDigest).
-    uint64_t DataDigest() const { return m_dataDigest; }
+    // The digest of the designer data of this run (DesignerDataDigest), with the
+    // settings overrides in force when the system started. Worked out when first
+    // asked for (a game recorded, a replay to play), not at every start.
+    uint64_t DataDigest() const;
 
     // engine::System
     void OnInput() override;
@@ -135,7 +142,9 @@ private:
 
     bool m_recordingOn = true;
     bool m_storingOn = true;
-    uint64_t m_dataDigest = 0;
+    const engine::ResourceStore* m_store = nullptr;
+    std::map<std::string, std::string> m_overridesAtStart;
+    mutable std::optional<uint64_t> m_dataDigest;
 
     // The frames in which each of the system's steps last ran.
     uint64_t m_inputFrame = UINT64_MAX, m_lateFrame = UINT64_MAX, m_endFrame = UINT64_MAX;

@@ -87,8 +87,9 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     m_engine->prefs().RemoveLeftoverTemporaries();  // ours alone now: the lock is held
     if (!m_engine->resources().Open(options.assets, error)) return false;
     // The designer data is read whole at start (the tables, the catalogue, the
-    // scene): every JSON file is parsed now, on up to four cores at once.
-    m_engine->resources().LoadAllJson(4);
+    // scene, the sprites' sizes): every JSON file is parsed now and every
+    // picture's header read, on up to four cores at once.
+    m_engine->resources().LoadAll(4);
     // The player's settings file: the language (unless --lang), the look, the server.
     if (!PlayerSettings::Open(options.configDir.empty() ? options.dataDir : options.configDir, options.olderConfigDir,
                               error))

@@ -123,7 +123,7 @@ TEST_F(ResourceStoreTest, JsonParsedAllAtOnceAnswersAsParsedAlone) {
     engine::ResourceStore alone, together;
     ASSERT_TRUE(alone.Open(root));
     ASSERT_TRUE(together.Open(root));
-    together.LoadAllJson(4);
+    together.LoadAll(4);
     for (const engine::AssetFile* f : alone.ListUnder("", ".json")) {
         std::string errorAlone, errorTogether;
         const nlohmann::json* a = alone.LoadJson(f->name, &errorAlone);
