@@ -197,6 +197,10 @@ std::string GameManager::ClassicGameOverEventName(int stageLevel) {
 void GameManager::StartClassicGame() {
     IsPlaying = true;
     CurGameMode = EGameMode::Classic;
+    // A classic game belongs to no challenge: a challenge played before it in this
+    // run leaves nothing in its state (its replay plays alike wherever it is checked).
+    CurChallengeId.clear();
+    CurChallengeSetIdx = 0;
     // One cycle at a time: a second start (a double tap) replaces the first.
     StopAllRoutines();
     BeginGame([](GameManager& gm) { gm.StartRoutine(gm.GameCycle_Normal(false)); });
@@ -209,6 +213,8 @@ void GameManager::BeginGame(std::function<void(GameManager&)> startCycle) {
     // game goes on from the random source as it stands.
     const engine::Ref<GameManager> self(this);
     const int serial = ++startSerial;
+    // The last game's combo time ends with it (the new cycle starts with no combo).
+    ComboResetTimer = 0;
     const bool waits = NetworkManager::IsClientLoggedIn();
     if (waits) UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
     NetworkManager::StartGame(CurGameMode, CurChallengeId, CurChallengeSetIdx,

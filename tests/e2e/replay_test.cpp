@@ -128,6 +128,46 @@ TEST(Replays, EveryGameOfASessionPlaysBackAsPlayedFrameByFrameWhateverCameBefore
     }
 }
 
+// A classic game that follows a challenge game in the same run: the challenge
+// leaves its id, its set and a running combo time behind, and the classic game
+// must not carry them (the server checks the replay on a game that played
+// something else before, or nothing).
+TEST(Replays, AClassicGameAfterAChallengeGamePlaysBackInAFreshRunAndAfterAnyOther) {
+    testing_support::TempDir dir;
+    // The built-in player clears the first set and says no to the next one; back
+    // home, a classic game, which it loses past stage 4.
+    const std::vector<json> play = {{{"cmd", "step"}, {"frames", 180}},
+                                    {{"cmd", "start_challenge"}, {"id", "challenge_1"}, {"set", 0}},
+                                    {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 0}},
+                                    {{"cmd", "step"}, {"frames", 3000}},
+                                    {{"cmd", "autoplay"}, {"on", false}},
+                                    testing_support::Click("gameStartBtn"),
+                                    {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}},
+                                    {{"cmd", "step"}, {"frames", 4000}},
+                                    {{"cmd", "replays"}},
+                                    {{"cmd", "quit"}}};
+    const auto run = RunSim({"--seed", "5", "--data-dir", dir.path().string()}, Lines(play));
+    ASSERT_EQ(run.exitCode, 0) << run.stderrText;
+    ASSERT_EQ(run.responses.size(), play.size()) << run.stderrText;
+    std::vector<std::string> names;
+    EXPECT_TRUE(run.responses[5].value("ok", false)) << "home after the set: " << run.responses[5];
+    for (const json& f : run.responses[8]["files"]) names.push_back(f["name"].get<std::string>());
+    ASSERT_EQ(names, (std::vector<std::string>{"000001-challenge.qvreplay", "000002-classic.qvreplay"}));
+    const fs::path classic = dir.path() / "replays" / names[1];
+    const Playback fresh = PlayBack(classic);
+    ASSERT_EQ(fresh.state, "matched") << fresh.difference;
+    // Checked after the challenge set has been played back (what a server's checker may have done last).
+    const Playback afterChallenge =
+        PlayBack(classic, {{{"cmd", "step"}, {"frames", 180}},
+                           {{"cmd", "replay"}, {"file", (dir.path() / "replays" / names[0]).string()}},
+                           {{"cmd", "replay_digests"}, {"frames", 200000}},
+                           {{"cmd", "step"}, {"frames", 120}}});
+    ASSERT_EQ(afterChallenge.state, "matched") << afterChallenge.difference;
+    ASSERT_EQ(afterChallenge.digests.size(), fresh.digests.size());
+    for (size_t f = 0; f < fresh.digests.size(); ++f)
+        ASSERT_EQ(afterChallenge.digests[f], fresh.digests[f]) << "the two runs part at frame " << f;
+}
+
 TEST(Replays, WatchingLeavesThePlayersDataAsItWas) {
     testing_support::TempDir dir;
     const std::vector<json> play = {{{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}},
