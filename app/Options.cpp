@@ -38,6 +38,11 @@ bool ParseCommonOptions(int argc, char** argv, CommonOptions& out, std::string& 
             out.dataDirGiven = true;
         } else if (arg == "--lang") {
             if (!value(v)) return false;
+            // The languages the texts come in; anything else would quietly give English.
+            if (v != "ko" && v != "en") {
+                error = "--lang takes ko or en, not \"" + v + "\"";
+                return false;
+            }
             out.app.language = v;
         } else if (arg == "--assets") {
             if (!value(v)) return false;

@@ -72,6 +72,8 @@ TEST(CommandLine, WhatACommandDoesNotTakeStopsItWithExitTwo) {
         {{"--no-such"}, "unknown option \"--no-such\""},
         {{"sim", "--fullscreen"}, "unknown option \"--fullscreen\""},
         {{"check-assets", "--seed", "1"}, "unknown option \"--seed\""},
+        {{"sim", "--lang", "kr"}, "--lang takes ko or en, not \"kr\""},
+        {{"--lang", ""}, "--lang takes ko or en, not \"\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
