@@ -119,7 +119,8 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         if (!ec) SyncDirectory(m_dir, nullptr);
         if (ec) m_movedAside.clear();
         ReportProblem("stored preferences " + m_file.string() + ": " + keys +
-                      " hold neither text nor a whole number and are left out" +
+                      (unreadable.size() == 1 ? " holds neither text nor a whole number and is left out"
+                                              : " hold neither text nor a whole number and are left out") +
                       (ec ? std::string(" (a copy of the file could not be made: ") + ec.message() + ")"
                           : "; the file as it was is kept as " + m_movedAside.string()));
         return true;

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "tests/support/EngineFixture.h"
 
@@ -125,6 +126,33 @@ TEST(Prefs, ValuesItCannotHoldAreReportedAndTheFileKept) {
     EXPECT_FALSE(prefs.HasKey("huge"));
     ASSERT_FALSE(prefs.MovedAside().empty());
     EXPECT_EQ(ReadFile(prefs.MovedAside()), text);
+}
+
+// The message names the values left out, in a sentence that agrees with how many.
+TEST(Prefs, TheValuesLeftOutAreNamedInTheMessage) {
+    struct Case {
+        std::string text;
+        std::string said;
+    };
+    const Case cases[] = {
+        {R"({"MAX_SCORE": 1.5, "name": "x"})", "\"MAX_SCORE\" holds neither text nor a whole number and is left out"},
+        {R"({"big": 1e300, "list": [1]})", "\"big\", \"list\" hold neither text nor a whole number and are left out"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing_support::TempDir dir;
+        fs::create_directories(dir.path() / "d");
+        { std::ofstream(dir.path() / "d" / "prefs.json") << c.text; }
+        std::vector<std::string> problems;
+        engine::Log::SetSink([&](engine::LogLevel, const std::string& line) { problems.push_back(line); });
+        Prefs prefs;
+        const bool opened = prefs.Open(dir.path() / "d");
+        engine::Log::SetSink({});
+        ASSERT_TRUE(opened);
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.said), std::string::npos) << problems[0];
+        EXPECT_NE(problems[0].find((dir.path() / "d" / "prefs.json").string()), std::string::npos) << problems[0];
+    }
 }
 
 }  // namespace
