@@ -3,6 +3,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "game/core/GameSettingManager.h"
 #include "game/profile/UserInfo.h"
@@ -30,6 +31,8 @@ void SettingUI::VisitFields(engine::Fields& f) {
     f("sfxOnBtnCheckIcon", sfxOnBtnCheckIcon);
     f("sfxOffBtn", sfxOffBtn);
     f("sfxOffBtnCheckIcon", sfxOffBtnCheckIcon);
+    f("sfxChosenSprite", sfxChosenSprite);
+    f("sfxOtherSprite", sfxOtherSprite);
     f("idTxt", idTxt);
     f("appVersionTxt", appVersionTxt);
 }
@@ -64,6 +67,14 @@ void SettingUI::UpdateUI() {
     const bool off = GameSettingManager::IsOffSFX();
     if (engine::GameObject* check = sfxOnBtnCheckIcon.Get()) check->SetActive(!off);
     if (engine::GameObject* check = sfxOffBtnCheckIcon.Get()) check->SetActive(off);
+    // The chosen switch looks chosen, the other plain, whichever way the setting went.
+    auto look = [this](CustomButton* button, bool chosen) {
+        const std::string& sprite = chosen ? sfxChosenSprite : sfxOtherSprite;
+        if (!button || sprite.empty()) return;
+        if (engine::Image* img = button->gameObject()->GetComponent<engine::Image>()) img->SetSprite(sprite);
+    };
+    look(sfxOnBtn.Get(), !off);
+    look(sfxOffBtn.Get(), off);
 }
 
 void SettingUI::OnClickSFXOnBtn() {

@@ -1,5 +1,6 @@
-// The settings screen: a home dialog with the sound-effect switches (each with
-// a check mark on the current choice), a music switch wired in the scene to
+// The settings screen: a home dialog with the sound-effect switches (the
+// current choice with a check mark and the chosen button's picture, the other
+// with the plain one), a music switch wired in the scene to
 // OnClickBGMOnOffBtn, the app version ("v" + version) and the first half of
 // the backend player id, which the player can quote to support.
 #pragma once
@@ -25,6 +26,7 @@ public:
     engine::ObjectRef sfxOnBtnCheckIcon;
     engine::Ref<CustomButton> sfxOffBtn;
     engine::ObjectRef sfxOffBtnCheckIcon;
+    std::string sfxChosenSprite, sfxOtherSprite;  // the sound switches' pictures; empty keeps the scene's
     engine::Ref<engine::Label> idTxt;
     engine::Ref<engine::Label> appVersionTxt;
 

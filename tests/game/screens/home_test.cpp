@@ -482,7 +482,16 @@ TEST_F(Home, TheSettingsIdLineShowsTheFirstHalfOfThePlayerIdAndTheVersionLineThe
 }
 
 TEST_F(Home, TheSoundSwitchesMoveTheirCheckMarksAndTheSceneWiredMusicSwitchTogglesMusic) {
+    auto sfxPicture = [&](const char* button) {
+        return scene().FindByName(button)->GetComponent<engine::Image>()->sprite();
+    };
+    GameSettingManager::SetIsOffSFX(true);  // opened with the effects off, then switched on and off
     ui->OnClickSettingBtn();
+    EXPECT_FALSE(Active(settings->SfxOnBtnCheckIcon()));
+    EXPECT_EQ(sfxPicture("sfxOnBtn"), "Ui_Btn_Gray");
+    EXPECT_EQ(sfxPicture("sfxOffBtn"), "Ui_Btn_Secondary");
+    GameSettingManager::SetIsOffSFX(false);
+    settings->UpdateUI();
     EXPECT_TRUE(Active(settings->SfxOnBtnCheckIcon()));
     EXPECT_FALSE(Active(settings->SfxOffBtnCheckIcon()));
     struct Step {
@@ -494,6 +503,9 @@ TEST_F(Home, TheSoundSwitchesMoveTheirCheckMarksAndTheSceneWiredMusicSwitchToggl
         EXPECT_EQ(GameSettingManager::IsOffSFX(), s.offAfter) << s.button;
         EXPECT_EQ(Active(settings->SfxOffBtnCheckIcon()), s.offAfter);
         EXPECT_EQ(Active(settings->SfxOnBtnCheckIcon()), !s.offAfter);
+        // The chosen switch has the chosen picture, the other the plain one.
+        EXPECT_EQ(sfxPicture("sfxOffBtn"), s.offAfter ? "Ui_Btn_Secondary" : "Ui_Btn_Gray") << s.button;
+        EXPECT_EQ(sfxPicture("sfxOnBtn"), s.offAfter ? "Ui_Btn_Gray" : "Ui_Btn_Secondary") << s.button;
     }
     ASSERT_FALSE(GameSettingManager::IsOffBGM());
     engine::Label* musicCaption = scene().FindByName("bgmOnOffBtnLabel")->GetComponent<engine::Label>();
