@@ -126,7 +126,14 @@ GameObject* UIFocus::Follow(const std::vector<GameObject*>& candidates) {
         focused = nullptr;
         m_chosen = false;
     }
-    if (!focused || !m_chosen) focused = DefaultOf(candidates);
+    if (!focused || !m_chosen) {
+        focused = DefaultOf(candidates);
+        if (m_withheld) {
+            // Waiting for the screen's own default: it ends the wait once it can be pressed.
+            if (focused && focused->GetComponent<FocusDefault>()) m_withheld = false;
+            else focused = nullptr;
+        }
+    }
     m_focused = ObjectRef(focused);
     return focused;
 }
@@ -151,6 +158,12 @@ void UIFocus::Update() {
     }
     const std::vector<GameObject*> candidates = Candidates();
     GameObject* focused = Follow(candidates);
+    // With the default withheld, a move starts from where the default would be.
+    if (navigation != Navigation::None && !focused && m_withheld) {
+        focused = DefaultOf(candidates);
+        m_focused = ObjectRef(focused);
+        m_chosen = focused != nullptr;
+    }
     // A move once the focus shows (the first key only shows where it is).
     if (navigation != Navigation::None && focused && wasVisible) {
         if (GameObject* to = Move(candidates, navigation)) {
@@ -164,6 +177,7 @@ void UIFocus::Update() {
         UISystem::Click(focused);
         return;
     }
+    if (m_withheld) return;  // the screen the key is for has not opened yet
     // Nothing to press: a tap at the centre of the screen, as Space always was.
     if (Engine* engine = Engine::Current()) {
         const Platform& p = engine->platform();

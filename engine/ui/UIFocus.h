@@ -41,6 +41,12 @@ public:
     bool Visible() const { return m_visible; }
     // Whether the player moved the focus himself (else it follows the screen's default).
     bool ChosenByPlayer() const { return m_chosen; }
+    // While a screen is on its way (buttons popping in before the one the keys
+    // are meant for), only an element marked FocusDefault takes the focus by
+    // default, and the first one that does ends the wait; until then Enter,
+    // Space and A press nothing, and an arrow or Tab still picks a button.
+    void WithholdDefault(bool withheld) { m_withheld = withheld; }
+    bool DefaultWithheld() const { return m_withheld; }
 
     // The elements that can take the focus now, in drawing order (the topmost last).
     std::vector<GameObject*> Candidates() const;
@@ -57,6 +63,7 @@ private:
     ObjectRef m_focused;
     bool m_visible = false;
     bool m_chosen = false;
+    bool m_withheld = false;
 };
 
 }  // namespace engine

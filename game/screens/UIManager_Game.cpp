@@ -60,6 +60,11 @@ namespace {
 
 constexpr float kPopSeconds = 0.3f;
 
+// The keys' focus takes no default while the result screen is on its way.
+void WithholdFocusDefault(bool withheld) {
+    if (engine::UISystem* ui = engine::UISystem::Current()) ui->Focus().WithholdDefault(withheld);
+}
+
 void PlayPopSound() { AudioManager::PlaySfx("UIAnimation_1", 0.8f, 1.f, 0); }
 
 bool IsPlaying() {
@@ -141,6 +146,7 @@ void UIManager_Game::Awake() {
 }
 
 void UIManager_Game::OnDestroy() {
+    WithholdFocusDefault(false);
     UserInfo::CoinTotalSettled().Unsubscribe(coinTotalToken);
     if (GameManager::GameUI() == this) GameManager::SetGameUI(nullptr);
 }
@@ -266,11 +272,13 @@ void UIManager_Game::ChangeBGMaterialMaskAmount(float duration, bool isDirect, f
 // ---- modes -------------------------------------------------------------------------------
 
 void UIManager_Game::OpenHomeUI() {
+    WithholdFocusDefault(false);
     StopAllRoutines();
     StartRoutine(OpeningHomeUI());
 }
 
 void UIManager_Game::OpenIngameUI() {
+    WithholdFocusDefault(false);
     StopAllRoutines();
     StartRoutine(OpeningIngameUI());
 }
@@ -519,6 +527,9 @@ engine::Routine UIManager_Game::OpeningResultUI() {
             result->SetData(stage, score);
     }
     // 6. The home layout without its title and big buttons: the gold counter, the settings button, the bottom row.
+    // They take no default focus: the keys' focus waits for the result screen's retry, so a fire key
+    // still held from play does not press the level or settings button as it pops in.
+    WithholdFocusDefault(true);
     ShowLayoutOutsideHome(true);
     // 7. The home row pops in around the result screen.
     ScheduleBottomPopIns(false, false);

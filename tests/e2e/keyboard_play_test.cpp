@@ -59,6 +59,32 @@ TEST(KeyboardPlay, OneSwitchPlaysAWholeGameAndTheKeysGoHomeFromTheResult) {
     EXPECT_FALSE(s["game"]["IsPlaying"].get<bool>());
 }
 
+// A player still pressing the fire key when the game ends reaches retry: the
+// home row and the settings button pop in before the result screen opens, and
+// the key must not open the level screen or the settings on the way.
+TEST(KeyboardPlay, AFireKeyHeldThroughTheEndOfAGameReachesRetry) {
+    SimSession sim({"--seed", "4", "--lang", "en"});
+    sim.StepSeconds(2);
+    sim.Send({{"cmd", "set_profile"}, {"profile", {{"Level", 1}, {"CurExp", 190}}}});
+    json s = sim.State();
+    bool ended = false;
+    int presses = 0;
+    for (; presses < 60 * 60 / 20; ++presses) {
+        sim.Key("enter");
+        sim.Step(20);
+        s = sim.State();
+        for (const char* dialog : {"LevelInfoUI", "SettingUI", "ItemsUI", "RankingUI", "ChallengeUI"})
+            ASSERT_FALSE(PanelOpen(s, dialog)) << dialog << " opened by the fire key after " << presses
+                                               << " presses; focus " << s["focus"].dump();
+        if (s["uiMode"] == 2) ended = true;
+        // The result screen's retry takes the key: a new game starts.
+        if (ended && s["uiMode"] == 1) break;
+    }
+    ASSERT_TRUE(ended) << "the game never ended: " << s["game"].dump();
+    EXPECT_EQ(s["uiMode"], 1) << "retry was not reached; focus " << s["focus"].dump();
+    EXPECT_TRUE(s["game"]["IsPlaying"].get<bool>());
+}
+
 // The quit prompt and the other message boxes, answered from the keyboard:
 // Enter is the box's default (its confirming button), the arrows move between
 // its buttons, and the back key answers "no" (or the one button a box has).
