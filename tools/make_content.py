@@ -759,6 +759,8 @@ def write_all(w):
                                                          [(k, sprite(fx_image(k), FX_PX[k])) for k in FX_SPRITES]))
     w.json("Collections/SpriteCollection_Ui", collection("SpriteCollection", "sprite",
                                                          [(k, ui_sprite(k, p)) for k, p in UI_SPRITES]))
+    # The sprites texts show inline by index (<sprite=0>), for labels that name no set of their own.
+    w.json("SpriteSets/Default", {"kind": "SpriteSet", "sprites": ["Coin"]})
 
     for name, sequence in SHARED_PATTERNS.items():
         w.json(name, {"kind": "PatternSequenceDefinition", "sequence": sequence})

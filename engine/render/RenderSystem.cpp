@@ -408,6 +408,21 @@ const Sprite* RenderSystem::FindSprite(const std::string& key) {
     return it->second.get();
 }
 
+const Sprite* RenderSystem::FindInlineSprite(const RichRun& run, const std::string& labelSet) {
+    if (!run.spriteName.empty()) return FindSprite(run.spriteName);
+    if (run.spriteIndex < 0) return nullptr;
+    const std::string name = SpriteSet::NameFor(run.spriteSet, labelSet);
+    auto it = m_storeSpriteSets.find(name);
+    if (it == m_storeSpriteSets.end()) {
+        std::shared_ptr<const SpriteSet> set;
+        if (ResourceStore* store = ResourceStore::Current()) set = SpriteSet::Load(*store, name, nullptr);
+        it = m_storeSpriteSets.emplace(name, set).first;  // none is remembered too: asked once
+    }
+    const SpriteSet* set = it->second.get();
+    if (!set || static_cast<size_t>(run.spriteIndex) >= set->sprites.size()) return nullptr;
+    return FindSprite(set->sprites[static_cast<size_t>(run.spriteIndex)]);
+}
+
 const Material* RenderSystem::FindMaterial(const std::string& key) {
     if (key.empty()) return nullptr;
     if (materialLookup)

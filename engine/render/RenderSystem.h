@@ -23,6 +23,8 @@
 #include "engine/render/RenderList.h"
 #include "engine/resources/Material.h"
 #include "engine/resources/Sprite.h"
+#include "engine/resources/SpriteSet.h"
+#include "engine/ui/RichText.h"
 
 namespace engine {
 
@@ -48,11 +50,16 @@ public:
 
     const Sprite* FindSprite(const std::string& key);
     const Material* FindMaterial(const std::string& key);
+    // The sprite an inline sprite of a label's text shows: by name, else by
+    // index in the tag's sprite set, else the label's (`labelSet`), else the
+    // default set (SpriteSet.h). None for an index beyond the set.
+    const Sprite* FindInlineSprite(const RichRun& run, const std::string& labelSet);
 
 private:
     RenderTarget* m_target = nullptr;
     std::map<std::string, std::shared_ptr<const Sprite>, std::less<>> m_storeSprites;
     std::map<std::string, std::shared_ptr<const Material>, std::less<>> m_storeMaterials;
+    std::map<std::string, std::shared_ptr<const SpriteSet>, std::less<>> m_storeSpriteSets;
 };
 
 }  // namespace engine

@@ -1,13 +1,17 @@
 #include "game/root/AssetChecker.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "engine/localization/Localization.h"
 #include "engine/resources/ResourceStore.h"
 #include "engine/resources/Sprite.h"
+#include "engine/resources/SpriteSet.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/ui/RichText.h"
 #include "game/ads/AdClip.h"
 #include "game/core/GLOBAL.h"
 #include "game/core/GameSettingManager.h"
@@ -72,6 +76,7 @@ public:
         CheckAdClipSets();
         CheckArmyKeys();
         CheckJsonKinds();
+        CheckSpriteSets();
         CheckTemplateTrees();
         CheckTexts();
 
@@ -324,6 +329,59 @@ private:
         }
     }
 
+    bool HasSprite(const std::string& key) {
+        const engine::Sprite* sprite = nullptr;
+        return m_catalogue.TryGetSprite(key, sprite) || engine::Sprite::Load(m_store, key, nullptr);
+    }
+
+    // A sprite set by name, loaded once; nullptr (reported once) when it cannot be.
+    const engine::SpriteSet* SpriteSetNamed(const std::string& name, const std::string& where) {
+        auto it = m_spriteSets.find(name);
+        if (it == m_spriteSets.end()) {
+            std::string error;
+            std::shared_ptr<const engine::SpriteSet> set = engine::SpriteSet::Load(m_store, name, &error);
+            if (!set) Fail(where + ": " + error);
+            it = m_spriteSets.emplace(name, set).first;
+        }
+        return it->second.get();
+    }
+
+    // Every sprite set lists sprites the catalogue has; the default one, used by
+    // every label that names none, is there.
+    void CheckSpriteSets() {
+        std::vector<std::string> errors;  // unreadable files are reported by CheckJsonKinds
+        std::vector<std::string> names = m_store.ListKind("SpriteSet", "", &errors);
+        if (std::find(names.begin(), names.end(), engine::SpriteSet::kDefault) == names.end()) {
+            Fail(std::string("assets/") + engine::SpriteSet::kDefault +
+                 ".json: no such SpriteSet; labels that name no sprite set show their <sprite=N> from it");
+            m_spriteSets.emplace(engine::SpriteSet::kDefault, nullptr);  // reported once
+        }
+        for (const std::string& name : names) {
+            const engine::SpriteSet* set = SpriteSetNamed(name, "sprite sets");
+            if (!set) continue;
+            for (size_t i = 0; i < set->sprites.size(); ++i)
+                if (!HasSprite(set->sprites[i]))
+                    Fail(FileOf(name) + ": sprites[" + std::to_string(i) + "]: no sprite \"" + set->sprites[i] +
+                         "\" in any SpriteCollection (nor a sprite asset of that name)");
+        }
+    }
+
+    // A label's inline sprites by index are in its text's sprite set.
+    void CheckLabel(const std::string& where, const nlohmann::json& c) {
+        const std::string labelSet = c.contains("spriteSet") && c["spriteSet"].is_string() ? c["spriteSet"].get<std::string>() : "";
+        if (!labelSet.empty()) SpriteSetNamed(labelSet, where + ".spriteSet");
+        if (!c.contains("text") || !c["text"].is_string()) return;
+        for (const engine::RichLine& line : engine::ParseRichText(c["text"].get<std::string>()))
+            for (const engine::RichRun& run : line.runs) {
+                if (!run.spriteName.empty() || run.spriteIndex < 0) continue;
+                const std::string name = engine::SpriteSet::NameFor(run.spriteSet, labelSet);
+                const engine::SpriteSet* set = SpriteSetNamed(name, where + ".text");
+                if (set && static_cast<size_t>(run.spriteIndex) >= set->sprites.size())
+                    Fail(where + ".text: <sprite=" + std::to_string(run.spriteIndex) + "> is beyond the sprite set \"" +
+                         name + "\", which has " + std::to_string(set->sprites.size()) + " sprite(s)");
+            }
+    }
+
     // What the object trees of every template hold, checked as the game uses it.
     void CheckTemplateTrees() {
         std::vector<std::string> errors;  // unreadable files are reported by CheckJsonKinds
@@ -373,6 +431,7 @@ private:
                         Fail(where + ".sprite: no sprite \"" + key + "\" in any SpriteCollection (nor a sprite asset of that name)");
                 }
                 if (type == "ParticleSystem") CheckEmitter(where, c, root, node);
+                if (type == "Label") CheckLabel(where, c);
             }
         }
         if (node.contains("children") && node["children"].is_array())
@@ -422,6 +481,7 @@ private:
     engine::ResourceStore& m_store;
     DataManager m_data;
     ResourceManager m_catalogue;
+    std::map<std::string, std::shared_ptr<const engine::SpriteSet>> m_spriteSets;
     AssetChecker::Report m_report;
 };
 

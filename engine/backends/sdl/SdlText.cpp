@@ -237,7 +237,7 @@ void SdlText::Draw(const RenderText& t) {
         const RichRun& run = lines[placed.sourceLine].runs[placed.run];
         const float lineCentre = layout.lineCentres[placed.line], lineWidth = layout.lineWidths[placed.line];
         if (run.IsSprite()) {
-            const Sprite* sprite = m_renderer.system().FindSprite(run.spriteName);
+            const Sprite* sprite = m_renderer.system().FindInlineSprite(run, label->spriteSet);
             const SdlRenderer::Picture* pic = sprite ? m_renderer.GetPicture(sprite->image) : nullptr;
             if (!pic) continue;
             const float size = run.style.size;

@@ -94,6 +94,11 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
         WriteJson(At("Templates/Bosses/" + look + ".json"),
                   {{"kind", "Template"}, {"root", {{"name", look}, {"components", components}}}});
     };
+    // A scene of one object with the given label.
+    auto caption = [this](const json& label) {
+        WriteJson(At("scenes/ZCaption.json"),
+                  {{"kind", "Template"}, {"root", {{"name", "caption"}, {"components", json::array({label})}}}});
+    };
     struct Case {
         const char* what;
         std::function<void()> fault;
@@ -174,6 +179,18 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
          },
          "item table: PROJ_LMT_1: no sprite \"PROJ_LMT_1\" in any SpriteCollection",
          2},  // and the item's projectile template, which draws that sprite
+        {"sprite set member the catalogue lacks",
+         [&] { WriteJson(At("SpriteSets/Default.json"), {{"kind", "SpriteSet"}, {"sprites", {"Coin", "Coin_Nowhere"}}}); },
+         "assets/SpriteSets/Default.json: sprites[1]: no sprite \"Coin_Nowhere\" in any SpriteCollection"},
+        {"no default sprite set", [&] { fs::remove(At("SpriteSets/Default.json")); },
+         "assets/SpriteSets/Default.json: no such SpriteSet; labels that name no sprite set show their <sprite=N> from it"},
+        {"label's inline sprite beyond the default set",
+         [&] { caption({{"type", "Label"}, {"text", "+<size=120%><sprite=1></size>"}}); },
+         "assets/scenes/ZCaption.json: caption Label.text: <sprite=1> is beyond the sprite set \"SpriteSets/Default\", which "
+         "has 1 sprite(s)"},
+        {"label naming a sprite set the data lacks",
+         [&] { caption({{"type", "Label"}, {"text", "<sprite=0>"}, {"spriteSet", "SpriteSets/Icons"}}); },
+         "assets/scenes/ZCaption.json: caption Label.spriteSet: no sprite set named \"SpriteSets/Icons\""},
         {"audio collection holding a picture",
          [&] {
              Edit(At("AudioClipCollection/AudioClipCollection_Sfx.json"),
