@@ -1,7 +1,8 @@
 // Texts that must fit where the screens show them, in both languages,
 // measured with the game's own font: each line of a tutorial message on one
 // line of its label, the booster button's caption inside the round button,
-// and the result buttons' captions clear of the buttons' lower edge.
+// the result buttons' captions clear of the buttons' lower edge, and the
+// review offer's two-line yes caption inside the message box's button.
 #include <gtest/gtest.h>
 
 #include <SDL_ttf.h>
@@ -16,6 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/backends/sdl/SdlText.h"
+#include "engine/text/TextLayout.h"
+#include "engine/ui/RichText.h"
 #include "tests/support/EngineFixture.h"
 
 using nlohmann::json;
@@ -122,6 +125,56 @@ TEST_F(TextFit, TutorialLinesBoosterCaptionAndResultCaptionsFitWhereTheyAreShown
         const float iconBottom = height / 2 + ir["anchoredPosition"][1].get<float>() - ir["sizeDelta"][1].get<float>() / 2;
         EXPECT_GE(textBottom, 0.12f * height) << "the caption sits on the button's lower lip";
         EXPECT_LE(textTop, iconBottom + 0.05f * height) << "the caption runs into the icon";
+    }
+}
+
+// The review offer's yes caption: the yes text over the coin and the reward,
+// laid out as the label lays it out (an inline sprite as tall as its type),
+// stands inside the message box's yes button in both languages.
+TEST_F(TextFit, TheReviewOffersTwoLineYesCaptionStaysInsideItsButton) {
+    const json canvas = ReadJson("scenes/Canvas.json")["root"];
+    const json* button = Find(canvas, "yesBtn", "MessageBoxUI");
+    const json* label = Find(canvas, "yesBtnLabel", "MessageBoxUI");
+    ASSERT_TRUE(button && label);
+    const json& br = Component(*button, "RectTransform");
+    const json& lr = Component(*label, "RectTransform");
+    ASSERT_EQ(lr["anchorMin"], json::array({0, 0}));
+    ASSERT_EQ(lr["anchorMax"], json::array({1, 1}));  // the label fills the button, less its sizeDelta
+    const float height = br["sizeDelta"][1].get<float>();
+    const engine::Rect inside{-br["sizeDelta"][0].get<float>() / 2, -height / 2, br["sizeDelta"][0].get<float>(), height};
+    const engine::Rect rect{inside.x - lr["sizeDelta"][0].get<float>() / 2 + lr["anchoredPosition"][0].get<float>(),
+                            inside.y - lr["sizeDelta"][1].get<float>() / 2 + lr["anchoredPosition"][1].get<float>(),
+                            inside.width + lr["sizeDelta"][0].get<float>(), inside.height + lr["sizeDelta"][1].get<float>()};
+    const float size = Component(*label, "Label")["fontSize"].get<float>();
+    auto measure = [&](const engine::RichRun& run) -> engine::RunMetrics {
+        if (run.IsSprite()) return {run.style.size, run.style.size * 0.8f, run.style.size * 0.2f};
+        const int px = static_cast<int>(std::lround(run.style.size));
+        TTF_Font*& font = fonts[px];
+        if (!font) font = TTF_OpenFont(fontFile.c_str(), px);
+        if (!font) return {};
+        int w = 0, h = 0;
+        TTF_SizeUTF8(font, run.text.c_str(), &w, &h);
+        return {static_cast<float>(w), static_cast<float>(TTF_FontAscent(font)),
+                static_cast<float>(-TTF_FontDescent(font))};
+    };
+    for (const auto& [language, terms] : texts) {
+        SCOPED_TRACE(language);
+        // The caption as the review offer fills it: the yes text and 100 coins.
+        const std::string caption =
+            terms.at("Common/네").get<std::string>() + "\n\r<size=120%><sprite=0></size><color=yellow>+100</color>";
+        engine::RichTextStyle base;
+        base.size = size;
+        const engine::TextLayoutResult layout =
+            engine::LayoutText(engine::ParseRichText(caption, base), rect, engine::Label::Align::Center,
+                               engine::Label::VerticalAlign::Middle, measure);
+        ASSERT_FALSE(layout.runs.empty());
+        float top = -1e9f, bottom = 1e9f;
+        for (const engine::PlacedRun& run : layout.runs) {
+            top = std::max(top, run.baseline + run.metrics.ascent);
+            bottom = std::min(bottom, run.baseline - run.metrics.descent);
+        }
+        EXPECT_LE(top, inside.y + inside.height) << "the caption stands above the button's top edge";
+        EXPECT_GE(bottom, inside.y) << "the caption runs below the button's lower edge";
     }
 }
 
