@@ -165,12 +165,9 @@ bool Service::Confirm(DbConn& c, const GameRecord& game, const ClaimedResult& cl
         call.held = {p.level, p.exp, OwnedItems(c, game.playerId)};
         throw ResultCall::Reached{};
     }
-    // The check ran before this transaction (ExecuteCloudScript); a call that
-    // did not come that way is checked here.
-    if (!call.checked) {
-        const PlayerRow p = ReadPlayer(c, game.playerId);
-        call.checked = m_confirm.check(game, claim, {p.level, p.exp, OwnedItems(c, game.playerId)});
-    }
+    // The check ran before this transaction (ExecuteCloudScript); it is never
+    // played inside one, where every other write would wait for it.
+    if (!call.checked) throw ApiError{503, "ReplayCheckUnavailable", 1421, "the result was not checked; send it again"};
     return m_confirm.settle(c, game, claim, *call.checked);
 }
 

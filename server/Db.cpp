@@ -4,8 +4,10 @@
 #include <sqlite3.h>
 
 #include <charconv>
-#include <condition_variable>
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <exception>
 #include <thread>
 #include <unordered_map>
 
@@ -122,13 +124,25 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// SQLite takes one writer at a time. Rather than let the workers take turns
+// at its write lock (each hand-over waiting for the next worker to be
+// scheduled, each connection reading again what the others wrote), the
+// transactions that write run on one connection, whose cache stays warm, in
+// batches: a caller that finds no batch being written writes its own at once,
+// with the transactions that have arrived by then; those that arrive while a
+// batch is written wait, and the first of them to wake writes them all as the
+// next batch. A batch is one BEGIN IMMEDIATE ... COMMIT, each transaction inside
+// a savepoint of its own (one that fails is rolled back alone), and a caller
+// returns once the batch that holds its transaction has been committed, so
+// nothing is answered before it is in the database.
 class SqliteDatabase : public Database {
 public:
     SqliteDatabase(std::string path, int pool) : m_path(std::move(path)) {
         m_poolSize = static_cast<size_t>(pool);
+        m_writing = std::make_unique<SqliteConn>(m_path);  // fails here, at start, when it cannot open
         // The write-ahead log is copied into the database by a thread of its
-        // own, a few times a second, so that no request's commit waits for
-        // the copy and its flush to disk.
+        // own, a few times a second, so that no commit waits for the copy and
+        // its flush to disk.
         m_checkpointer = std::thread([this] {
             std::unique_ptr<SqliteConn> conn;
             std::unique_lock<std::mutex> lock(m_stopMutex);
@@ -156,11 +170,78 @@ public:
 
 protected:
     std::unique_ptr<DbConn> Connect() override { return std::make_unique<SqliteConn>(m_path); }
-    std::mutex* WriteMutex() override { return &m_write; }
+
+    void WriteOnce(const std::function<void(DbConn&)>& work) override {
+        Job job;
+        job.work = &work;
+        std::unique_lock<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(&job);
+        // Until another caller's batch has taken this transaction, or no batch is being written.
+        job.wake.wait(lock, [&] { return job.done || !m_batchBeingWritten; });
+        if (!job.done) {
+            m_batchBeingWritten = true;
+            while (!job.done) {
+                const size_t n = std::min(kBatch, m_queue.size());
+                std::vector<Job*> batch(m_queue.begin(), m_queue.begin() + static_cast<long>(n));
+                m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<long>(n));
+                lock.unlock();
+                WriteBatch(batch);
+                lock.lock();
+                // The callers of this batch return.
+                for (Job* j : batch) {
+                    j->done = true;
+                    if (j != &job) j->wake.notify_one();
+                }
+            }
+            // The first of those still queued writes the next batch.
+            m_batchBeingWritten = false;
+            if (!m_queue.empty()) m_queue.front()->wake.notify_one();
+        }
+        lock.unlock();
+        if (job.error) std::rethrow_exception(job.error);
+    }
 
 private:
+    struct Job {
+        const std::function<void(DbConn&)>* work = nullptr;
+        std::exception_ptr error;
+        bool done = false;  // its batch has been written (under m_queueMutex)
+        std::condition_variable wake;
+    };
+    // A batch takes at most this many transactions (their callers wait for its commit).
+    static constexpr size_t kBatch = 64;
+
+    void WriteBatch(const std::vector<Job*>& batch) {
+        SqliteConn& c = *m_writing;
+        try {
+            c.Begin();
+            for (Job* job : batch) {
+                c.Exec("SAVEPOINT one");
+                try {
+                    (*job->work)(c);
+                    c.Exec("RELEASE one");
+                } catch (...) {
+                    job->error = std::current_exception();
+                    c.Exec("ROLLBACK TO one");
+                    c.Exec("RELEASE one");
+                }
+            }
+            c.Commit();
+        } catch (...) {
+            // The batch did not commit: each transaction that had not failed on
+            // its own fails with it (a busy or failed write is retried by its caller).
+            const std::exception_ptr failed = std::current_exception();
+            c.Rollback();
+            for (Job* job : batch)
+                if (!job->error) job->error = failed;
+        }
+    }
+
     std::string m_path;
-    std::mutex m_write;
+    std::unique_ptr<SqliteConn> m_writing;  // the connection every write runs on
+    std::mutex m_queueMutex;
+    std::vector<Job*> m_queue;               // transactions waiting for a batch
+    bool m_batchBeingWritten = false;
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
     bool m_stop = false;
@@ -326,37 +407,44 @@ void Database::WithConn(const std::function<void(DbConn&)>& work) {
     Release(std::move(c));
 }
 
-void Database::Transaction(const std::function<void(DbConn&)>& work) { Run(work, true); }
+namespace {
+constexpr int kAttempts = 8;
 
-void Database::Snapshot(const std::function<void(DbConn&)>& work) { Run(work, false); }
-
-void Database::Run(const std::function<void(DbConn&)>& work, bool writes) {
-    constexpr int kAttempts = 8;
+// Runs `once` until it does not fail with a failure marked `retry`, a few times at most.
+void Retried(const std::function<void()>& once) {
     for (int attempt = 1;; ++attempt) {
-        auto c = Acquire();
-        std::unique_lock<std::mutex> writer;
-        if (std::mutex* m = writes ? WriteMutex() : nullptr) writer = std::unique_lock<std::mutex>(*m);
         try {
-            if (writes) c->Begin();
-            else c->BeginRead();
-            work(*c);
-            c->Commit();
-            writer = {};
-            Release(std::move(c));
+            once();
             return;
         } catch (const DbError& e) {
-            c->Rollback();
-            writer = {};
-            Release(std::move(c));
             if (!e.retry || attempt == kAttempts) throw;
             std::this_thread::sleep_for(std::chrono::milliseconds(2 * attempt));
-        } catch (...) {
-            c->Rollback();
-            writer = {};
-            Release(std::move(c));
-            throw;
         }
     }
+}
+}  // namespace
+
+void Database::Transaction(const std::function<void(DbConn&)>& work) {
+    Retried([&] { WriteOnce(work); });
+}
+
+void Database::Snapshot(const std::function<void(DbConn&)>& work) {
+    Retried([&] { Run(work, false); });
+}
+
+void Database::Run(const std::function<void(DbConn&)>& work, bool writes) {
+    auto c = Acquire();
+    try {
+        if (writes) c->Begin();
+        else c->BeginRead();
+        work(*c);
+        c->Commit();
+    } catch (...) {
+        c->Rollback();
+        Release(std::move(c));
+        throw;
+    }
+    Release(std::move(c));
 }
 
 }  // namespace qvserver

@@ -63,9 +63,14 @@ public:
     virtual ~Database() = default;
     virtual DbKind Kind() const = 0;
 
-    // Runs `work` inside one transaction on a pooled connection: committed when
-    // it returns, rolled back when it throws. Retried a few times on failures
-    // marked `retry`; `work` must therefore only touch the database.
+    // Runs `work` inside one transaction: committed when it returns, rolled
+    // back when it throws, and returns (or throws) once that is done. Retried
+    // a few times on failures marked `retry`; `work` must therefore only touch
+    // the database (and not start another transaction). On PostgreSQL it runs
+    // on a pooled connection of the calling thread; on SQLite on the one
+    // writing connection, in a batch with others' transactions, possibly on
+    // another caller's thread (see SqliteDatabase in Db.cpp), so it reads no
+    // thread-local state.
     void Transaction(const std::function<void(DbConn&)>& work);
     // Runs `work` inside one read-only transaction (a snapshot: its reads agree
     // with each other) on a pooled connection, without the write lock. Retried
@@ -76,11 +81,13 @@ public:
 
 protected:
     virtual std::unique_ptr<DbConn> Connect() = 0;
-    // SQLite writers of one process wait here rather than in the busy handler.
-    virtual std::mutex* WriteMutex() { return nullptr; }
+    // One attempt of a transaction that writes: the calling thread's, on a pooled connection unless a
+    // database runs its writes otherwise.
+    virtual void WriteOnce(const std::function<void(DbConn&)>& work) { Run(work, true); }
+    // One attempt of a transaction on a pooled connection of the calling thread.
+    void Run(const std::function<void(DbConn&)>& work, bool writes);
 
 private:
-    void Run(const std::function<void(DbConn&)>& work, bool writes);
     std::unique_ptr<DbConn> Acquire();
     void Release(std::unique_ptr<DbConn> c);
     std::mutex m_poolMutex;

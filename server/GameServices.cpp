@@ -53,7 +53,7 @@ Json Service::GameServicesLogin(const std::string&, const Json& body) {
             SecretHash("unknown-account", secret, iterations);  // same time as a wrong secret
             throw wrong;
         }
-        AllowNewAccount();
+        AllowNewAccount(t_client);
         salt = RandomHex(16);
         stored = SecretHash(salt, secret, iterations);
         storedDisplay = display.empty() ? name : display;

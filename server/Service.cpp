@@ -167,8 +167,8 @@ std::string Service::Authenticate(const HttpRequest& request, const char* kind) 
     return subject;
 }
 
-void Service::AllowNewAccount() {
-    if (!m_newAccountLimiter.Allow(t_client))
+void Service::AllowNewAccount(const std::string& client) {
+    if (!m_newAccountLimiter.Allow(client))
         throw ApiError{429, "APIRequestsLimitExceeded", 1199, "too many new accounts from this address; try again later"};
 }
 

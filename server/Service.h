@@ -78,8 +78,8 @@ private:
     std::string Authenticate(const HttpRequest& request, const char* kind);
     std::string NewTicket(DbConn& c, const char* kind, const std::string& subject, int64_t lifeSeconds);
     std::string Hash(const std::string& text) const;
-    // A new account of any kind: refused past the per-address limit.
-    void AllowNewAccount();
+    // A new account of any kind from the client address `client`: refused past the per-address limit.
+    void AllowNewAccount(const std::string& client);
     std::string CreatePlayer(DbConn& c, int64_t now);
     Json LoginWithDevice(const Json& body, const char* kind);
     Json LoginAnswer(DbConn& c, const std::string& playerId, bool created, const Json& body);

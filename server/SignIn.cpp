@@ -49,6 +49,8 @@ Json Service::LoginWithDevice(const Json& body, const char* kind) {
     Text(body, "OS", 0, 100, false);
     Text(body, "AndroidDevice", 0, 100, false);
     Json answer;
+    // The transaction may run on another thread: the request's address goes with it.
+    const std::string client = t_client;
     m_db.Transaction([&](DbConn& c) {
         const int64_t now = NowSeconds();
         const std::string key = Hash(std::string(kind) + ":" + deviceId);
@@ -58,7 +60,7 @@ Json Service::LoginWithDevice(const Json& body, const char* kind) {
         if (!rows.empty()) player = rows[0].Text(0);
         else {
             if (!create) throw ApiError{404, "AccountNotFound", 1001, "no player signs in with this identifier; set CreateAccount to make one"};
-            AllowNewAccount();
+            AllowNewAccount(client);
             player = CreatePlayer(c, now);
             c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at) VALUES (?, ?, ?, ?)", {std::string(kind), key, player, now});
             created = true;
@@ -89,6 +91,7 @@ Json Service::LoginWithGoogleAccount(const std::string&, const Json& body) {
     const std::string code = Text(body, "ServerAuthCode", 1, 256);
     const bool create = Flag(body, "CreateAccount", false);
     Json answer;
+    const std::string client = t_client;  // for the transaction, which may run on another thread
     m_db.Transaction([&](DbConn& c) {
         const int64_t now = NowSeconds();
         const std::string account = RedeemAuthCode(c, code, now);
@@ -99,7 +102,7 @@ Json Service::LoginWithGoogleAccount(const std::string&, const Json& body) {
         if (!rows.empty()) player = rows[0].Text(0);
         else {
             if (!create) throw ApiError{404, "AccountNotFound", 1001, "no player is linked to this game-services account; set CreateAccount to make one"};
-            AllowNewAccount();
+            AllowNewAccount(client);
             player = CreatePlayer(c, now);
             c.Exec("INSERT INTO logins (kind, key_hash, player_id, created_at, account_id) VALUES ('google', ?, ?, ?, ?)",
                    {key, player, now, account});
