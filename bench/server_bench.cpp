@@ -1,25 +1,37 @@
 // The backend's figures, each beside its reference, in one run:
 //  1. a bare hello-world on the same HTTP layer, "AddCoin" over HTTP (the
 //     video reward: a read and a write of the player), and raw SQLite
-//     transactions doing the same writes, at 1, 16 and 200 clients;
-//  2. 200 sparse players (a call every 3 to 5 s each) alone, and again while
+//     transactions doing the same writes, at 1, 16 and 200 clients, in five
+//     rounds that take turns (so a moment of load elsewhere on the machine
+//     falls on each alike), the median round of each printed;
+//  2. AddCoin at 16 clients again while one client has a 10-minute game's
+//     replay checked over and over (a report that claims other coins than the
+//     game took: played to its end, then refused);
+//  3. 200 sparse players (a call every 3 to 5 s each) alone, and again while
 //     1,000 idle connections and 20 byte-drip connections are held open, on
 //     quorvane-server and on the bare layer.
 // Prints figures only.
 //   build/<dir>/quorvane_server_bench [seconds-of-sparse-play] [calls-per-client]
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <thread>
 #include <vector>
 
+#include "game/replay/Replay.h"
 #include "server/Clock.h"
 #include "server/Db.h"
 #include "server/Http.h"
@@ -43,6 +55,14 @@ double Percentile(std::vector<double> l, double p) {
     if (l.empty()) return 0;
     std::sort(l.begin(), l.end());
     return l[std::min(l.size() - 1, static_cast<size_t>(p * static_cast<double>(l.size())))];
+}
+
+double Rate(const Figures& f) { return f.seconds > 0 ? static_cast<double>(f.latenciesMs.size()) / f.seconds : 0; }
+
+// The round of median throughput.
+Figures Median(std::vector<Figures> rounds) {
+    std::sort(rounds.begin(), rounds.end(), [](const Figures& a, const Figures& b) { return Rate(a) < Rate(b); });
+    return rounds[rounds.size() / 2];
 }
 
 void Print(const std::string& what, const Figures& f) {
@@ -176,6 +196,8 @@ private:
 };
 
 // Players that each make a call every 3 to 5 s for `seconds`, on connections kept alive.
+constexpr int kRounds = 5;
+
 Figures SparsePlayers(int port, const std::vector<std::string>* tickets, int players, double seconds) {
     Figures f;
     std::vector<std::vector<double>> lat(static_cast<size_t>(players));
@@ -206,9 +228,135 @@ Figures SparsePlayers(int port, const std::vector<std::string>* tickets, int pla
     return f;
 }
 
+// `quorvane sim` as a child process: a request line in, a response line out.
+class Sim {
+public:
+    explicit Sim(const std::vector<std::string>& args) {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            if (!freopen("/dev/null", "w", stderr)) _exit(127);
+            close(toChild[1]);
+            close(fromChild[0]);
+            std::vector<std::string> all = {QV_GAME_BINARY, "sim"};
+            all.insert(all.end(), args.begin(), args.end());
+            std::vector<char*> argv;
+            for (auto& a : all) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        m_in = fdopen(toChild[1], "w");
+        m_out = fdopen(fromChild[0], "r");
+    }
+    ~Sim() {
+        if (m_in) fclose(m_in);
+        if (m_out) fclose(m_out);
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    // The answer to one request (null when the sim is gone).
+    nlohmann::json Request(const nlohmann::json& request) {
+        if (!m_in || !m_out) return nullptr;
+        const std::string line = request.dump() + "\n";
+        if (fputs(line.c_str(), m_in) < 0 || fflush(m_in) != 0) return nullptr;
+        std::string answer;
+        for (int c; (c = fgetc(m_out)) != EOF && c != '\n';) answer += static_cast<char>(c);
+        return nlohmann::json::parse(answer, nullptr, false);
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    FILE* m_out = nullptr;
+};
+
+// A classic game of the built-in player that the sim plays signed in to the
+// server at `port` (data in `dir`), lost on purpose past stage 95: its game id,
+// its replay, the level and experience it was played at, and a session ticket
+// of its player (signed in again through its game-services account).
+struct SignedInGame {
+    std::string gameId, replayBase64, playerId, ticket;
+    int64_t level = 0, exp = 0;
+    uint32_t frames = 0;
+};
+
+bool PlaySignedInGame(int port, const std::string& dir, SignedInGame& out, std::string* why) {
+    const std::string replayFile = dir + "/replays/000001-classic.qvreplay";
+    {
+        Sim sim({"--server", "http://127.0.0.1:" + std::to_string(port), "--data-dir", dir});
+        auto stepUntil = [&](int steps, int frames, const std::function<bool(const nlohmann::json&)>& done) {
+            for (int i = 0; i < steps; ++i) {
+                sim.Request({{"cmd", "step"}, {"frames", frames}});
+                const nlohmann::json s = sim.Request({{"cmd", "state"}});
+                if (!s.is_object()) return false;
+                if (done(s)) return true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            return false;
+        };
+        if (!stepUntil(5000, 1, [](const nlohmann::json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; })) {
+            *why = "the sim did not sign in";
+            return false;
+        }
+        sim.Request({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 95}});
+        // The game ends, its result is reported (and paid), and its replay kept.
+        if (!stepUntil(1000, 300, [&](const nlohmann::json& s) {
+                return s["game"]["gameOverCount"].is_number() && s["game"]["gameOverCount"].get<int>() >= 1 && s["online"]["pending"] == 0 &&
+                       std::filesystem::exists(replayFile);
+            })) {
+            *why = "the sim's game did not end with its replay kept";
+            return false;
+        }
+    }
+    std::ifstream in(replayFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    const auto replay = quorvane::Replay::Decode(bytes, &error);
+    if (!replay || replay->gameId.empty()) {
+        *why = "the sim's replay: " + (replay ? std::string("it has no game id") : error);
+        return false;
+    }
+    out.gameId = replay->gameId;
+    out.replayBase64 = replay->ToBase64();
+    out.level = replay->profile.level;
+    out.exp = replay->profile.exp;
+    out.frames = replay->result.frame;
+    std::ifstream prefsFile(dir + "/prefs.json");
+    const nlohmann::json prefs = nlohmann::json::parse(prefsFile, nullptr, false);
+    const std::string account = prefs.is_object() ? prefs.value("GameServicesAccount", "") : "";
+    const size_t colon = account.find(':');
+    qvtest::ApiClient api(port);
+    const qvtest::Reply gs = colon == std::string::npos
+                                 ? qvtest::Reply{}
+                                 : api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
+    if (gs.status != 200) {
+        *why = "the sim's game-services account does not sign in";
+        return false;
+    }
+    const qvtest::Reply login = api.Post("/Client/LoginWithGoogleAccount",
+                                         {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", false}});
+    if (login.status != 200) {
+        *why = "the sim's player does not sign in: " + login.text;
+        return false;
+    }
+    out.ticket = login.data()["SessionTicket"].get<std::string>();
+    out.playerId = login.data()["PlayFabId"].get<std::string>();
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Lines go out whole before the sim is forked, which would copy a full buffer.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     const double sparseSeconds = argc > 1 ? std::max(5.0, std::atof(argv[1])) : 15.0;
     const int calls = argc > 2 ? std::max(1, std::atoi(argv[2])) : 400;
     // A thousand connections and more need as many descriptors.
@@ -218,7 +366,8 @@ int main(int argc, char** argv) {
         setrlimit(RLIMIT_NOFILE, &lim);
     }
     const std::string dir = MakeTempDir("qvbench");
-    std::ofstream(dir + "/title.json") << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000})";
+    // The sim plays its game faster than the server's clock runs.
+    std::ofstream(dir + "/title.json") << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000, "MaxGameClockRate": 1000})";
     std::string error;
     auto server = ServerProcess::Start({"--db", "sqlite:" + dir + "/server.sqlite3", "--title-config", dir + "/title.json", "--rate-ip", "0",
                                         "--rate-player", "0", "--rate-new-accounts", "0", "--max-connections-per-ip", "0"},
@@ -255,22 +404,70 @@ int main(int argc, char** argv) {
     });
 
     std::printf("quorvane-server on SQLite; %d calls per client; one player per client\n", calls);
-    std::printf("-- throughput: AddCoin beside the bare HTTP layer and raw SQLite writes\n");
-    double bare16 = 0, addCoin16 = 0;
+    std::printf("-- throughput: AddCoin beside the bare HTTP layer and raw SQLite writes (median of %d rounds taking turns)\n", kRounds);
+    Figures addCoin16;
     for (int clients : {1, 16, 200}) {
         const int per = clients == 200 ? std::max(1, calls / 4) : calls;
-        const Figures bare = RunThreads(clients, per, HttpOp{hello.Port(), nullptr});
-        const Figures add = RunThreads(clients, per, HttpOp{server->Port(), &tickets});
-        const Figures sql = RunThreads(clients, per, RawOp{raw.get(), kPlayers});
-        Print("bare HTTP layer (hello world), " + std::to_string(clients) + " clients", bare);
-        Print("AddCoin over HTTP, " + std::to_string(clients) + " clients", add);
-        Print("raw SQLite AddCoin writes, " + std::to_string(clients) + " threads", sql);
-        if (clients == 16) {
-            bare16 = static_cast<double>(bare.latenciesMs.size()) / bare.seconds;
-            addCoin16 = static_cast<double>(add.latenciesMs.size()) / add.seconds;
+        std::vector<Figures> bare, add, sql;
+        std::vector<double> ratios;
+        for (int round = 0; round < kRounds; ++round) {
+            bare.push_back(RunThreads(clients, per, HttpOp{hello.Port(), nullptr}));
+            add.push_back(RunThreads(clients, per, HttpOp{server->Port(), &tickets}));
+            sql.push_back(RunThreads(clients, per, RawOp{raw.get(), kPlayers}));
+            ratios.push_back(Rate(add.back()) / std::max(1.0, Rate(bare.back())));
         }
+        Print("bare HTTP layer (hello world), " + std::to_string(clients) + " clients", Median(bare));
+        Print("AddCoin over HTTP, " + std::to_string(clients) + " clients", Median(add));
+        Print("raw SQLite AddCoin writes, " + std::to_string(clients) + " threads", Median(sql));
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("AddCoin at %d clients: %.0f %% of the bare HTTP layer (median of the rounds; %.0f %% to %.0f %%)\n", clients,
+                    100.0 * ratios[ratios.size() / 2], 100.0 * ratios.front(), 100.0 * ratios.back());
+        if (clients == 16) addCoin16 = Median(add);
     }
-    std::printf("AddCoin at 16 clients: %.0f %% of the bare HTTP layer\n", bare16 > 0 ? 100.0 * addCoin16 / bare16 : 0.0);
+
+    // A replay check is played outside the writes: the other players' calls go on beside it.
+    std::printf("-- AddCoin at 16 clients while a 10-minute game's replay is checked over and over\n");
+    SignedInGame game;
+    std::string why;
+    if (!PlaySignedInGame(server->Port(), dir + "/sim", game, &why)) {
+        std::fprintf(stderr, "server_bench: %s\n", why.c_str());
+        return 1;
+    }
+    {
+        // Its result was paid: the game is made unreported again, and the player as it played.
+        auto db = qvserver::Database::Open("sqlite:" + dir + "/server.sqlite3", 1);
+        db->Transaction([&](qvserver::DbConn& c) {
+            c.Exec("UPDATE games SET reported_ms = NULL WHERE id = ?", {game.gameId});
+            c.Exec("UPDATE players SET level = ?, exp = ? WHERE id = ?", {game.level, game.exp, game.playerId});
+        });
+    }
+    std::atomic<bool> stop{false};
+    Figures checks;
+    std::string refusal;
+    std::thread reporter([&] {
+        ApiClient api(server->Port(), 120);
+        const auto start = Clock::now();
+        while (!stop) {
+            const auto a = Clock::now();
+            const Reply r = api.Call(game.ticket, "gameResultProc",
+                                     {{"gameId", game.gameId}, {"coin", 0}, {"bossIds", Json::array()}, {"replay", game.replayBase64}});
+            checks.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+            if (r.status != 400 || r.body.value("error", "") != "ReplayRefused") {
+                ++checks.failures;
+                refusal = r.text.substr(0, 300);
+            }
+        }
+        checks.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the first check is under way
+    std::vector<Figures> beside;
+    for (int round = 0; round < kRounds; ++round) beside.push_back(RunThreads(16, calls, HttpOp{server->Port(), &tickets}));
+    stop = true;
+    reporter.join();
+    Print("AddCoin over HTTP, 16 clients, alone (above)", addCoin16);
+    Print("AddCoin over HTTP, 16 clients, beside the checks", Median(beside));
+    Print("reports of a " + std::to_string(game.frames / 3600) + "-minute game, each played to its end and refused", checks);
+    if (checks.failures) std::fprintf(stderr, "server_bench: a report was not refused as it should be: %s\n", refusal.c_str());
 
     std::printf("-- %d sparse players (a call every 3-5 s) for %.0f s, alone and beside 1000 idle and 20 byte-drip connections\n",
                 kPlayers, sparseSeconds);
