@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/online/NetworkManager.h"
 
 namespace quorvane {
 
@@ -89,6 +90,9 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
     engine::Prefs* prefs = engine::Prefs::Current();
     std::string account = prefs ? prefs->GetString(ACCOUNT_KEY, "") : "";
     std::string name, secret;
+    // Where the account comes from, for the player's messages: the stored one,
+    // the settings file's (kept only once the server accepts it) or a new one.
+    enum class Source { Stored, Imported, New } source = Source::Stored;
     if (!TryParseAccount(account, name, secret)) {
         if (!account.empty()) {
             // A damaged entry is kept for the player to mend, not replaced by a new account.
@@ -98,18 +102,24 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
             if (callback) callback(false);
             return;
         }
-        account = TryParseAccount(m_importedAccount, name, secret) ? m_importedAccount : NewAccount();
-        if (!TryParseAccount(account, name, secret) || !prefs) {
-            if (callback) callback(false);
-            return;
-        }
-        // Kept before the first sign-in, so that an account the server makes is never lost.
-        prefs->SetString(ACCOUNT_KEY, account);
-        std::string error;
-        if (!prefs->Save(&error)) {
-            engine::ReportProblem("the new game-services account could not be stored, so none is made: " + error);
-            if (callback) callback(false);
-            return;
+        if (TryParseAccount(m_importedAccount, name, secret)) {
+            account = m_importedAccount;
+            source = Source::Imported;
+        } else {
+            account = NewAccount();
+            source = Source::New;
+            if (!TryParseAccount(account, name, secret) || !prefs) {
+                if (callback) callback(false);
+                return;
+            }
+            // Kept before the first sign-in, so that an account the server makes is never lost.
+            prefs->SetString(ACCOUNT_KEY, account);
+            std::string error;
+            if (!prefs->Save(&error)) {
+                engine::ReportProblem("the new game-services account could not be stored, so none is made: " + error);
+                if (callback) callback(false);
+                return;
+            }
         }
     }
     // The server makes the account when the name is free (first use, or a server that lost it);
@@ -120,14 +130,35 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
                            {"DisplayName", "Player-" + name.substr(name.size() > 6 ? name.size() - 6 : 0)}};
     m_authenticating = true;
     const std::string path = "/GameServices/Login";
-    m_http.Post(path, std::move(body), "", [this, path, callback](const Response& r) {
+    m_http.Post(path, std::move(body), "", [this, path, callback, source, name, account](const Response& r) {
         m_authenticating = false;
         const std::string ticket = r.ok() ? TextOf(r.data(), "SessionTicket") : "";
         const std::string code = r.ok() ? TextOf(r.data(), "ServerAuthCode") : "";
         if (ticket.empty() || code.empty()) {
-            engine::Log::Error(r.ok() ? path + ": the answer lacks SessionTicket or ServerAuthCode" : r.ErrorReport(path));
+            if (r.status == 401) {
+                // The name is known with another secret (mistyped, or an old one): the player
+                // is told, and the account is neither kept in its place nor replaced by a new one.
+                engine::ReportProblem(
+                    "the game server refused the game-services account \"" + name + "\" (" +
+                    (source == Source::Imported ? "\"gameServicesAccount\" of config.json; it is not stored"
+                                                : "\"" + std::string(ACCOUNT_KEY) + "\" in prefs.json; it is kept") +
+                    "): its secret is wrong or old, so this run does not sign in with it");
+                NetworkManager::Tell("Message/AccountRefused");
+            } else {
+                engine::Log::Error(r.ok() ? path + ": the answer lacks SessionTicket or ServerAuthCode"
+                                          : r.ErrorReport(path));
+            }
             if (callback) callback(false);
             return;
+        }
+        if (source == Source::Imported) {
+            // The settings file's account, now known good, is this directory's from now on.
+            if (engine::Prefs* p = engine::Prefs::Current()) {
+                p->SetString(ACCOUNT_KEY, account);
+                std::string error;
+                if (!p->Save(&error))
+                    engine::ReportProblem("the game-services account of config.json could not be stored: " + error);
+            }
         }
         m_ticket = ticket;
         m_serverAuthCode = code;

@@ -149,6 +149,9 @@ public:
     // ("Message/ResultRefused"), a reward it refused ("Message/RewardRefused"), no answer ("Message/14").
     // The screens show them when nothing else is on the message box.
     static std::string TakeNotice();
+    // Adds a notice (a localization key); the same key twice in a row is told once.
+    // The game-services sign-in tells a refused account ("Message/AccountRefused").
+    static void Tell(const char* termKey);
     // Sends the reports the profile keeps (an earlier session could not
     // deliver them), one after the other; done at each sign-in.
     static void SendPendingReports();
@@ -183,7 +186,6 @@ private:
     // take it later, and the player told either way.
     static void KeepReport(const std::string& function, const nlohmann::json& args, const BackendError* error);
     static void SendNextPendingReport();
-    static void Tell(const char* termKey);
 
     // The id of the game in progress for its report ("" when none), after which the game counts as reported.
     static std::string TakeGameIdForReport();

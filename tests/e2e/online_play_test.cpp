@@ -242,6 +242,48 @@ TEST(OnlinePlay, ADamagedStoredAccountIsKeptAndTheGameSignsInAsAGuest) {
     EXPECT_EQ(s["profile"]["Coin"], kStartingCoins);
 }
 
+TEST(OnlinePlay, AnAccountTheServerRefusesIsToldAndNotStoredAndTheGameSignsInAsAGuest) {
+    Server server;
+    testing_support::TempDir firstDir, dataDir;
+    std::string account;
+    {
+        SimSession sim(Args(server, firstDir.path()));
+        WaitForSignIn(sim);
+        account = Account(firstDir.path());
+    }
+    const size_t colon = account.find(':');
+    ASSERT_NE(colon, std::string::npos) << account;
+    const std::string name = account.substr(0, colon);
+    const std::string wrongSecret = std::string(64, 'f');
+    ASSERT_NE(account.substr(colon + 1), wrongSecret);
+    const std::string refused = name + ":" + wrongSecret;
+    std::ofstream(dataDir.path() / "config.json") << json{{"gameServicesAccount", refused}}.dump();
+    for (int run = 0; run < 2; ++run) {  // a later run is told again: nothing was stored in its place
+        SimSession sim(Args(server, dataDir.path()));
+        json s = WaitForSignIn(sim);
+        EXPECT_EQ(s["curStep"], "13Gg_S") << "run " << run;
+        EXPECT_EQ(s["online"]["isLinkedSocial"], false);
+        EXPECT_EQ(Account(dataDir.path()), "") << "the refused account was stored, run " << run;
+        sim.Step(5);
+        s = sim.State();
+        const json& box = s["overlay"]["messageBox"];
+        EXPECT_EQ(box["open"], true) << "run " << run;
+        EXPECT_EQ(box["message"],
+                  "The game server refused your account (a wrong or old secret).\n\rThis run plays as this "
+                  "computer's guest; your account is kept.");
+        // the run's stderr names the account and the file, never the secret
+        const std::string err = sim.StdErr();
+        EXPECT_NE(err.find("refused the game-services account \"" + name + "\""), std::string::npos) << err;
+        EXPECT_NE(err.find("config.json"), std::string::npos) << err;
+        EXPECT_EQ(err.find(wrongSecret), std::string::npos) << err;
+    }
+    // The right account in its place signs in as that player, and is kept from then on.
+    std::ofstream(dataDir.path() / "config.json") << json{{"gameServicesAccount", account}}.dump();
+    SimSession sim(Args(server, dataDir.path()));
+    EXPECT_EQ(WaitForSignIn(sim)["curStep"], "13G_S");
+    EXPECT_EQ(Account(dataDir.path()), account);
+}
+
 TEST(OnlinePlay, TheServerFromConfigJsonIsUsedWithoutTheCommandLineOption) {
     Server server;
     testing_support::TempDir dataDir;
