@@ -1,12 +1,14 @@
 #include "server/ReplayCheck.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/prefs/DataDirLock.h"
 #include "game/replay/Replay.h"
 #include "game/replay/ReplaySystem.h"
 #include "game/root/GameApp.h"
@@ -29,11 +31,41 @@ constexpr double kClockSlackSeconds = 1.0;
 
 std::string Number(int64_t v) { return std::to_string(v); }
 
+constexpr const char* kScratchPrefix = "quorvane-server-replays-";
+
+// A checker's folder outlives it when the checker is killed (its server was
+// killed, or it was ended for a check past its deadline). Each checker, as it
+// starts, removes the folders of its kind that are stale: this user's, older
+// than a minute (a checker starting now has made its folder but may not have
+// locked it yet), and whose game's data lock nobody holds (the lock goes with
+// its process, however it ends). A folder of a checker still running is left.
+void RemoveStaleScratchFolders(const std::filesystem::path& tempDir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(tempDir, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path folder = it->path();
+        if (folder.filename().string().rfind(kScratchPrefix, 0) != 0) continue;
+        struct stat st{};
+        if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        std::error_code timeError;
+        const auto changed = fs::last_write_time(folder, timeError);
+        if (timeError || now - changed < std::chrono::minutes(1)) continue;
+        engine::DataDirLock lock;
+        std::string busy;
+        if (!lock.Acquire(folder, &busy)) continue;
+        lock.Release();
+        std::error_code removeError;
+        fs::remove_all(folder, removeError);
+    }
+}
+
 }  // namespace
 
 ReplayChecker::ReplayChecker(const std::filesystem::path& assets) {
     // The checking game keeps its (throwaway) data in a folder of its own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-server-replays-XXXXXX").string();
+    RemoveStaleScratchFolders(std::filesystem::temp_directory_path());
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(kScratchPrefix) + "XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
         m_startError = "cannot make a data folder for the checking game";
         return;

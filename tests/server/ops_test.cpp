@@ -1,5 +1,11 @@
 // Running the server: its configuration, its schema migrations, its limits,
 // its log, and what it keeps of secrets.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -170,6 +176,49 @@ TEST(ServerOpsTest, AChangedSettingsRecordChangesTheServersRuleAlikeAndIsLogged)
     EXPECT_NE(ReadAll(server->LogPath()).find("TimeRewardTurm=60 (GameSettings.json)"), std::string::npos);
     db.reset();
     RemoveTree(assets);
+}
+
+TEST(ServerOpsTest, AReplayCheckerRemovesTheFoldersOfKilledCheckersAndLeavesThoseInUse) {
+    namespace fs = std::filesystem;
+    // The server's temporary folder is one of the test's own, with the folders
+    // of earlier checkers: one whose checker was killed long ago, one of a
+    // checker still running (its game's data lock held), one just made.
+    const std::string tmp = MakeTempDir("qvtmp");
+    auto folder = [&](const std::string& name, bool old) {
+        const fs::path dir = fs::path(tmp) / name;
+        fs::create_directory(dir);
+        std::ofstream(dir / "prefs.json") << "{}";
+        std::ofstream(dir / "quorvane.lock");
+        if (old) fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(2));
+        return dir;
+    };
+    const fs::path killed = folder("quorvane-server-replays-killed", true);
+    const fs::path running = folder("quorvane-server-replays-running", true);
+    const fs::path justMade = folder("quorvane-server-replays-justmade", false);
+    const fs::path other = folder("another-program", true);
+    // The game's data lock is an flock on quorvane.lock, held while its process runs.
+    const int runningLock = ::open((running / "quorvane.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(runningLock, 0);
+    ASSERT_EQ(::flock(runningLock, LOCK_EX | LOCK_NB), 0);
+    const char* was = std::getenv("TMPDIR");
+    const std::string before = was ? was : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    std::string why;
+    auto server = StartServer(FreshDatabase("sqlite", &why), TestTitleConfig());
+    if (was) setenv("TMPDIR", before.c_str(), 1);
+    else unsetenv("TMPDIR");
+    ASSERT_TRUE(server);
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running / "prefs.json"));
+    EXPECT_TRUE(fs::exists(justMade / "prefs.json"));
+    EXPECT_TRUE(fs::exists(other / "prefs.json"));
+    int own = 0;  // the server's first checker has its folder
+    for (const auto& e : fs::directory_iterator(tmp))
+        own += e.path().filename().string().rfind("quorvane-server-replays-", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(own, 3);
+    EXPECT_EQ(server->Terminate(), 0);
+    ::close(runningLock);
+    RemoveTree(tmp);
 }
 
 TEST(ServerOpsTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
