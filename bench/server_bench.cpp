@@ -4,7 +4,7 @@
 //     transactions doing the same writes, at 1, 16 and 200 clients, in five
 //     rounds that take turns (so a moment of load elsewhere on the machine
 //     falls on each alike), the median round of each printed;
-//  2. AddCoin at 16 clients again while one client has a 10-minute game's
+//  2. AddCoin at 16 clients again while one client has a 7-minute game's
 //     replay checked over and over (a report that claims other coins than the
 //     game took: played to its end, then refused);
 //  3. 200 sparse players (a call every 3 to 5 s each) alone, and again while
@@ -426,7 +426,7 @@ int main(int argc, char** argv) {
     }
 
     // A replay check is played outside the writes: the other players' calls go on beside it.
-    std::printf("-- AddCoin at 16 clients while a 10-minute game's replay is checked over and over\n");
+    std::printf("-- AddCoin at 16 clients while a 7-minute game's replay is checked over and over\n");
     SignedInGame game;
     std::string why;
     if (!PlaySignedInGame(server->Port(), dir + "/sim", game, &why)) {
