@@ -48,10 +48,13 @@ std::string Text(const nlohmann::json& body, const char* key) {
 }
 
 // The page's own origin ("http://192.168.1.20:8787"), "" outside a page.
+// The JavaScript in the macro is not C++: clang-format would split its "!==".
+// clang-format off
 EM_JS(char*, qv_page_origin, (), {
     var origin = (typeof location !== "undefined" && location.origin) ? location.origin : "";
     return allocateUTF8(origin);
 });
+// clang-format on
 
 std::string PageOrigin() {
     char* text = qv_page_origin();

@@ -43,7 +43,9 @@ struct PageOptions {
 
 // The page shows why the game could not start.
 void PageFailed(const std::string& why) {
+    // clang-format off
     EM_ASM({ if (Module.qvFailed) Module.qvFailed(UTF8ToString($0)); }, why.c_str());
+    // clang-format on
 }
 
 // Only web addresses are handed to the browser, as on the desktop.
@@ -106,7 +108,9 @@ void SyncWhenSaved() {
     std::string stamp = DataStamp();
     if (stamp == page.dataStamp) return;
     page.dataStamp = std::move(stamp);
+    // clang-format off
     EM_ASM({ if (Module.qvPersist) Module.qvPersist(); });
+    // clang-format on
 }
 
 // The page's picture of the frame as it stands.
@@ -132,7 +136,9 @@ void EndRun() {
     page.drawing.reset();
     quorvane::UrlOpener::SetProvider(nullptr);
     emscripten_cancel_main_loop();
+    // clang-format off
     EM_ASM({ if (Module.qvEnded) Module.qvEnded($0 ? "" : UTF8ToString($1)); }, saved, why.c_str());
+    // clang-format on
 }
 
 // Sound starts at the first input, as browsers allow: from the page's own
@@ -276,7 +282,9 @@ int main(int argc, char** argv) {
                                                          *page.render);
     page.dataStamp = DataStamp();
     Draw();
+    // clang-format off
     EM_ASM({ if (Module.qvStarted) Module.qvStarted(); });
+    // clang-format on
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
 }

@@ -111,7 +111,9 @@ void WebPlatform::PressKey(int key) {
 
 bool WebPlatform::OpenURL(const std::string& url) {
     // A new tab, so the game's page stays; only web addresses (the caller checked).
+    // clang-format off
     EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    // clang-format on
     return true;
 }
 
