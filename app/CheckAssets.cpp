@@ -32,7 +32,8 @@ int RunCheckAssets(int argc, char** argv) {
     engine::ResourceStore store;
     std::string error;
     if (!store.Open(assets, &error)) {
-        std::cout << error << "\n" << R"({"errors":1})" << std::endl;
+        std::cout << error << "\n"
+                  << R"({"errors":1})" << std::endl;
         return 1;
     }
     quorvane::AssetChecker::Report report = quorvane::AssetChecker::Check(store);

@@ -57,9 +57,10 @@ void PrintCommandHelp(const Command& command, std::FILE* to) {
                  static_cast<int>(command.summary.size()), command.summary.data());
     std::fprintf(to, "%.*s", static_cast<int>(command.options.size()), command.options.data());
     if (command.commonOptions) std::fputs(CommonOptionsHelp(), to);
-    std::fputs("  --help, -h            this text\n"
-               "  --version             the game's version\n",
-               to);
+    std::fputs(
+        "  --help, -h            this text\n"
+        "  --version             the game's version\n",
+        to);
 }
 
 void PrintOverallHelp(std::FILE* to) {

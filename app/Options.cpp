@@ -134,7 +134,8 @@ std::string DefaultAssetsFolder() {
     if (const char* env = std::getenv("QUORVANE_ASSETS"); env && *env) return env;
     // Installed: share/quorvane/assets beside the executable's bin/ (wherever the
     // tree was installed or unpacked). The source tree's assets are the developer's fallback.
-    if (const fs::path installed = InstalledFile(fs::path("quorvane") / "assets" / "GameSettings.json"); !installed.empty())
+    if (const fs::path installed = InstalledFile(fs::path("quorvane") / "assets" / "GameSettings.json");
+        !installed.empty())
         return installed.parent_path().string();
     return QV_SOURCE_ASSETS;
 }

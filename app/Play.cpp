@@ -3,14 +3,14 @@
 // instead, printing a line for every stage, on a throwaway data directory (the
 // player's own profile is not played on) unless --data-dir names one.
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app/Options.h"
 #include "QuorvaneVersion.h"
+#include "app/Options.h"
 #include "app/desktop/Desktop.h"
 #include "app/desktop/RunLog.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
@@ -75,12 +75,13 @@ int PlayHeadless(CommonOptions& options, const std::string& why) {
             std::fprintf(stderr, "quorvane: the game could not save its data: %s\n", saveError.c_str());
             code = 1;
         } else if (stages == 0 && !finished) {
-            std::printf("quorvane: no stage was played in %.0f s: the built-in player could not start a game from the "
-                        "home screen of this build; %s\n",
-                        static_cast<double>(frames) / 60.0, kept.c_str());
+            std::printf(
+                "quorvane: no stage was played in %.0f s: the built-in player could not start a game from the "
+                "home screen of this build; %s\n",
+                static_cast<double>(frames) / 60.0, kept.c_str());
         } else if (finished) {
-            std::printf("quorvane: the game ended after %zu stages and %d shots (%.0f s of play); %s\n",
-                        stages, shots, static_cast<double>(frames) / 60.0, kept.c_str());
+            std::printf("quorvane: the game ended after %zu stages and %d shots (%.0f s of play); %s\n", stages, shots,
+                        static_cast<double>(frames) / 60.0, kept.c_str());
         } else {
             std::printf("quorvane: the game had not ended after %.0f s of play; stopped there, %s\n",
                         static_cast<double>(frames) / 60.0, kept.c_str());

@@ -37,7 +37,8 @@ bool PlayReplayFor(quorvane::GameApp& app, quorvane::Replay replay, int frames, 
         std::fprintf(stderr, "quorvane shot: %s: the game never came to where the replay can start\n", file.c_str());
         return false;
     }
-    while (replays->PlaybackStatus().state == Playback::Playing && static_cast<int>(replays->PlaybackStatus().frame) < frames)
+    while (replays->PlaybackStatus().state == Playback::Playing &&
+           static_cast<int>(replays->PlaybackStatus().frame) < frames)
         app.engine().RunFrame();
     const auto& status = replays->PlaybackStatus();
     if (status.state == Playback::Differed)
@@ -76,11 +77,13 @@ int RunShot(int argc, char** argv) {
                 char* end = nullptr;
                 seconds = std::strtod(v.c_str(), &end);
                 if (end == v.c_str() || *end || !(seconds >= 0) || seconds > 3600) {
-                    std::fprintf(stderr, "quorvane shot: --seconds takes a number from 0 to 3600, not \"%s\"\n", v.c_str());
+                    std::fprintf(stderr, "quorvane shot: --seconds takes a number from 0 to 3600, not \"%s\"\n",
+                                 v.c_str());
                     return 2;
                 }
             } else if (!ParseSize(v, width, height, 16)) {
-                std::fprintf(stderr, "quorvane shot: --size takes WxH (16 to 8192 pixels each), not \"%s\"\n", v.c_str());
+                std::fprintf(stderr, "quorvane shot: --size takes WxH (16 to 8192 pixels each), not \"%s\"\n",
+                             v.c_str());
                 return 2;
             }
         } else {

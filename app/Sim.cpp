@@ -1,8 +1,8 @@
 // `quorvane sim`: the headless game behind the JSON-lines automation protocol.
 // One request per line on standard input, exactly one response per line on
 // standard output; diagnostics go to standard error.
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -10,11 +10,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
+#include "app/SimRequestParse.h"
+#include "app/SimRequests.h"
 #include "engine/Engine.h"
 #include "engine/backends/headless/HeadlessPlatform.h"
 #include "engine/time/Time.h"
-#include "app/SimRequestParse.h"
-#include "app/SimRequests.h"
 #include "game/root/SimHooks.h"
 
 using nlohmann::json;
@@ -114,9 +114,7 @@ json HandleSimRequest(quorvane::GameApp& app, engine::HeadlessPlatform& platform
             } else {
                 response = SimHooks::Error("unknown cmd \"" + cmd + "\"");
             }
-        } catch (const std::exception& e) {
-            response = SimHooks::Error(std::string("internal error: ") + e.what());
-        }
+        } catch (const std::exception& e) { response = SimHooks::Error(std::string("internal error: ") + e.what()); }
     }
     if (cmdOut) *cmdOut = cmd;
     return response;

@@ -35,8 +35,7 @@ inline Request Parse(const std::string& line) {
     if (r.body.is_discarded()) r.error = "not a JSON line: " + line.substr(0, 200);
     else if (!r.body.is_object() || !r.body.contains("cmd") || !r.body["cmd"].is_string())
         r.error = "a request is an object with a string \"cmd\"";
-    else if (r.body["cmd"].get_ref<const std::string&>().empty())
-        r.error = "\"cmd\" must name a request, not be empty";
+    else if (r.body["cmd"].get_ref<const std::string&>().empty()) r.error = "\"cmd\" must name a request, not be empty";
     else r.cmd = r.body["cmd"].get<std::string>();
     return r;
 }
@@ -106,9 +105,9 @@ struct KeyArgs {
 // The key names a `key` request takes, and what each presses.
 inline const std::pair<const char*, KeyArgs::Press>* KeyNames(size_t& count) {
     static const std::pair<const char*, KeyArgs::Press> names[] = {
-        {"back", KeyArgs::Press::Back},      {"escape", KeyArgs::Press::Back},    {"enter", KeyArgs::Press::Submit},
-        {"space", KeyArgs::Press::Submit},   {"up", KeyArgs::Press::Up},          {"down", KeyArgs::Press::Down},
-        {"left", KeyArgs::Press::Left},      {"right", KeyArgs::Press::Right},    {"tab", KeyArgs::Press::Next},
+        {"back", KeyArgs::Press::Back},          {"escape", KeyArgs::Press::Back}, {"enter", KeyArgs::Press::Submit},
+        {"space", KeyArgs::Press::Submit},       {"up", KeyArgs::Press::Up},       {"down", KeyArgs::Press::Down},
+        {"left", KeyArgs::Press::Left},          {"right", KeyArgs::Press::Right}, {"tab", KeyArgs::Press::Next},
         {"shift+tab", KeyArgs::Press::Previous},
     };
     count = sizeof names / sizeof names[0];

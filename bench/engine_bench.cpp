@@ -32,7 +32,8 @@ void BM_FrameWithUnits(benchmark::State& state) {
     }
     for (auto _ : state) eng.RunFrame();
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FrameWithUnits)->Arg(100)->Arg(1000);
 

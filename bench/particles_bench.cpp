@@ -52,7 +52,8 @@ void BM_ParticleFrame(benchmark::State& state) {
     for (auto _ : state) eng.RunFrame();
     for (auto* ps : emitters) live += ps->particleCount();
     state.counters["live particles"] = static_cast<double>(live);
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ParticleFrame)->Arg(10)->Arg(50);
 

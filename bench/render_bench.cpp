@@ -228,7 +228,8 @@ void BM_RenderSynthetic(benchmark::State& state) {
     if (!add("boss_normal_1_Shield", {0, 4, 0}, 0) || !add("boss_normal_1", {0, 4, 0}, 0)) return;
     for (int i = 0; i < armies; ++i) {
         const float a = 360.f * static_cast<float>(i) / static_cast<float>(armies);
-        if (!add("Army_boss_normal_1", {3.6f * std::sin(a * engine::kDeg2Rad), 4 + 3.6f * std::cos(a * engine::kDeg2Rad), 0}, -a))
+        if (!add("Army_boss_normal_1",
+                 {3.6f * std::sin(a * engine::kDeg2Rad), 4 + 3.6f * std::cos(a * engine::kDeg2Rad), 0}, -a))
             return;
     }
     if (!add("monster_1", {3, 1, 0}, 0) || !add("Character", {0, -6.5f, 0}, 0)) return;
@@ -242,7 +243,8 @@ void BM_RenderBareSdlLoop(benchmark::State& state) {
     Surface target;
     const std::string file = std::string(QV_SOURCE_ASSETS) + "/Sprites/Armies/army.png";
     SDL_Surface* picture = IMG_Load(file.c_str());
-    SDL_Texture* texture = picture && target.renderer ? SDL_CreateTextureFromSurface(target.renderer, picture) : nullptr;
+    SDL_Texture* texture =
+        picture && target.renderer ? SDL_CreateTextureFromSurface(target.renderer, picture) : nullptr;
     if (picture) SDL_FreeSurface(picture);
     if (!texture) {
         state.SkipWithError(("cannot load the picture " + file).c_str());

@@ -67,8 +67,9 @@ Figures Median(std::vector<Figures> rounds) {
 
 void Print(const std::string& what, const Figures& f) {
     const double ops = static_cast<double>(f.latenciesMs.size());
-    std::printf("%-58s %7.0f ops %7.2f s %9.0f ops/s  p50 %7.2f ms  p99 %7.2f ms  errors %d\n", what.c_str(), ops, f.seconds,
-                ops / f.seconds, Percentile(f.latenciesMs, 0.5), Percentile(f.latenciesMs, 0.99), f.failures);
+    std::printf("%-58s %7.0f ops %7.2f s %9.0f ops/s  p50 %7.2f ms  p99 %7.2f ms  errors %d\n", what.c_str(), ops,
+                f.seconds, ops / f.seconds, Percentile(f.latenciesMs, 0.5), Percentile(f.latenciesMs, 0.99),
+                f.failures);
 }
 
 template <class Op>
@@ -85,7 +86,8 @@ Figures RunThreads(int threads, int perThread, Op op) {
             for (int i = 0; i < perThread; ++i) {
                 const auto a = Clock::now();
                 if (!op.Run(states[static_cast<size_t>(t)], t, i)) ++failures;
-                lat[static_cast<size_t>(t)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                lat[static_cast<size_t>(t)].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - a).count());
             }
         });
     for (auto& t : ts) t.join();
@@ -99,17 +101,19 @@ Figures RunThreads(int threads, int perThread, Op op) {
 class HelloServer {
 public:
     HelloServer()
-        : m_http(Options(), [](const qvserver::HttpRequest&) {
-              qvserver::HttpResponse r;
-              r.body = R"({"code":200,"status":"OK","data":{"hello":"world"}})";
-              return r;
-          },
-                 [](int status, const qvserver::HttpRequest&) {
-                     qvserver::HttpResponse r;
-                     r.status = status;
-                     return r;
-                 },
-                 nullptr) {
+        : m_http(
+              Options(),
+              [](const qvserver::HttpRequest&) {
+                  qvserver::HttpResponse r;
+                  r.body = R"({"code":200,"status":"OK","data":{"hello":"world"}})";
+                  return r;
+              },
+              [](int status, const qvserver::HttpRequest&) {
+                  qvserver::HttpResponse r;
+                  r.status = status;
+                  return r;
+              },
+              nullptr) {
         m_port = m_http.Listen("127.0.0.1", 0);
         m_thread = std::thread([this] { m_http.Run(); });
     }
@@ -150,10 +154,12 @@ struct RawOp {
     bool Run(int&, int t, int) const {
         const std::string id = "P" + std::to_string(t % players);
         db->Transaction([&](qvserver::DbConn& c) {
-            c.Query("SELECT subject FROM sessions WHERE ticket_hash = ? AND kind = ? AND expires_at > ?", {id, std::string("client"), int64_t(0)});
+            c.Query("SELECT subject FROM sessions WHERE ticket_hash = ? AND kind = ? AND expires_at > ?",
+                    {id, std::string("client"), int64_t(0)});
             c.Query("SELECT coins, level, exp, video_credit FROM players WHERE id = ?", {id});
-            c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit - 1, last_video_at = ? WHERE id = ?",
-                   {int64_t(40), int64_t(0), id});
+            c.Exec(
+                "UPDATE players SET coins = coins + ?, video_credit = video_credit - 1, last_video_at = ? WHERE id = ?",
+                {int64_t(40), int64_t(0), id});
         });
         return true;
     }
@@ -172,7 +178,8 @@ public:
             size_t at = 0;
             while (!m_stop) {
                 for (auto& d : m_drips)
-                    if (!d->Send(std::string(1, request[at % (request.size() - 4)]))) d = std::make_unique<RawConnection>(m_port);
+                    if (!d->Send(std::string(1, request[at % (request.size() - 4)])))
+                        d = std::make_unique<RawConnection>(m_port);
                 ++at;
                 for (int i = 0; i < 10 && !m_stop; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
@@ -214,10 +221,12 @@ Figures SparsePlayers(int port, const std::vector<std::string>* tickets, int pla
             while (next < end) {
                 std::this_thread::sleep_until(next);
                 const auto a = Clock::now();
-                Reply r = tickets ? api.Post("/Client/GetTime", Json::object(), (*tickets)[static_cast<size_t>(p) % tickets->size()])
+                Reply r = tickets ? api.Post("/Client/GetTime", Json::object(),
+                                             (*tickets)[static_cast<size_t>(p) % tickets->size()])
                                   : api.Post("/hello", Json::object());
                 if (r.status != 200) ++failures;
-                lat[static_cast<size_t>(p)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
+                lat[static_cast<size_t>(p)].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - a).count());
                 next = a + std::chrono::milliseconds(3000 + rng() % 2001);
             }
         });
@@ -302,15 +311,17 @@ bool PlaySignedInGame(int port, const std::string& dir, SignedInGame& out, std::
             }
             return false;
         };
-        if (!stepUntil(5000, 1, [](const nlohmann::json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; })) {
+        if (!stepUntil(5000, 1, [](const nlohmann::json& s) {
+                return s["online"]["signedIn"] == true && s["online"]["pending"] == 0;
+            })) {
             *why = "the sim did not sign in";
             return false;
         }
         sim.Request({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 95}});
         // The game ends, its result is reported (and paid), and its replay kept.
         if (!stepUntil(1000, 300, [&](const nlohmann::json& s) {
-                return s["game"]["gameOverCount"].is_number() && s["game"]["gameOverCount"].get<int>() >= 1 && s["online"]["pending"] == 0 &&
-                       std::filesystem::exists(replayFile);
+                return s["game"]["gameOverCount"].is_number() && s["game"]["gameOverCount"].get<int>() >= 1 &&
+                       s["online"]["pending"] == 0 && std::filesystem::exists(replayFile);
             })) {
             *why = "the sim's game did not end with its replay kept";
             return false;
@@ -336,13 +347,15 @@ bool PlaySignedInGame(int port, const std::string& dir, SignedInGame& out, std::
     qvtest::ApiClient api(port);
     const qvtest::Reply gs = colon == std::string::npos
                                  ? qvtest::Reply{}
-                                 : api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
+                                 : api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)},
+                                                                    {"Secret", account.substr(colon + 1)}});
     if (gs.status != 200) {
         *why = "the sim's game-services account does not sign in";
         return false;
     }
-    const qvtest::Reply login = api.Post("/Client/LoginWithGoogleAccount",
-                                         {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", false}});
+    const qvtest::Reply login =
+        api.Post("/Client/LoginWithGoogleAccount",
+                 {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", false}});
     if (login.status != 200) {
         *why = "the sim's player does not sign in: " + login.text;
         return false;
@@ -367,11 +380,13 @@ int main(int argc, char** argv) {
     }
     const std::string dir = MakeTempDir("qvbench");
     // The sim plays its game faster than the server's clock runs.
-    std::ofstream(dir + "/title.json") << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000, "MaxGameClockRate": 1000})";
+    std::ofstream(dir + "/title.json")
+        << R"({"StartingCoins": 100000000, "SecretHashIterations": 1000, "MaxGameClockRate": 1000})";
     std::string error;
-    auto server = ServerProcess::Start({"--db", "sqlite:" + dir + "/server.sqlite3", "--title-config", dir + "/title.json", "--rate-ip", "0",
-                                        "--rate-player", "0", "--rate-new-accounts", "0", "--max-connections-per-ip", "0"},
-                                       dir + "/server.log", &error);
+    auto server = ServerProcess::Start(
+        {"--db", "sqlite:" + dir + "/server.sqlite3", "--title-config", dir + "/title.json", "--rate-ip", "0",
+         "--rate-player", "0", "--rate-new-accounts", "0", "--max-connections-per-ip", "0"},
+        dir + "/server.log", &error);
     if (!server) {
         std::fprintf(stderr, "server_bench: %s\n", error.c_str());
         return 1;
@@ -399,12 +414,16 @@ int main(int argc, char** argv) {
     qvserver::Migrate(*raw);
     raw->Transaction([&](qvserver::DbConn& c) {
         for (int p = 0; p < kPlayers; ++p)
-            c.Exec("INSERT INTO players (id, created_at, coins, level, exp, video_credit) VALUES (?, 0, 0, 1, 1, 1000000000)",
-                   {"P" + std::to_string(p)});
+            c.Exec(
+                "INSERT INTO players (id, created_at, coins, level, exp, video_credit) VALUES (?, 0, 0, 1, 1, "
+                "1000000000)",
+                {"P" + std::to_string(p)});
     });
 
     std::printf("quorvane-server on SQLite; %d calls per client; one player per client\n", calls);
-    std::printf("-- throughput: AddCoin beside the bare HTTP layer and raw SQLite writes (median of %d rounds taking turns)\n", kRounds);
+    std::printf(
+        "-- throughput: AddCoin beside the bare HTTP layer and raw SQLite writes (median of %d rounds taking turns)\n",
+        kRounds);
     Figures addCoin16;
     for (int clients : {1, 16, 200}) {
         const int per = clients == 200 ? std::max(1, calls / 4) : calls;
@@ -420,8 +439,9 @@ int main(int argc, char** argv) {
         Print("AddCoin over HTTP, " + std::to_string(clients) + " clients", Median(add));
         Print("raw SQLite AddCoin writes, " + std::to_string(clients) + " threads", Median(sql));
         std::sort(ratios.begin(), ratios.end());
-        std::printf("AddCoin at %d clients: %.0f %% of the bare HTTP layer (median of the rounds; %.0f %% to %.0f %%)\n", clients,
-                    100.0 * ratios[ratios.size() / 2], 100.0 * ratios.front(), 100.0 * ratios.back());
+        std::printf(
+            "AddCoin at %d clients: %.0f %% of the bare HTTP layer (median of the rounds; %.0f %% to %.0f %%)\n",
+            clients, 100.0 * ratios[ratios.size() / 2], 100.0 * ratios.front(), 100.0 * ratios.back());
         if (clients == 16) addCoin16 = Median(add);
     }
 
@@ -449,8 +469,9 @@ int main(int argc, char** argv) {
         const auto start = Clock::now();
         while (!stop) {
             const auto a = Clock::now();
-            const Reply r = api.Call(game.ticket, "gameResultProc",
-                                     {{"gameId", game.gameId}, {"coin", 0}, {"bossIds", Json::array()}, {"replay", game.replayBase64}});
+            const Reply r = api.Call(
+                game.ticket, "gameResultProc",
+                {{"gameId", game.gameId}, {"coin", 0}, {"bossIds", Json::array()}, {"replay", game.replayBase64}});
             checks.latenciesMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - a).count());
             if (r.status != 400 || r.body.value("error", "") != "ReplayRefused") {
                 ++checks.failures;
@@ -461,23 +482,29 @@ int main(int argc, char** argv) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the first check is under way
     std::vector<Figures> beside;
-    for (int round = 0; round < kRounds; ++round) beside.push_back(RunThreads(16, calls, HttpOp{server->Port(), &tickets}));
+    for (int round = 0; round < kRounds; ++round)
+        beside.push_back(RunThreads(16, calls, HttpOp{server->Port(), &tickets}));
     stop = true;
     reporter.join();
     Print("AddCoin over HTTP, 16 clients, alone (above)", addCoin16);
     Print("AddCoin over HTTP, 16 clients, beside the checks", Median(beside));
-    Print("reports of a " + std::to_string(game.frames / 3600) + "-minute game, each played to its end and refused", checks);
-    if (checks.failures) std::fprintf(stderr, "server_bench: a report was not refused as it should be: %s\n", refusal.c_str());
+    Print("reports of a " + std::to_string(game.frames / 3600) + "-minute game, each played to its end and refused",
+          checks);
+    if (checks.failures)
+        std::fprintf(stderr, "server_bench: a report was not refused as it should be: %s\n", refusal.c_str());
 
-    std::printf("-- %d sparse players (a call every 3-5 s) for %.0f s, alone and beside 1000 idle and 20 byte-drip connections\n",
-                kPlayers, sparseSeconds);
+    std::printf(
+        "-- %d sparse players (a call every 3-5 s) for %.0f s, alone and beside 1000 idle and 20 byte-drip "
+        "connections\n",
+        kPlayers, sparseSeconds);
     Print("bare HTTP layer: sparse players alone", SparsePlayers(hello.Port(), nullptr, kPlayers, sparseSeconds));
     {
         Loiterers loiter(hello.Port(), 1000, 20);
         Figures f = SparsePlayers(hello.Port(), nullptr, kPlayers, sparseSeconds);
         Print("bare HTTP layer: beside " + std::to_string(loiter.Open()) + " idle + 20 drip connections", f);
     }
-    Print("quorvane-server GetTime: sparse players alone", SparsePlayers(server->Port(), &tickets, kPlayers, sparseSeconds));
+    Print("quorvane-server GetTime: sparse players alone",
+          SparsePlayers(server->Port(), &tickets, kPlayers, sparseSeconds));
     {
         Loiterers loiter(server->Port(), 1000, 20);
         Figures f = SparsePlayers(server->Port(), &tickets, kPlayers, sparseSeconds);

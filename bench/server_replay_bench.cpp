@@ -24,15 +24,20 @@ std::string RecordGame(const std::string& dir, int maxStage) {
     const std::string script = dir + "/script.jsonl";
     {
         std::ofstream out(script);
-        out << R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})" "\n"
+        out << R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})"
+               "\n"
             << nlohmann::json{{"cmd", "autoplay"}, {"on", true}, {"maxStage", maxStage}}.dump() << "\n"
-            << R"({"cmd":"step","frames":300000})" "\n" << R"({"cmd":"quit"})" "\n";
+            << R"({"cmd":"step","frames":300000})"
+               "\n"
+            << R"({"cmd":"quit"})"
+               "\n";
     }
     // The script is the sim's standard input.
     const pid_t pid = fork();
     if (pid == 0) {
         if (!freopen(script.c_str(), "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(127);
-        execl(QV_GAME_BINARY, QV_GAME_BINARY, "sim", "--seed", "1", "--data-dir", dir.c_str(), static_cast<char*>(nullptr));
+        execl(QV_GAME_BINARY, QV_GAME_BINARY, "sim", "--seed", "1", "--data-dir", dir.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -72,10 +77,11 @@ bool RunReplayCheckBench() {
         if (i > 0 && verdict.cpuSeconds < best) best = verdict.cpuSeconds;
     }
     const double minutes = static_cast<double>(verdict.frames) / 60.0 / 60.0;
-    std::printf("replay check of a %.1f-minute classic game (stage %lld, %u frames): %.3f s of one core, %.0f frames/s; "
-                "replay file %zu bytes\n",
-                minutes, static_cast<long long>(verdict.stage), verdict.frames, best,
-                static_cast<double>(verdict.frames) / best, bytes.size());
+    std::printf(
+        "replay check of a %.1f-minute classic game (stage %lld, %u frames): %.3f s of one core, %.0f frames/s; "
+        "replay file %zu bytes\n",
+        minutes, static_cast<long long>(verdict.stage), verdict.frames, best,
+        static_cast<double>(verdict.frames) / best, bytes.size());
     qvtest::RemoveTree(dir);
     return true;
 }

@@ -66,7 +66,9 @@ public:
     }
 
     void RunFrame();
-    void RunFrames(int count) { for (int i = 0; i < count; ++i) RunFrame(); }
+    void RunFrames(int count) {
+        for (int i = 0; i < count; ++i) RunFrame();
+    }
     uint64_t FrameCount() const;
     // Game time carried over towards the next fixed step.
     double FixedAccumulator() const { return m_fixedAccumulator; }

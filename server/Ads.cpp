@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "server/Api.h"
 #include "server/Clock.h"
 #include "server/Log.h"
 #include "server/Security.h"
-#include "server/Api.h"
 
 namespace qvserver {
 
@@ -125,15 +125,18 @@ AdsService::AdsService(Database& db, const std::string& assetsDir) : m_db(db) {
         try {
             m_db.Transaction([](DbConn& c) {
                 c.LockMigrations();
-                c.Exec("CREATE TABLE IF NOT EXISTS ad_impressions ("
-                       " id TEXT PRIMARY KEY,"
-                       " player_id TEXT NOT NULL REFERENCES players(id),"
-                       " app_id TEXT NOT NULL,"
-                       " placement_id TEXT NOT NULL,"
-                       " creative_id TEXT NOT NULL,"
-                       " served_at BIGINT NOT NULL,"
-                       " result TEXT)");
-                c.Exec("CREATE INDEX IF NOT EXISTS ad_impressions_cap ON ad_impressions (player_id, app_id, placement_id, served_at)");
+                c.Exec(
+                    "CREATE TABLE IF NOT EXISTS ad_impressions ("
+                    " id TEXT PRIMARY KEY,"
+                    " player_id TEXT NOT NULL REFERENCES players(id),"
+                    " app_id TEXT NOT NULL,"
+                    " placement_id TEXT NOT NULL,"
+                    " creative_id TEXT NOT NULL,"
+                    " served_at BIGINT NOT NULL,"
+                    " result TEXT)");
+                c.Exec(
+                    "CREATE INDEX IF NOT EXISTS ad_impressions_cap ON ad_impressions (player_id, app_id, placement_id, "
+                    "served_at)");
             });
         } catch (const std::exception& e) {
             m_unavailable = std::string("the ad impressions table could not be made: ") + e.what();
@@ -167,9 +170,10 @@ Json AdsService::GetPlacement(const std::string& playerId, const Json& body) {
         // The player's unreported impression of this placement is replaced.
         c.Exec("DELETE FROM ad_impressions WHERE player_id = ? AND app_id = ? AND placement_id = ? AND result IS NULL",
                {playerId, appId, placement.PlacementId});
-        auto rows = c.Query("SELECT COUNT(*) FROM ad_impressions WHERE player_id = ? AND app_id = ? AND placement_id = ?"
-                            " AND served_at > ? AND result IN ('Skipped', 'Finished')",
-                            {playerId, appId, placement.PlacementId, now - placement.WindowSeconds});
+        auto rows = c.Query(
+            "SELECT COUNT(*) FROM ad_impressions WHERE player_id = ? AND app_id = ? AND placement_id = ?"
+            " AND served_at > ? AND result IN ('Skipped', 'Finished')",
+            {playerId, appId, placement.PlacementId, now - placement.WindowSeconds});
         const int64_t views = rows.empty() ? 0 : rows[0].Int(0);
         if (views >= placement.MaxViews) {
             answer = {{"Ready", false},
@@ -178,14 +182,18 @@ Json AdsService::GetPlacement(const std::string& playerId, const Json& body) {
             return;
         }
         const std::string impression = RandomHex(16);
-        c.Exec("INSERT INTO ad_impressions (id, player_id, app_id, placement_id, creative_id, served_at) VALUES (?, ?, ?, ?, ?, ?)",
-               {impression, playerId, appId, placement.PlacementId, creative.CreativeId, now});
+        c.Exec(
+            "INSERT INTO ad_impressions (id, player_id, app_id, placement_id, creative_id, served_at) VALUES (?, ?, ?, "
+            "?, ?, ?)",
+            {impression, playerId, appId, placement.PlacementId, creative.CreativeId, now});
         auto caption = creative.Caption.find(language);
         if (caption == creative.Caption.end()) caption = creative.Caption.find("en");
         answer = {{"Ready", true},
                   {"ImpressionId", impression},
                   {"Creative",
-                   {{"CreativeId", creative.CreativeId}, {"Image", creative.Image}, {"Caption", caption->second},
+                   {{"CreativeId", creative.CreativeId},
+                    {"Image", creative.Image},
+                    {"Caption", caption->second},
                     {"Seconds", creative.Seconds}}}};
     });
     return answer;
@@ -196,14 +204,16 @@ Json AdsService::ReportPlacement(const std::string& playerId, const Json& body) 
     const std::string appId = body["AppId"].get<std::string>();
     const std::string impression = Id(body, "ImpressionId");
     auto it = body.find("Result");
-    if (it == body.end() || !it->is_string()) throw BadParams("Result: expected \"Failed\", \"Skipped\" or \"Finished\"");
+    if (it == body.end() || !it->is_string())
+        throw BadParams("Result: expected \"Failed\", \"Skipped\" or \"Finished\"");
     const std::string result = it->get<std::string>();
     if (result != kResults[0] && result != kResults[1] && result != kResults[2])
         throw BadParams("Result: expected \"Failed\", \"Skipped\" or \"Finished\"");
     m_db.Transaction([&](DbConn& c) {
         c.LockPlayer(playerId);
         const int64_t changed = c.Exec(
-            "UPDATE ad_impressions SET result = ? WHERE id = ? AND player_id = ? AND app_id = ? AND placement_id = ? AND result IS NULL",
+            "UPDATE ad_impressions SET result = ? WHERE id = ? AND player_id = ? AND app_id = ? AND placement_id = ? "
+            "AND result IS NULL",
             {result, impression, playerId, appId, placement.PlacementId});
         if (changed != 1) throw BadParams("ImpressionId: no unreported impression of this player and placement");
     });

@@ -6,7 +6,9 @@ namespace qvserver {
 
 ApiError BadParams(const std::string& message) { return {400, "InvalidParams", 1000, message}; }
 ApiError Refused(const std::string& message) { return {400, "CloudScriptRefused", 1401, message}; }
-ApiError NotAuthenticated() { return {401, "NotAuthenticated", 1074, "the X-Authorization session ticket is missing, unknown or expired"}; }
+ApiError NotAuthenticated() {
+    return {401, "NotAuthenticated", 1074, "the X-Authorization session ticket is missing, unknown or expired"};
+}
 
 const char* StatusText(int http) {
     switch (http) {
@@ -27,7 +29,11 @@ const char* StatusText(int http) {
 }
 
 Json ErrorBody(const ApiError& e) {
-    return {{"code", e.http}, {"status", StatusText(e.http)}, {"error", e.error}, {"errorCode", e.errorCode}, {"errorMessage", e.message}};
+    return {{"code", e.http},
+            {"status", StatusText(e.http)},
+            {"error", e.error},
+            {"errorCode", e.errorCode},
+            {"errorMessage", e.message}};
 }
 
 const Json* Member(const Json& j, const char* key) {
@@ -62,7 +68,8 @@ std::string Text(const Json& j, const char* key, size_t minLen, size_t maxLen, b
     size_t n = 0;
     if (!PlainText(s, &n)) throw BadParams(std::string(key) + ": expected plain UTF-8 text without control characters");
     if (n < minLen || n > maxLen)
-        throw BadParams(std::string(key) + ": expected " + std::to_string(minLen) + " to " + std::to_string(maxLen) + " characters");
+        throw BadParams(std::string(key) + ": expected " + std::to_string(minLen) + " to " + std::to_string(maxLen) +
+                        " characters");
     return s;
 }
 
@@ -74,7 +81,8 @@ int64_t Whole(const Json& j, const char* key, int64_t minV, int64_t maxV) {
         throw BadParams(std::string(key) + ": out of range");
     const int64_t n = v->get<int64_t>();
     if (n < minV || n > maxV)
-        throw BadParams(std::string(key) + ": " + std::to_string(n) + " is outside " + std::to_string(minV) + ".." + std::to_string(maxV));
+        throw BadParams(std::string(key) + ": " + std::to_string(n) + " is outside " + std::to_string(minV) + ".." +
+                        std::to_string(maxV));
     return n;
 }
 

@@ -51,7 +51,8 @@ std::optional<int64_t> Compose(int y, int mo, int d, int h, int mi, int s) {
 }  // namespace
 
 int64_t NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 std::string FormatGameTime(int64_t t) {
@@ -62,15 +63,17 @@ std::string FormatGameTime(int64_t t) {
     CivilFromDays(days, y, m, d);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%02u/%02u/%04lld %02lld:%02lld:%02lld", m, d, static_cast<long long>(y),
-                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60));
+                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
+                  static_cast<long long>(secs % 60));
     return buf;
 }
 
 std::optional<int64_t> ParseGameTime(const std::string& s) {
     int mo, d, y, h, mi, se;
-    if (s.size() != 19 || s[2] != '/' || s[5] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':') return std::nullopt;
-    if (!Digits(s, 0, 2, mo) || !Digits(s, 3, 2, d) || !Digits(s, 6, 4, y) || !Digits(s, 11, 2, h) || !Digits(s, 14, 2, mi) ||
-        !Digits(s, 17, 2, se))
+    if (s.size() != 19 || s[2] != '/' || s[5] != '/' || s[10] != ' ' || s[13] != ':' || s[16] != ':')
+        return std::nullopt;
+    if (!Digits(s, 0, 2, mo) || !Digits(s, 3, 2, d) || !Digits(s, 6, 4, y) || !Digits(s, 11, 2, h) ||
+        !Digits(s, 14, 2, mi) || !Digits(s, 17, 2, se))
         return std::nullopt;
     return Compose(y, mo, d, h, mi, se);
 }
@@ -85,8 +88,8 @@ std::string FormatIso(int64_t ms) {
     CivilFromDays(days, y, m, d);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02lld:%02lld:%02lld.%03lldZ", static_cast<long long>(y), m, d,
-                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60), static_cast<long long>(secs % 60),
-                  static_cast<long long>(frac));
+                  static_cast<long long>(secs / 3600), static_cast<long long>(secs / 60 % 60),
+                  static_cast<long long>(secs % 60), static_cast<long long>(frac));
     return buf;
 }
 

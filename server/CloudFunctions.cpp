@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <set>
 
+#include "game/profile/ExpBoosterInfo.h"
 #include "server/Api.h"
 #include "server/Clock.h"
 #include "server/Security.h"
-#include "game/profile/ExpBoosterInfo.h"
 
 namespace qvserver {
 
@@ -28,9 +28,12 @@ Json Service::ExecuteCloudScript(const std::string& playerId, const Json& body) 
     if (name == "startGame") run = [&](DbConn& c) { return StartGame(c, playerId, args); };
     else if (name == "AddCoin") run = [&](DbConn& c) { return AddCoin(c, playerId, args, call); };
     else if (name == "gameResultProc") run = [&](DbConn& c) { return GameResultProc(c, playerId, args, call); };
-    else if (name == "gameResultProc_challenge") run = [&](DbConn& c) { return GameResultProcChallenge(c, playerId, args, call); };
-    else if (name == "unlockProjectileItem_v2") run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, false); };
-    else if (name == "unlockProjectileItem1000") run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, true); };
+    else if (name == "gameResultProc_challenge")
+        run = [&](DbConn& c) { return GameResultProcChallenge(c, playerId, args, call); };
+    else if (name == "unlockProjectileItem_v2")
+        run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, false); };
+    else if (name == "unlockProjectileItem1000")
+        run = [&](DbConn& c) { return UnlockProjectileItem(c, playerId, args, true); };
     else if (name == "takeTimeReward") run = [&](DbConn& c) { return TakeTimeReward(c, playerId, args); };
     else throw ApiError{400, "CloudScriptNotFound", 1340, "FunctionName: no cloud function is called " + name};
     // A game's report is checked before its write transaction, so the check
@@ -40,15 +43,14 @@ Json Service::ExecuteCloudScript(const std::string& playerId, const Json& body) 
     std::optional<ReportInFlight> inFlight;
     if (report && m_confirm.check) {
         // 1. Another report of this game in flight is waited for: this one then finds the game reported.
-        if (gameId && gameId->is_string()) inFlight.emplace(*this, playerId + "/" + gameId->get<std::string>().substr(0, 64));
+        if (gameId && gameId->is_string())
+            inFlight.emplace(*this, playerId + "/" + gameId->get<std::string>().substr(0, 64));
         // 2. The route runs on a snapshot up to its confirmation step (its bounds refuse here, as they would below).
         call.phase = ResultCall::Phase::Check;
         bool reached = false;
         try {
             m_db.Snapshot([&](DbConn& c) { run(c); });
-        } catch (const ResultCall::Reached&) {
-            reached = true;
-        }
+        } catch (const ResultCall::Reached&) { reached = true; }
         // 3. The check, with no connection or lock held.
         if (reached) call.checked = m_confirm.check(call.game, call.claim, call.held);
         call.phase = ResultCall::Phase::Pay;
@@ -60,8 +62,11 @@ Json Service::ExecuteCloudScript(const std::string& playerId, const Json& body) 
         result = run(c);
     });
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {{"FunctionName", name}, {"Revision", 1}, {"FunctionResult", result}, {"Logs", Json::array()}, {"ExecutionTimeSeconds", secs},
-            {"ProcessorTimeSeconds", secs}, {"MemoryConsumedBytes", 0}, {"APIRequestsIssued", 0}, {"HttpRequestsIssued", 0}};
+    return {{"FunctionName", name},         {"Revision", 1},
+            {"FunctionResult", result},     {"Logs", Json::array()},
+            {"ExecutionTimeSeconds", secs}, {"ProcessorTimeSeconds", secs},
+            {"MemoryConsumedBytes", 0},     {"APIRequestsIssued", 0},
+            {"HttpRequestsIssued", 0}};
 }
 
 namespace {
@@ -74,7 +79,8 @@ struct PlayerRow {
 
 PlayerRow ReadPlayer(DbConn& c, const std::string& id) {
     auto rows = c.Query(
-        "SELECT coins, level, exp, last_reward_at, review_reward_paid, video_credit, last_video_at, last_challenge_coin_at, exp_booster_infos "
+        "SELECT coins, level, exp, last_reward_at, review_reward_paid, video_credit, last_video_at, "
+        "last_challenge_coin_at, exp_booster_infos "
         "FROM players WHERE id = ?",
         {id});
     if (rows.empty()) throw ApiError{404, "AccountNotFound", 1001, "the player no longer exists"};
@@ -92,7 +98,8 @@ double BoosterRatio(const std::string& boosters, int64_t now) {
     const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(now));
     float sum = 0;
     for (const auto& b : j) {
-        if (!b.is_object() || !b.contains("utcEndDate") || !b["utcEndDate"].is_string() || !b.contains("incExpRatio") || !b["incExpRatio"].is_number())
+        if (!b.is_object() || !b.contains("utcEndDate") || !b["utcEndDate"].is_string() || !b.contains("incExpRatio") ||
+            !b["incExpRatio"].is_number())
             continue;
         quorvane::ExpBoosterInfo booster;
         booster.utcEndDate = b["utcEndDate"].get<std::string>();
@@ -110,7 +117,8 @@ std::set<std::string> OwnedItems(DbConn& c, const std::string& id) {
 }
 
 void Grant(DbConn& c, const std::string& id, const std::string& item, int64_t now) {
-    c.Exec("INSERT INTO player_items (player_id, item_id, instance_id, granted_at) VALUES (?, ?, ?, ?)", {id, item, RandomHex(8), now});
+    c.Exec("INSERT INTO player_items (player_id, item_id, instance_id, granted_at) VALUES (?, ?, ?, ?)",
+           {id, item, RandomHex(8), now});
 }
 
 // The booster ratio the client reports is checked for its form only: the
@@ -133,22 +141,27 @@ Json Service::StartGame(DbConn& c, const std::string& playerId, const Json& args
         if (!ch) throw BadParams("challengeId: " + chId + " is not a challenge of this title");
         set = Whole(args, "set", 0, std::max<int64_t>(static_cast<int64_t>(ch->sets.size()) - 1, 0));
         // The next set, or one cleared before.
-        auto prog = c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?", {playerId, chId});
+        auto prog = c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?",
+                            {playerId, chId});
         const int64_t stored = prog.empty() ? 0 : prog[0].Int(0);
         if (set > stored / 5)
-            throw Refused("startGame: set " + std::to_string(set + 1) + " of " + chId + " is past the stage sets this player has reached");
+            throw Refused("startGame: set " + std::to_string(set + 1) + " of " + chId +
+                          " is past the stage sets this player has reached");
     }
     const GameRecord g = OpenGame(c, playerId, mode, chId, set, NowMs());
     return {{"gameId", g.id}, {"seed", g.seed}};
 }
 
-GameRecord Service::TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function) {
+GameRecord Service::TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode,
+                             const std::string& function) {
     const std::string id = Text(args, "gameId", 0, 64, false);
     if (id.empty()) throw Refused(function + ": gameId: required; a result names the game that startGame opened");
     auto g = FindGame(c, playerId, id, NowMs());
     if (!g || g->mode != mode)
-        throw BadParams("gameId: " + id.substr(0, 64) + " is not a " + (mode == 1 ? "challenge" : "classic") + " game of this player");
-    if (g->reported) throw ApiError{409, "GameAlreadyReported", 1410, "gameId: the result of this game was taken already"};
+        throw BadParams("gameId: " + id.substr(0, 64) + " is not a " + (mode == 1 ? "challenge" : "classic") +
+                        " game of this player");
+    if (g->reported)
+        throw ApiError{409, "GameAlreadyReported", 1410, "gameId: the result of this game was taken already"};
     return *g;
 }
 
@@ -175,7 +188,8 @@ Service::ReportInFlight::ReportInFlight(Service& service, std::string key) : m_s
     std::unique_lock<std::mutex> lock(m_service.m_reportsMutex);
     // One report of a game waits for the one in flight; more are not held (each would hold a worker).
     if (m_service.m_reportsInFlight.count(m_key) && m_service.m_reportsWaiting.count(m_key))
-        throw ApiError{503, "ReplayCheckUnavailable", 1421, "gameId: a report of this game is being checked; send it again later"};
+        throw ApiError{503, "ReplayCheckUnavailable", 1421,
+                       "gameId: a report of this game is being checked; send it again later"};
     if (m_service.m_reportsInFlight.count(m_key)) {
         m_service.m_reportsWaiting.insert(m_key);
         m_service.m_reportsDone.wait(lock, [&] { return !m_service.m_reportsInFlight.count(m_key); });
@@ -204,7 +218,8 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args, 
     const int64_t coin = Whole(args, "coin", 0, kMaxCoins);
     const TitleConfig& cfg = m_rules.Config();
     PlayerRow p = ReadPlayer(c, playerId);
-    if (p.coins + coin > kMaxCoins) throw Refused("AddCoin: the balance would pass the highest balance a player may hold");
+    if (p.coins + coin > kMaxCoins)
+        throw Refused("AddCoin: the balance would pass the highest balance a player may hold");
     // The gold of a challenge game that ended inside a stage set is that
     // game's report: it names the game, and the stages its time allows bound it.
     if (Member(args, "gameId")) {
@@ -213,11 +228,11 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args, 
         const int64_t from = g.startSet * 5 + 1;
         const double seconds = GameSeconds(g);
         const int64_t played = ch ? GameRules::ChallengeStagesWithin(*ch, from, seconds) + 1 : 1;
-        const int64_t bound =
-            std::min({m_rules.UnfinishedChallengeCoinBound(), played + GameRules::kReplays, m_rules.CoinsWithin(seconds, 1)});
+        const int64_t bound = std::min(
+            {m_rules.UnfinishedChallengeCoinBound(), played + GameRules::kReplays, m_rules.CoinsWithin(seconds, 1)});
         if (coin > bound)
-            throw Refused("AddCoin: " + std::to_string(coin) + " coins is more than a challenge game of " + SecondsText(seconds) +
-                          " s can take (" + std::to_string(bound) + ")");
+            throw Refused("AddCoin: " + std::to_string(coin) + " coins is more than a challenge game of " +
+                          SecondsText(seconds) + " s can take (" + std::to_string(bound) + ")");
         ClaimedResult claim{"AddCoin", coin, {}, -1, -1, 0, "", &args};
         Confirm(c, g, claim, call);
         MarkReported(c, g.id, NowMs());
@@ -228,7 +243,8 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args, 
     // Outside a game the game gives coins in two ways only: the video after a
     // reported game (one per game) and the review reward once.
     if (coin == cfg.VideoAdsRewardAmount && p.videoCredit > 0)
-        c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit - 1, last_video_at = ? WHERE id = ?", {coin, NowSeconds(), playerId});
+        c.Exec("UPDATE players SET coins = coins + ?, video_credit = video_credit - 1, last_video_at = ? WHERE id = ?",
+               {coin, NowSeconds(), playerId});
     else if (coin == cfg.ReviewRewardAmount && !p.reviewPaid)
         c.Exec("UPDATE players SET coins = coins + ?, review_reward_paid = 1 WHERE id = ?", {coin, playerId});
     else if (coin != 0)
@@ -240,13 +256,15 @@ Json Service::AddCoin(DbConn& c, const std::string& playerId, const Json& args, 
 Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json& args, ResultCall& call) {
     const int64_t coin = Whole(args, "coin", 0, kMaxCoins);
     const Json* bosses = Member(args, "bossIds");
-    if (!bosses || !bosses->is_array() || bosses->size() > 10000) throw BadParams("bossIds: expected an array of at most 10000 boss ids");
+    if (!bosses || !bosses->is_array() || bosses->size() > 10000)
+        throw BadParams("bossIds: expected an array of at most 10000 boss ids");
     std::vector<std::string> ids;
     for (size_t i = 0; i < bosses->size(); ++i) {
         const Json& b = (*bosses)[i];
         if (!b.is_string()) throw BadParams("bossIds[" + std::to_string(i) + "]: expected a text");
         if (!m_rules.IsClassicBoss(b.get<std::string>()))
-            throw BadParams("bossIds[" + std::to_string(i) + "]: " + b.get<std::string>().substr(0, 64) + " is not a boss of the classic game");
+            throw BadParams("bossIds[" + std::to_string(i) + "]: " + b.get<std::string>().substr(0, 64) +
+                            " is not a boss of the classic game");
         ids.push_back(b.get<std::string>());
     }
     CheckRatio(args);
@@ -259,8 +277,8 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     const double seconds = GameSeconds(g);
     const int64_t cleared = GameRules::ClassicStagesWithin(seconds);
     if (n > cleared / 6)
-        throw Refused("gameResultProc: " + std::to_string(n) + " bosses is more than a game of " + SecondsText(seconds) + " s can clear (" +
-                      std::to_string(cleared / 6) + ")");
+        throw Refused("gameResultProc: " + std::to_string(n) + " bosses is more than a game of " +
+                      SecondsText(seconds) + " s can clear (" + std::to_string(cleared / 6) + ")");
     // With n bosses cleared the game ended before stage 6(n + 1).
     if (stage >= 0 && (stage > cleared + 1 || stage > 6 * n + 6 || (stage - 1) / 6 < n))
         throw Refused("gameResultProc: stage " + std::to_string(stage) + " does not go with " + std::to_string(n) +
@@ -268,13 +286,15 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     const int64_t reached = std::min(6 * n + 5, cleared + 1);
     const int64_t bound = std::min(m_rules.ClassicStageCoins(reached), m_rules.CoinsWithin(seconds, 0));
     if (coin > bound)
-        throw Refused("gameResultProc: " + std::to_string(coin) + " coins is more than a game that cleared " + std::to_string(n) +
-                      " bosses in " + SecondsText(seconds) + " s can take (" + std::to_string(bound) + ")");
+        throw Refused("gameResultProc: " + std::to_string(coin) + " coins is more than a game that cleared " +
+                      std::to_string(n) + " bosses in " + SecondsText(seconds) + " s can take (" +
+                      std::to_string(bound) + ")");
     if (score >= 0 && score > m_rules.ClassicScoreBound(stage >= 0 ? stage : reached))
         throw Refused("gameResultProc: a score of " + std::to_string(score) + " is more than that game can make");
     const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
-    if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc: the balance would pass the highest balance a player may hold");
+    if (p.coins + coin > kMaxCoins)
+        throw Refused("gameResultProc: the balance would pass the highest balance a player may hold");
     ClaimedResult claim{"gameResultProc", coin, ids, score, stage, 0, "", &args};
     // The leaderboards take only what a played replay confirmed; a result on
     // the bounds alone is paid but leaves the bests as they were.
@@ -295,10 +315,13 @@ Json Service::GameResultProc(DbConn& c, const std::string& playerId, const Json&
     MarkReported(c, g.id, NowMs());
     // Unconfirmed, the values compared are below every best, which then stay.
     const int64_t bestScore = confirmed ? score : -1, bestStage = confirmed ? stage : -1;
-    c.Exec("UPDATE players SET coins = coins + ?, level = ?, exp = ?, video_credit = video_credit + 1, readonly_version = readonly_version + 1, "
-           "best_score = CASE WHEN best_score < ? THEN ? ELSE best_score END, best_stage = CASE WHEN best_stage < ? THEN ? ELSE best_stage END "
-           "WHERE id = ?",
-           {coin, p.level, p.exp, bestScore, bestScore, bestStage, bestStage, playerId});
+    c.Exec(
+        "UPDATE players SET coins = coins + ?, level = ?, exp = ?, video_credit = video_credit + 1, readonly_version = "
+        "readonly_version + 1, "
+        "best_score = CASE WHEN best_score < ? THEN ? ELSE best_score END, best_stage = CASE WHEN best_stage < ? THEN "
+        "? ELSE best_stage END "
+        "WHERE id = ?",
+        {coin, p.level, p.exp, bestScore, bestScore, bestStage, bestStage, playerId});
     if (confirmed) PostConfirmedBests(c, playerId);
     return {{"coin", p.coins + coin}, {"level", p.level}, {"curExp", p.exp}, {"newItems", newItems}};
 }
@@ -313,16 +336,20 @@ Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, co
     const std::string bossId = Text(args, "clearedBossId", 0, 64, false);
     CheckRatio(args);
     if (GameRules::StageTypeAt(*ch, level) != 2)
-        throw BadParams("clearedStageLv: stage " + std::to_string(level) + " of " + chId + " is not a boss stage, so it ends no set");
+        throw BadParams("clearedStageLv: stage " + std::to_string(level) + " of " + chId +
+                        " is not a boss stage, so it ends no set");
     const auto& set = ch->sets[static_cast<size_t>((level - 1) / 5)];
     const std::string expectedBoss = set.empty() ? std::string() : set.back().bossTemplateKey;
-    if (bossId != expectedBoss) throw BadParams("clearedBossId: the last boss of that stage set is " + expectedBoss + ", not " + bossId);
+    if (bossId != expectedBoss)
+        throw BadParams("clearedBossId: the last boss of that stage set is " + expectedBoss + ", not " + bossId);
 
     const GameRecord g = TakeGame(c, playerId, args, 1, "gameResultProc_challenge");
-    if (g.challengeId != chId) throw BadParams("challengeId: the game " + g.id + " is a game of " + g.challengeId + ", not of " + chId);
+    if (g.challengeId != chId)
+        throw BadParams("challengeId: the game " + g.id + " is a game of " + g.challengeId + ", not of " + chId);
     const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
-    auto prog = c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?", {playerId, chId});
+    auto prog =
+        c.Query("SELECT cleared_lv FROM player_challenges WHERE player_id = ? AND challenge_id = ?", {playerId, chId});
     const int64_t stored = prog.empty() ? 0 : prog[0].Int(0);
     // The game began at the first stage of its set and ran on through sets
     // without a boss stage: the first boss stage from there ends it.
@@ -331,16 +358,19 @@ Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, co
         throw BadParams("clearedStageLv: stage " + std::to_string(level) + " is before the set this game began at");
     for (int64_t l = from; l < level; ++l)
         if (GameRules::StageTypeAt(*ch, l) == 2)
-            throw Refused("gameResultProc_challenge: stage " + std::to_string(level) + " of " + chId + " is past the boss stage that ends this game");
+            throw Refused("gameResultProc_challenge: stage " + std::to_string(level) + " of " + chId +
+                          " is past the boss stage that ends this game");
     const double seconds = GameSeconds(g);
     if (GameRules::ChallengeStagesWithin(*ch, from, seconds) < level - from + 1)
         throw Refused("gameResultProc_challenge: stages " + std::to_string(from) + " to " + std::to_string(level) +
                       " cannot be cleared in a game of " + SecondsText(seconds) + " s");
     const int64_t bound = std::min(GameRules::ChallengeCoinBound(from, level), m_rules.CoinsWithin(seconds, 1));
     if (coin > bound)
-        throw Refused("gameResultProc_challenge: " + std::to_string(coin) + " coins is more than stages " + std::to_string(from) + " to " +
-                      std::to_string(level) + " can give (" + std::to_string(bound) + ")");
-    if (p.coins + coin > kMaxCoins) throw Refused("gameResultProc_challenge: the balance would pass the highest balance a player may hold");
+        throw Refused("gameResultProc_challenge: " + std::to_string(coin) + " coins is more than stages " +
+                      std::to_string(from) + " to " + std::to_string(level) + " can give (" + std::to_string(bound) +
+                      ")");
+    if (p.coins + coin > kMaxCoins)
+        throw Refused("gameResultProc_challenge: the balance would pass the highest balance a player may hold");
     ClaimedResult claim{"gameResultProc_challenge", coin, {}, -1, -1, level, bossId, &args};
     Confirm(c, g, claim, call);
     MarkReported(c, g.id, NowMs());
@@ -353,21 +383,26 @@ Json Service::GameResultProcChallenge(DbConn& c, const std::string& playerId, co
         newItems.push_back(item);
     }
     if (level > stored)
-        c.Exec("INSERT INTO player_challenges (player_id, challenge_id, cleared_lv) VALUES (?, ?, ?) "
-               "ON CONFLICT (player_id, challenge_id) DO UPDATE SET cleared_lv = excluded.cleared_lv",
-               {playerId, chId, level});
-    c.Exec("UPDATE players SET coins = coins + ?, level = ?, exp = ?, readonly_version = readonly_version + 1 WHERE id = ?",
-           {coin, p.level, p.exp, playerId});
+        c.Exec(
+            "INSERT INTO player_challenges (player_id, challenge_id, cleared_lv) VALUES (?, ?, ?) "
+            "ON CONFLICT (player_id, challenge_id) DO UPDATE SET cleared_lv = excluded.cleared_lv",
+            {playerId, chId, level});
+    c.Exec(
+        "UPDATE players SET coins = coins + ?, level = ?, exp = ?, readonly_version = readonly_version + 1 WHERE id = "
+        "?",
+        {coin, p.level, p.exp, playerId});
     return {{"coin", p.coins + coin}, {"level", p.level}, {"curExp", p.exp}, {"newItems", newItems}};
 }
 
 Json Service::UnlockProjectileItem(DbConn& c, const std::string& playerId, const Json& args, bool secondPage) {
     const std::string item = Text(args, "itemId", 1, 64);
-    const int64_t price = secondPage ? m_rules.Config().ItemRandomUnlockPrice1000 : m_rules.Config().ItemRandomUnlockPrice;
+    const int64_t price =
+        secondPage ? m_rules.Config().ItemRandomUnlockPrice1000 : m_rules.Config().ItemRandomUnlockPrice;
     const bool onPage = secondPage ? m_rules.OnSecondUnlockPage(item) : m_rules.OnFirstUnlockPage(item);
     PlayerRow p = ReadPlayer(c, playerId);
     if (!onPage)
-        return {{"result", "FAILURE"}, {"coin", p.coins},
+        return {{"result", "FAILURE"},
+                {"coin", p.coins},
                 {"message", item + " is not an item of the " + (secondPage ? "second" : "first") + " unlock page"}};
     if (OwnedItems(c, playerId).count(item)) return {{"result", "ALREADY_OWNED"}, {"coin", p.coins}};
     if (p.coins < price) return {{"result", "NOT_ENOUGHT_COIN"}, {"coin", p.coins}};
@@ -385,11 +420,15 @@ Json Service::TakeTimeReward(DbConn& c, const std::string& playerId, const Json&
     const int64_t now = NowSeconds();
     PlayerRow p = ReadPlayer(c, playerId);
     const int64_t due = p.lastRewardAt + cfg.TimeRewardTurm * 60;
-    if (p.rewarded && now < due) throw Refused("takeTimeReward: the next time reward is due at " + FormatGameTime(due) + " UTC");
-    if (p.coins + cfg.TimeRewardAmount > kMaxCoins) throw Refused("takeTimeReward: the balance would pass the highest balance a player may hold");
+    if (p.rewarded && now < due)
+        throw Refused("takeTimeReward: the next time reward is due at " + FormatGameTime(due) + " UTC");
+    if (p.coins + cfg.TimeRewardAmount > kMaxCoins)
+        throw Refused("takeTimeReward: the balance would pass the highest balance a player may hold");
     const std::string text = FormatGameTime(now);
-    c.Exec("UPDATE players SET coins = coins + ?, last_reward_at = ?, last_rewarded_time = ?, readonly_version = readonly_version + 1 WHERE id = ?",
-           {cfg.TimeRewardAmount, now, text, playerId});
+    c.Exec(
+        "UPDATE players SET coins = coins + ?, last_reward_at = ?, last_rewarded_time = ?, readonly_version = "
+        "readonly_version + 1 WHERE id = ?",
+        {cfg.TimeRewardAmount, now, text, playerId});
     return {{"coin", p.coins + cfg.TimeRewardAmount}, {"time", text}};
 }
 

@@ -3,8 +3,8 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -18,7 +18,8 @@ int64_t DbRow::Int(size_t i) const {
     const std::string& s = *cols[i];
     int64_t v = 0;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || p != s.data() + s.size()) throw DbError("column " + std::to_string(i) + " is not a whole number", false);
+    if (ec != std::errc() || p != s.data() + s.size())
+        throw DbError("column " + std::to_string(i) + " is not a whole number", false);
     return v;
 }
 
@@ -29,7 +30,8 @@ namespace {
 class SqliteConn : public DbConn {
 public:
     explicit SqliteConn(const std::string& path) {
-        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             std::string e = m_db ? sqlite3_errmsg(m_db) : "out of memory";
             sqlite3_close(m_db);
             m_db = nullptr;
@@ -72,7 +74,8 @@ private:
     sqlite3_stmt* Prepared(const std::string& sql) {
         if (auto it = m_statements.find(sql); it != m_statements.end()) return it->second;
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) Fail(nullptr);
+        if (sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK)
+            Fail(nullptr);
         m_statements.emplace(sql, st);
         return st;
     }
@@ -240,7 +243,7 @@ private:
     std::string m_path;
     std::unique_ptr<SqliteConn> m_writing;  // the connection every write runs on
     std::mutex m_queueMutex;
-    std::vector<Job*> m_queue;               // transactions waiting for a batch
+    std::vector<Job*> m_queue;  // transactions waiting for a batch
     bool m_batchBeingWritten = false;
     std::mutex m_stopMutex;
     std::condition_variable m_stopWake;
@@ -329,12 +332,14 @@ private:
             auto it = m_statements.find(sql);
             if (it == m_statements.end()) {
                 const std::string name = "qv" + std::to_string(m_statements.size() + 1);
-                PGresult* p = PQprepare(m_conn, name.c_str(), Renumber(sql).c_str(), static_cast<int>(params.size()), nullptr);
+                PGresult* p =
+                    PQprepare(m_conn, name.c_str(), Renumber(sql).c_str(), static_cast<int>(params.size()), nullptr);
                 if (PQresultStatus(p) != PGRES_COMMAND_OK) return Check(p);
                 PQclear(p);
                 it = m_statements.emplace(sql, name).first;
             }
-            r = PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(params.size()), values.data(), nullptr, nullptr, 0);
+            r = PQexecPrepared(m_conn, it->second.c_str(), static_cast<int>(params.size()), values.data(), nullptr,
+                               nullptr, 0);
         }
         return Check(r);
     }

@@ -15,7 +15,8 @@ namespace {
 bool ValidName(const std::string& s) {
     if (s.size() < 3 || s.size() > 32) return false;
     return std::all_of(s.begin(), s.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.';
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
+               c == '.';
     });
 }
 
@@ -38,7 +39,8 @@ Json Service::GameServicesLogin(const std::string&, const Json& body) {
     std::string accountId, salt, stored, storedDisplay;
     int storedIterations = iterations;
     m_db.WithConn([&](DbConn& c) {
-        auto rows = c.Query("SELECT id, salt, secret_hash, display_name, iterations FROM gs_accounts WHERE name = ?", {name});
+        auto rows =
+            c.Query("SELECT id, salt, secret_hash, display_name, iterations FROM gs_accounts WHERE name = ?", {name});
         if (!rows.empty()) {
             accountId = rows[0].Text(0);
             salt = rows[0].Text(1);
@@ -65,8 +67,10 @@ Json Service::GameServicesLogin(const std::string&, const Json& body) {
                 taken = true;
                 return;
             }
-            c.Exec("INSERT INTO gs_accounts (id, name, display_name, salt, secret_hash, iterations, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   {accountId, name, storedDisplay, salt, stored, int64_t(iterations), NowSeconds()});
+            c.Exec(
+                "INSERT INTO gs_accounts (id, name, display_name, salt, secret_hash, iterations, created_at) VALUES "
+                "(?, ?, ?, ?, ?, ?, ?)",
+                {accountId, name, storedDisplay, salt, stored, int64_t(iterations), NowSeconds()});
         });
         if (taken) throw ApiError{409, "NameNotAvailable", 1009, "Name: that account name is taken"};
     } else if (!SameText(SecretHash(salt, secret, storedIterations), stored)) {
@@ -76,9 +80,13 @@ Json Service::GameServicesLogin(const std::string&, const Json& body) {
     m_db.Transaction([&](DbConn& c) {
         const int64_t now = NowSeconds();
         const std::string code = RandomHex(24);
-        c.Exec("INSERT INTO auth_codes (code_hash, account_id, expires_at) VALUES (?, ?, ?)", {Hash(code), accountId, now + m_rules.Config().AuthCodeSeconds});
+        c.Exec("INSERT INTO auth_codes (code_hash, account_id, expires_at) VALUES (?, ?, ?)",
+               {Hash(code), accountId, now + m_rules.Config().AuthCodeSeconds});
         const std::string ticket = NewTicket(c, "gs", accountId, m_rules.Config().SessionMinutes * 60);
-        answer = {{"PlayerId", accountId}, {"DisplayName", storedDisplay}, {"ServerAuthCode", code}, {"SessionTicket", ticket}};
+        answer = {{"PlayerId", accountId},
+                  {"DisplayName", storedDisplay},
+                  {"ServerAuthCode", code},
+                  {"SessionTicket", ticket}};
     });
     SetLogPlayer("gs:" + accountId);
     return answer;
@@ -98,11 +106,13 @@ namespace {
 // earlier time, so ties are ordered by who reached the value first. Answers
 // whether the value improved the board.
 bool KeepBest(DbConn& c, const std::string& board, const std::string& accountId, int64_t value) {
-    auto before = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
-    c.Exec("INSERT INTO leaderboard_entries (board, account_id, value, achieved_at) VALUES (?, ?, ?, ?) "
-           "ON CONFLICT (board, account_id) DO UPDATE SET value = excluded.value, achieved_at = excluded.achieved_at "
-           "WHERE excluded.value > leaderboard_entries.value",
-           {board, accountId, value, NowMs()});
+    auto before =
+        c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
+    c.Exec(
+        "INSERT INTO leaderboard_entries (board, account_id, value, achieved_at) VALUES (?, ?, ?, ?) "
+        "ON CONFLICT (board, account_id) DO UPDATE SET value = excluded.value, achieved_at = excluded.achieved_at "
+        "WHERE excluded.value > leaderboard_entries.value",
+        {board, accountId, value, NowMs()});
     return before.empty() || value > before[0].Int(0);
 }
 }  // namespace
@@ -133,10 +143,12 @@ Json Service::SubmitScore(const std::string& accountId, const Json& body) {
         const int64_t confirmed = rows.empty() ? 0 : rows[0].Int(board == "high_score" ? 0 : 1);
         if (value > confirmed)
             throw ApiError{400, "ValueNotConfirmed", 1402,
-                           "Value: " + std::to_string(value) + " is above the best a game result confirmed for this account (" +
+                           "Value: " + std::to_string(value) +
+                               " is above the best a game result confirmed for this account (" +
                                std::to_string(confirmed) + ")"};
         const bool improved = KeepBest(c, board, accountId, value);
-        auto best = c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
+        auto best =
+            c.Query("SELECT value FROM leaderboard_entries WHERE board = ? AND account_id = ?", {board, accountId});
         answer = {{"Leaderboard", board}, {"Value", best.empty() ? value : best[0].Int(0)}, {"Improved", improved}};
     });
     return answer;
@@ -151,23 +163,30 @@ Json Service::GetLeaderboard(const std::string& accountId, const Json& body) {
     Json own;  // null while the caller has no value on the board
     m_db.WithConn([&](DbConn& c) {
         auto rows = c.Query(
-            "SELECT e.account_id, a.display_name, e.value FROM leaderboard_entries e JOIN gs_accounts a ON a.id = e.account_id "
+            "SELECT e.account_id, a.display_name, e.value FROM leaderboard_entries e JOIN gs_accounts a ON a.id = "
+            "e.account_id "
             "WHERE e.board = ? ORDER BY e.value DESC, e.achieved_at ASC, e.account_id ASC LIMIT ? OFFSET ?",
             {board, count, start});
         int64_t pos = start;
-        for (const auto& r : rows) list.push_back({{"Position", pos++}, {"PlayerId", r.Text(0)}, {"DisplayName", r.Text(1)}, {"StatValue", r.Int(2)}});
+        for (const auto& r : rows)
+            list.push_back(
+                {{"Position", pos++}, {"PlayerId", r.Text(0)}, {"DisplayName", r.Text(1)}, {"StatValue", r.Int(2)}});
         // The caller's own row: its place is the number of rows ahead of it in the same order.
         auto mine = c.Query(
-            "SELECT e.value, e.achieved_at, a.display_name FROM leaderboard_entries e JOIN gs_accounts a ON a.id = e.account_id "
+            "SELECT e.value, e.achieved_at, a.display_name FROM leaderboard_entries e JOIN gs_accounts a ON a.id = "
+            "e.account_id "
             "WHERE e.board = ? AND e.account_id = ?",
             {board, accountId});
         if (!mine.empty()) {
             const int64_t value = mine[0].Int(0), at = mine[0].Int(1);
             auto ahead = c.Query(
-                "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND (value > ? OR (value = ? AND (achieved_at < ? "
+                "SELECT COUNT(*) FROM leaderboard_entries WHERE board = ? AND (value > ? OR (value = ? AND "
+                "(achieved_at < ? "
                 "OR (achieved_at = ? AND account_id < ?))))",
                 {board, value, value, at, at, accountId});
-            own = {{"Position", ahead.empty() ? 0 : ahead[0].Int(0)}, {"PlayerId", accountId}, {"DisplayName", mine[0].Text(2)},
+            own = {{"Position", ahead.empty() ? 0 : ahead[0].Int(0)},
+                   {"PlayerId", accountId},
+                   {"DisplayName", mine[0].Text(2)},
                    {"StatValue", value}};
         }
     });

@@ -28,7 +28,8 @@ GameRecord OpenGame(DbConn& c, const std::string& playerId, int mode, const std:
                     int64_t nowMs) {
     c.Exec("DELETE FROM games WHERE player_id = ? AND started_ms < ?", {playerId, nowMs - kGameKeptMs});
     // One game at a time: the earlier ones were over when this one began.
-    c.Exec("UPDATE games SET closed_ms = ? WHERE player_id = ? AND closed_ms IS NULL AND reported_ms IS NULL", {nowMs, playerId});
+    c.Exec("UPDATE games SET closed_ms = ? WHERE player_id = ? AND closed_ms IS NULL AND reported_ms IS NULL",
+           {nowMs, playerId});
     GameRecord g;
     g.id = RandomHex(16);
     g.playerId = playerId;
@@ -37,14 +38,17 @@ GameRecord OpenGame(DbConn& c, const std::string& playerId, int mode, const std:
     g.startSet = startSet;
     g.seed = static_cast<int64_t>(std::stoul(RandomHex(4), nullptr, 16) & 0x7fffffff);
     g.startedMs = nowMs;
-    c.Exec("INSERT INTO games (id, player_id, mode, challenge_id, start_set, seed, started_ms) VALUES (?, ?, ?, ?, ?, ?, ?)",
-           {g.id, playerId, int64_t(mode), challengeId, startSet, g.seed, nowMs});
+    c.Exec(
+        "INSERT INTO games (id, player_id, mode, challenge_id, start_set, seed, started_ms) VALUES (?, ?, ?, ?, ?, ?, "
+        "?)",
+        {g.id, playerId, int64_t(mode), challengeId, startSet, g.seed, nowMs});
     return g;
 }
 
 std::optional<GameRecord> FindGame(DbConn& c, const std::string& playerId, const std::string& gameId, int64_t nowMs) {
     auto rows = c.Query(
-        "SELECT id, player_id, mode, challenge_id, start_set, seed, started_ms, closed_ms, reported_ms FROM games WHERE id = ? AND player_id = ?",
+        "SELECT id, player_id, mode, challenge_id, start_set, seed, started_ms, closed_ms, reported_ms FROM games "
+        "WHERE id = ? AND player_id = ?",
         {gameId, playerId});
     if (rows.empty()) return std::nullopt;
     return FromRow(rows[0], nowMs);

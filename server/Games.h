@@ -69,7 +69,8 @@ struct CheckedResult {
 //    let through on the bounds alone.
 struct ResultConfirmation {
     std::function<CheckedResult(const GameRecord& game, const ClaimedResult& claim, const HeldPlayer& player)> check;
-    std::function<bool(DbConn& c, const GameRecord& game, const ClaimedResult& claim, const CheckedResult& checked)> settle;
+    std::function<bool(DbConn& c, const GameRecord& game, const ClaimedResult& claim, const CheckedResult& checked)>
+        settle;
 };
 
 // Opens a game for the player; the player's earlier unreported games end

@@ -64,7 +64,8 @@ struct HttpServer::Impl : std::enable_shared_from_this<HttpServer::Impl> {
     std::unordered_set<Session*> sessions;
 
     bool Trusted(const std::string& address) const {
-        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), address) != options.trustedProxies.end();
+        return std::find(options.trustedProxies.begin(), options.trustedProxies.end(), address) !=
+               options.trustedProxies.end();
     }
     void Accept();
     // Counts a connection of `address` in; false when a limit is reached.
@@ -137,9 +138,8 @@ private:
         m_parser.emplace();
         m_parser->header_limit(static_cast<std::uint32_t>(Opt().maxHeader));
         m_parser->body_limit(Opt().maxBody);
-        http::async_read_header(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code ec, size_t) {
-            self->OnHeader(ec);
-        });
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+                                [self = shared_from_this()](beast::error_code ec, size_t) { self->OnHeader(ec); });
     }
 
     void OnHeader(beast::error_code ec) {
@@ -148,7 +148,8 @@ private:
         // A body over the limit is not read: the answer says so and the
         // connection closes, so nothing of it is taken for a next request.
         if (const auto length = m_parser->content_length(); length && *length > Opt().maxBody) return Refuse(413);
-        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         [self = shared_from_this()](beast::error_code e, size_t) { self->OnBody(e); });
     }
 
     void OnBody(beast::error_code ec) {
@@ -164,10 +165,9 @@ private:
             HttpResponse response;
             try {
                 response = server->handler(self->m_request);
-            } catch (...) {
-                response = server->refusal(500, self->m_request);
-            }
-            net::post(self->m_stream.get_executor(), [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
+            } catch (...) { response = server->refusal(500, self->m_request); }
+            net::post(self->m_stream.get_executor(),
+                      [self, response = std::move(response)]() mutable { self->Write(std::move(response)); });
         });
     }
 
@@ -179,7 +179,8 @@ private:
         if (ec == http::error::header_limit || ec == http::error::buffer_overflow) return Refuse(431);
         // A request the parser could not read is answered; a connection that
         // closed or ran out of time (the stream is closed then) just ends.
-        if (ec != http::error::end_of_stream && ec.category() == beast::error_code(http::error::bad_method).category()) return Refuse(400);
+        if (ec != http::error::end_of_stream && ec.category() == beast::error_code(http::error::bad_method).category())
+            return Refuse(400);
         Close();
     }
 
@@ -197,7 +198,8 @@ private:
         const size_t q = target.find('?');
         r.path = target.substr(0, q);
         if (q != std::string::npos) r.query = target.substr(q + 1);
-        for (const auto& field : msg) r.headers.emplace_back(Lower(std::string(field.name_string())), std::string(field.value()));
+        for (const auto& field : msg)
+            r.headers.emplace_back(Lower(std::string(field.name_string())), std::string(field.value()));
         if (m_parser->is_done()) r.body = msg.body();
         r.peer = m_peer;
         r.client = m_peer;
@@ -264,31 +266,33 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor->async_accept(net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !self->acceptor->is_open()) return;
-        if (!ec) {
-            beast::error_code e;
-            const auto endpoint = socket.remote_endpoint(e);
-            if (!e) {
-                const std::string address = endpoint.address().to_string();
-                const bool trusted = self->Trusted(address);
-                if (!self->stopping && self->Admit(address, trusted)) {
-                    socket.set_option(tcp::no_delay(true), e);
-                    std::make_shared<Session>(std::move(socket), self, address, trusted)->Start();
-                } else {
-                    // Over a limit: the connection is closed at once.
-                    socket.close(e);
+    acceptor->async_accept(
+        net::make_strand(ioc), [self = shared_from_this()](beast::error_code ec, tcp::socket socket) {
+            if (ec == net::error::operation_aborted || !self->acceptor->is_open()) return;
+            if (!ec) {
+                beast::error_code e;
+                const auto endpoint = socket.remote_endpoint(e);
+                if (!e) {
+                    const std::string address = endpoint.address().to_string();
+                    const bool trusted = self->Trusted(address);
+                    if (!self->stopping && self->Admit(address, trusted)) {
+                        socket.set_option(tcp::no_delay(true), e);
+                        std::make_shared<Session>(std::move(socket), self, address, trusted)->Start();
+                    } else {
+                        // Over a limit: the connection is closed at once.
+                        socket.close(e);
+                    }
                 }
+            } else if (ec == net::error::no_descriptors) {
+                // Out of descriptors: wait a moment rather than spin.
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
-        } else if (ec == net::error::no_descriptors) {
-            // Out of descriptors: wait a moment rather than spin.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        self->Accept();
-    });
+            self->Accept();
+        });
 }
 
-HttpServer::HttpServer(HttpOptions options, Handler handler, Refusal refusal, Logger logger) : m_impl(std::make_shared<Impl>()) {
+HttpServer::HttpServer(HttpOptions options, Handler handler, Refusal refusal, Logger logger)
+    : m_impl(std::make_shared<Impl>()) {
     m_impl->options = std::move(options);
     m_impl->handler = std::move(handler);
     m_impl->refusal = std::move(refusal);
@@ -319,7 +323,8 @@ int HttpServer::Listen(const std::string& host, int port) {
 void HttpServer::Run() {
     m_impl->Accept();
     std::vector<std::thread> threads;
-    for (int i = 1; i < std::max(1, m_impl->options.ioThreads); ++i) threads.emplace_back([this] { m_impl->ioc.run(); });
+    for (int i = 1; i < std::max(1, m_impl->options.ioThreads); ++i)
+        threads.emplace_back([this] { m_impl->ioc.run(); });
     m_impl->ioc.run();
     for (auto& t : threads) t.join();
     // Every connection has ended: the workers have nothing left to answer.

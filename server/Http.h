@@ -21,9 +21,9 @@
 namespace qvserver {
 
 struct HttpRequest {
-    std::string method;  // "GET", "POST", ...
-    std::string path;    // the target up to "?", as sent
-    std::string query;   // after "?"
+    std::string method;                                        // "GET", "POST", ...
+    std::string path;                                          // the target up to "?", as sent
+    std::string query;                                         // after "?"
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     std::string body;
     std::string peer;    // the connection's address
@@ -48,7 +48,7 @@ struct HttpOptions {
     size_t maxBody = 64 * 1024;
     size_t maxHeader = 16 * 1024;
     int maxConnections = 20000;
-    int maxConnectionsPerAddress = 64;  // 0: no limit
+    int maxConnectionsPerAddress = 64;                // 0: no limit
     std::chrono::milliseconds requestTimeout{10000};  // from a request's first byte to its last
     std::chrono::milliseconds idleTimeout{30000};     // a kept-alive connection's wait for its next request
     std::chrono::milliseconds writeTimeout{10000};

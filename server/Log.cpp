@@ -27,13 +27,23 @@ void Write(const nlohmann::json& line) {
 }
 }  // namespace
 
-void LogRequest(const std::string& method, const std::string& route, const std::string& player, int status, double ms, const std::string& addr) {
-    Write({{"time", FormatIso(NowMs())}, {"method", method}, {"route", route.substr(0, 128)}, {"player", player}, {"status", status},
-           {"ms", static_cast<double>(static_cast<int64_t>(ms * 1000)) / 1000}, {"addr", addr}});
+void LogRequest(const std::string& method, const std::string& route, const std::string& player, int status, double ms,
+                const std::string& addr) {
+    Write({{"time", FormatIso(NowMs())},
+           {"method", method},
+           {"route", route.substr(0, 128)},
+           {"player", player},
+           {"status", status},
+           {"ms", static_cast<double>(static_cast<int64_t>(ms * 1000)) / 1000},
+           {"addr", addr}});
 }
 
-void LogError(const std::string& message) { Write({{"time", FormatIso(NowMs())}, {"level", "error"}, {"message", message}}); }
+void LogError(const std::string& message) {
+    Write({{"time", FormatIso(NowMs())}, {"level", "error"}, {"message", message}});
+}
 
-void LogInfo(const std::string& message) { Write({{"time", FormatIso(NowMs())}, {"level", "info"}, {"message", message}}); }
+void LogInfo(const std::string& message) {
+    Write({{"time", FormatIso(NowMs())}, {"level", "info"}, {"message", message}});
+}
 
 }  // namespace qvserver

@@ -5,7 +5,8 @@
 
 namespace qvserver {
 
-void LogRequest(const std::string& method, const std::string& route, const std::string& player, int status, double ms, const std::string& addr);
+void LogRequest(const std::string& method, const std::string& route, const std::string& player, int status, double ms,
+                const std::string& addr);
 void LogError(const std::string& message);
 void LogInfo(const std::string& message);
 

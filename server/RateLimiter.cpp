@@ -53,17 +53,17 @@ bool SharedRateLimiter::Allow(const std::string& key) {
             // One statement: refilled, taken, and refused when nothing is left.
             auto rows = c.Query(
                 "INSERT INTO rate_buckets (key, tokens, updated_ms) VALUES (?, ?, ?) "
-                "ON CONFLICT (key) DO UPDATE SET tokens = LEAST(?, rate_buckets.tokens + (excluded.updated_ms - rate_buckets.updated_ms) * ?) - 1000000, "
+                "ON CONFLICT (key) DO UPDATE SET tokens = LEAST(?, rate_buckets.tokens + (excluded.updated_ms - "
+                "rate_buckets.updated_ms) * ?) - 1000000, "
                 "updated_ms = excluded.updated_ms "
-                "WHERE LEAST(?, rate_buckets.tokens + (excluded.updated_ms - rate_buckets.updated_ms) * ?) >= 1000000 RETURNING tokens",
+                "WHERE LEAST(?, rate_buckets.tokens + (excluded.updated_ms - rate_buckets.updated_ms) * ?) >= 1000000 "
+                "RETURNING tokens",
                 {m_prefix + key, burst - 1000000, now, burst, perMs, burst, perMs});
             allowed = !rows.empty();
             // Now and then the buckets idle long enough to be full again go.
             if (++m_calls % 1024 == 0) c.Exec("DELETE FROM rate_buckets WHERE updated_ms < ?", {now - 3600 * 1000});
         });
-    } catch (const std::exception&) {
-        allowed = true;
-    }
+    } catch (const std::exception&) { allowed = true; }
     return allowed;
 }
 

@@ -12,7 +12,8 @@ namespace qvserver {
 
 class RateLimiter {
 public:
-    explicit RateLimiter(double perSecond, double burst = 0) : m_rate(perSecond), m_burst(burst > 0 ? burst : perSecond * 2) {}
+    explicit RateLimiter(double perSecond, double burst = 0)
+        : m_rate(perSecond), m_burst(burst > 0 ? burst : perSecond * 2) {}
     // Takes one token; false when the key has none left.
     bool Allow(const std::string& key);
 

@@ -46,7 +46,7 @@ void RemoveStaleScratchFolders(const std::filesystem::path& tempDir) {
     for (fs::directory_iterator it(tempDir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path folder = it->path();
         if (folder.filename().string().rfind(kScratchPrefix, 0) != 0) continue;
-        struct stat st{};
+        struct stat st {};
         if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
         std::error_code timeError;
         const auto changed = fs::last_write_time(folder, timeError);
@@ -163,7 +163,8 @@ ReplayVerdict ReplayChecker::PlayLocked(const quorvane::Replay& r, const FrameOb
     return verdict;
 }
 
-ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayClaim& claim, const FrameObserver& onFrame) {
+ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayClaim& claim,
+                                   const FrameObserver& onFrame) {
     std::lock_guard<std::mutex> lock(m_mutex);
     const double cpuStart = ThreadCpuSeconds();
     ReplayVerdict verdict;
@@ -183,15 +184,16 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
     // 1. It is the replay of this game, as the server opened it for this player.
     if (r.gameId != claim.gameId) return refuse("replay: it is of game \"" + r.gameId + "\", not of " + claim.gameId);
     if (static_cast<int>(r.mode) != claim.mode)
-        return refuse(std::string("replay: it is of a ") + (r.mode == quorvane::EGameMode::Challenge ? "challenge" : "classic") +
-                      " game");
+        return refuse(std::string("replay: it is of a ") +
+                      (r.mode == quorvane::EGameMode::Challenge ? "challenge" : "classic") + " game");
     if (claim.mode == 1 && (r.challengeId != claim.challengeId || r.setIdx != claim.startSet))
-        return refuse("replay: it plays set " + Number(r.setIdx + 1) + " of " + r.challengeId + ", the game began at set " +
-                      Number(claim.startSet + 1) + " of " + claim.challengeId);
+        return refuse("replay: it plays set " + Number(r.setIdx + 1) + " of " + r.challengeId +
+                      ", the game began at set " + Number(claim.startSet + 1) + " of " + claim.challengeId);
     engine::Random::Seed(static_cast<uint64_t>(claim.seed));
-    if (engine::Random::State() != r.randomAtStart) return refuse("replay: its game did not start from the seed the server gave it");
-    const std::string player =
-        PlayerDifference(r.profile.level, r.profile.exp, r.profile.equippedItem, claim.level, claim.exp, claim.ownedItems);
+    if (engine::Random::State() != r.randomAtStart)
+        return refuse("replay: its game did not start from the seed the server gave it");
+    const std::string player = PlayerDifference(r.profile.level, r.profile.exp, r.profile.equippedItem, claim.level,
+                                                claim.exp, claim.ownedItems);
     if (!player.empty()) return refuse(player);
     const double lasts = static_cast<double>(r.result.frame) / 60.0;
     if (lasts > claim.windowSeconds + kClockSlackSeconds)
@@ -212,8 +214,8 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
     if (claim.function != "gameResultProc_challenge" && cleared)
         return refuse("replay: its game cleared its stage set, which this result does not report");
     if (claim.function == "gameResultProc_challenge" && played.stage != claim.clearedStageLv)
-        return refuse("clearedStageLv: the result says " + Number(claim.clearedStageLv) + "; its replay cleared stage " +
-                      Number(played.stage));
+        return refuse("clearedStageLv: the result says " + Number(claim.clearedStageLv) +
+                      "; its replay cleared stage " + Number(played.stage));
     if (played.coin != claim.coin)
         return refuse("coin: the result says " + Number(claim.coin) + "; its replay took " + Number(played.coin));
     if (claim.function == "gameResultProc") {
@@ -222,9 +224,11 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
                           " bosses; its replay cleared " + Number(static_cast<int64_t>(played.bossIds.size())) +
                           (played.bossIds.size() == claim.bossIds.size() ? " others" : ""));
         if (claim.score >= 0 && played.score != claim.score)
-            return refuse("score: the result says " + Number(claim.score) + "; its replay scored " + Number(played.score));
+            return refuse("score: the result says " + Number(claim.score) + "; its replay scored " +
+                          Number(played.score));
         if (claim.stage >= 0 && played.stage != claim.stage)
-            return refuse("stage: the result says " + Number(claim.stage) + "; its replay reached " + Number(played.stage));
+            return refuse("stage: the result says " + Number(claim.stage) + "; its replay reached " +
+                          Number(played.stage));
     }
     verdict = playedBack;
     verdict.playedWith = r.profile.equippedItem;
@@ -232,11 +236,11 @@ ReplayVerdict ReplayChecker::Check(std::string_view replayBase64, const ReplayCl
     return verdict;
 }
 
-std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level, int64_t exp,
-                             const std::set<std::string>& ownedItems) {
+std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level,
+                             int64_t exp, const std::set<std::string>& ownedItems) {
     if (playedLevel != level || playedExp != exp)
-        return "replay: played at level " + Number(playedLevel) + " with " + Number(playedExp) + " experience; the player is at level " +
-               Number(level) + " with " + Number(exp);
+        return "replay: played at level " + Number(playedLevel) + " with " + Number(playedExp) +
+               " experience; the player is at level " + Number(level) + " with " + Number(exp);
     if (!ownedItems.count(playedWith)) return "replay: played with " + playedWith + ", which the player does not own";
     return "";
 }
@@ -250,7 +254,8 @@ ResultConfirmation ReplayConfirmation(ReplayCheckers& checkers, double clockRate
         return replay;
     };
     ResultConfirmation confirmation;
-    confirmation.check = [&checkers, clockRate, replayOf](const GameRecord& game, const ClaimedResult& claim, const HeldPlayer& player) {
+    confirmation.check = [&checkers, clockRate, replayOf](const GameRecord& game, const ClaimedResult& claim,
+                                                          const HeldPlayer& player) {
         CheckedResult checked;
         const Json* replay = replayOf(claim);
         if (!replay) return checked;
@@ -275,7 +280,8 @@ ResultConfirmation ReplayConfirmation(ReplayCheckers& checkers, double clockRate
             verdict = checkers.Check(replay->get<std::string>(), rc);
         } catch (const ReplayCheckers::Unavailable& e) {
             throw ApiError{503, "ReplayCheckUnavailable", 1421,
-                           std::string("the server cannot check the game's replay now (") + e.what() + "); send the result again later"};
+                           std::string("the server cannot check the game's replay now (") + e.what() +
+                               "); send the result again later"};
         }
         if (!verdict.confirmed) throw ApiError{400, "ReplayRefused", 1420, verdict.difference};
         checked.played = true;
@@ -286,14 +292,18 @@ ResultConfirmation ReplayConfirmation(ReplayCheckers& checkers, double clockRate
         checked.stage = verdict.stage;
         return checked;
     };
-    confirmation.settle = [replayOf](DbConn& c, const GameRecord& game, const ClaimedResult& claim, const CheckedResult& checked) {
+    confirmation.settle = [replayOf](DbConn& c, const GameRecord& game, const ClaimedResult& claim,
+                                     const CheckedResult& checked) {
         if (!checked.played) return false;
         // The game was played as the player the check found; the player is still that player.
         auto player = c.Query("SELECT level, exp FROM players WHERE id = ?", {game.playerId});
         if (player.empty()) throw ApiError{404, "AccountNotFound", 1001, "the player no longer exists"};
-        const bool owns = !c.Query("SELECT 1 FROM player_items WHERE player_id = ? AND item_id = ?", {game.playerId, checked.item}).empty();
-        const std::string difference = PlayerDifference(checked.level, checked.exp, checked.item, player[0].Int(0), player[0].Int(1),
-                                                        owns ? std::set<std::string>{checked.item} : std::set<std::string>{});
+        const bool owns =
+            !c.Query("SELECT 1 FROM player_items WHERE player_id = ? AND item_id = ?", {game.playerId, checked.item})
+                 .empty();
+        const std::string difference =
+            PlayerDifference(checked.level, checked.exp, checked.item, player[0].Int(0), player[0].Int(1),
+                             owns ? std::set<std::string>{checked.item} : std::set<std::string>{});
         if (!difference.empty()) throw ApiError{400, "ReplayRefused", 1420, difference};
         // A classic game's run is kept with the player's leaderboard entries when it is their best.
         if (claim.function == "gameResultProc") {
@@ -313,7 +323,8 @@ int RunReplayCheckerProcess(const std::string& assets) {
     ::dup2(2, 1);
     if (verdicts < 0) return 1;
     ReplayChecker checker(assets);
-    if (!checker_wire::Write(verdicts, Json{{"ready", checker.Ready()}, {"error", checker.StartError()}}.dump())) return 1;
+    if (!checker_wire::Write(verdicts, Json{{"ready", checker.Ready()}, {"error", checker.StartError()}}.dump()))
+        return 1;
     if (!checker.Ready()) return 1;
     for (;;) {
         const std::optional<std::string> message = checker_wire::Read(0, std::nullopt);

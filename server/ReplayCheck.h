@@ -25,7 +25,7 @@
 namespace quorvane {
 class GameApp;
 struct Replay;
-}
+}  // namespace quorvane
 namespace engine {
 class HeadlessPlatform;
 }
@@ -59,10 +59,10 @@ struct ReplayVerdict {
     // What the replayed game earned (confirmed).
     int64_t coin = 0, score = 0, stage = 0, level = 0, exp = 0;
     std::vector<std::string> bossIds;
-    std::string playedWith;   // the item the game was played with
-    uint32_t frames = 0;      // the game's frames
-    double cpuSeconds = 0;    // the check's processor time on its thread
-    size_t bytes = 0;         // the replay file's size
+    std::string playedWith;  // the item the game was played with
+    uint32_t frames = 0;     // the game's frames
+    double cpuSeconds = 0;   // the check's processor time on its thread
+    size_t bytes = 0;        // the replay file's size
 };
 
 class ReplayChecker {
@@ -102,8 +102,8 @@ private:
 // The first difference between the player the replay was played as (level,
 // experience, the item played with) and the player as the server holds it;
 // "" when there is none.
-std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level, int64_t exp,
-                             const std::set<std::string>& ownedItems);
+std::string PlayerDifference(int64_t playedLevel, int64_t playedExp, const std::string& playedWith, int64_t level,
+                             int64_t exp, const std::set<std::string>& ownedItems);
 
 class ReplayCheckers;
 

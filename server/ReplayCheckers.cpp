@@ -26,11 +26,11 @@ constexpr size_t kMostBytes = 64u << 20;  // far above any replay a request may 
 }
 
 Json ClaimToJson(const ReplayClaim& c) {
-    return {{"gameId", c.gameId},   {"mode", c.mode},       {"challengeId", c.challengeId},
-            {"startSet", c.startSet}, {"seed", c.seed},     {"windowSeconds", c.windowSeconds},
-            {"level", c.level},     {"exp", c.exp},         {"ownedItems", c.ownedItems},
-            {"function", c.function}, {"coin", c.coin},     {"bossIds", c.bossIds},
-            {"score", c.score},     {"stage", c.stage},     {"clearedStageLv", c.clearedStageLv}};
+    return {{"gameId", c.gameId},     {"mode", c.mode},   {"challengeId", c.challengeId},
+            {"startSet", c.startSet}, {"seed", c.seed},   {"windowSeconds", c.windowSeconds},
+            {"level", c.level},       {"exp", c.exp},     {"ownedItems", c.ownedItems},
+            {"function", c.function}, {"coin", c.coin},   {"bossIds", c.bossIds},
+            {"score", c.score},       {"stage", c.stage}, {"clearedStageLv", c.clearedStageLv}};
 }
 
 ReplayClaim ClaimFromJson(const Json& j) {
@@ -54,9 +54,18 @@ ReplayClaim ClaimFromJson(const Json& j) {
 }
 
 Json VerdictToJson(const ReplayVerdict& v) {
-    return {{"confirmed", v.confirmed}, {"difference", v.difference}, {"coin", v.coin},     {"score", v.score},
-            {"stage", v.stage},         {"level", v.level},           {"exp", v.exp},       {"bossIds", v.bossIds},
-            {"playedWith", v.playedWith}, {"frames", v.frames},       {"cpuSeconds", v.cpuSeconds}, {"bytes", v.bytes}};
+    return {{"confirmed", v.confirmed},
+            {"difference", v.difference},
+            {"coin", v.coin},
+            {"score", v.score},
+            {"stage", v.stage},
+            {"level", v.level},
+            {"exp", v.exp},
+            {"bossIds", v.bossIds},
+            {"playedWith", v.playedWith},
+            {"frames", v.frames},
+            {"cpuSeconds", v.cpuSeconds},
+            {"bytes", v.bytes}};
 }
 
 ReplayVerdict VerdictFromJson(const Json& j) {
@@ -79,7 +88,8 @@ ReplayVerdict VerdictFromJson(const Json& j) {
 bool Write(int fd, const std::string& bytes) {
     if (bytes.size() > kMostBytes) return false;
     const auto n = static_cast<uint32_t>(bytes.size());
-    std::string message = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8), static_cast<char>(n)};
+    std::string message = {static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                           static_cast<char>(n)};
     message += bytes;
     size_t done = 0;
     while (done < message.size()) {
@@ -100,7 +110,8 @@ std::optional<std::string> Read(int fd, std::optional<std::chrono::steady_clock:
     for (;;) {
         while (got.size() < want) {
             if (deadline) {
-                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
                 if (left.count() <= 0) {
                     if (timedOut) *timedOut = true;
                     return std::nullopt;
@@ -210,7 +221,8 @@ bool ReplayCheckers::AwaitReady(Slot& s, std::string* why) {
     const auto first = checker_wire::Read(s.out, std::chrono::steady_clock::now() + kStartDeadline, &timedOut);
     nlohmann::json j = first ? nlohmann::json::parse(*first, nullptr, false) : nlohmann::json();
     if (!j.is_object() || !j.value("ready", false)) {
-        *why = !first ? (timedOut ? "a replay checker's game did not start in time" : "a replay checker ended as it started")
+        *why = !first ? (timedOut ? "a replay checker's game did not start in time"
+                                  : "a replay checker ended as it started")
                       : "a replay checker's game does not start: " + j.value("error", std::string("(no reason given)"));
         End(s, true);
         return false;
@@ -272,7 +284,8 @@ ReplayVerdict ReplayCheckers::Check(const std::string& replayBase64, const Repla
         }
     } release{*this, *slot};
 
-    const std::string request = nlohmann::json{{"replay", replayBase64}, {"claim", checker_wire::ClaimToJson(claim)}}.dump();
+    const std::string request =
+        nlohmann::json{{"replay", replayBase64}, {"claim", checker_wire::ClaimToJson(claim)}}.dump();
     // A checker that ended (its game brought down, or killed from outside) is
     // started again, and the check tried once more on the new one.
     for (int attempt = 1;; ++attempt) {

@@ -100,7 +100,8 @@ ReplayVerdict VerdictFromJson(const nlohmann::json& j);
 bool Write(int fd, const std::string& bytes);
 // Reads one message; none when the other side is gone, the message is
 // malformed or (with a deadline) it did not come in time (`timedOut` set).
-std::optional<std::string> Read(int fd, std::optional<std::chrono::steady_clock::time_point> deadline, bool* timedOut = nullptr);
+std::optional<std::string> Read(int fd, std::optional<std::chrono::steady_clock::time_point> deadline,
+                                bool* timedOut = nullptr);
 }  // namespace checker_wire
 
 }  // namespace qvserver

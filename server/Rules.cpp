@@ -71,7 +71,8 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
         if (!it->is_number_integer()) return fail(key + ": expected a whole number");
         const int64_t v = it->get<int64_t>();
         if (v < f->min || v > f->max)
-            return fail(key + ": " + std::to_string(v) + " is outside " + std::to_string(f->min) + ".." + std::to_string(f->max));
+            return fail(key + ": " + std::to_string(v) + " is outside " + std::to_string(f->min) + ".." +
+                        std::to_string(f->max));
         *f->value = v;
         c.Given.insert(key);
     }
@@ -114,13 +115,16 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
     const fs::path bossData = fs::path(assetsDir) / "BossData" / "BossDataCollection.json";
     nlohmann::json j;
     if (!ReadJsonFile(bossData, j, error)) return false;
-    if (!j.is_object() || !j.contains("datas") || !j["datas"].is_array()) return fail(bossData.string() + ": expected an object with an array \"datas\"");
+    if (!j.is_object() || !j.contains("datas") || !j["datas"].is_array())
+        return fail(bossData.string() + ": expected an object with an array \"datas\"");
     int64_t hp = 0;
     for (size_t i = 0; i < j["datas"].size(); ++i) {
         const auto& e = j["datas"][i];
         const std::string where = bossData.string() + ": datas[" + std::to_string(i) + "]";
-        if (!e.is_object() || !e.contains("stage") || !e["stage"].is_number_integer()) return fail(where + ".stage: expected a whole number");
-        if (!e.contains("res") || !e["res"].is_object() || !e["res"].contains("hp") || !e["res"]["hp"].is_number_integer())
+        if (!e.is_object() || !e.contains("stage") || !e["stage"].is_number_integer())
+            return fail(where + ".stage: expected a whole number");
+        if (!e.contains("res") || !e["res"].is_object() || !e["res"].contains("hp") ||
+            !e["res"]["hp"].is_number_integer())
             return fail(where + ".res.hp: expected a whole number");
         const int64_t stage = e["stage"].get<int64_t>();
         if (stage % 6 != 0 && stage % 3 == 0) hp = std::max(hp, e["res"]["hp"].get<int64_t>());
@@ -156,8 +160,8 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
             continue;
         }
         if (!it->is_number_integer() || it->get<int64_t>() < f.min || it->get<int64_t>() > f.max)
-            return fail(settingsFile.string() + ": " + f.name + ": expected a whole number from " + std::to_string(f.min) + " to " +
-                        std::to_string(f.max));
+            return fail(settingsFile.string() + ": " + f.name + ": expected a whole number from " +
+                        std::to_string(f.min) + " to " + std::to_string(f.max));
         *f.value = it->get<int64_t>();
         m_sources[f.name] = "GameSettings.json";
     }
@@ -175,20 +179,25 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
         nlohmann::json c;
         if (!ReadJsonFile(file, c, error)) return false;
         if (!c.is_object() || c.value("kind", "") != "ChallengeDefinition") continue;
-        if (!c.contains("id") || !c["id"].is_string() || c["id"].get<std::string>().empty()) return fail(file.string() + ".id: expected a text");
-        if (!c.contains("stageSetDatas") || !c["stageSetDatas"].is_array()) return fail(file.string() + ".stageSetDatas: expected an array");
+        if (!c.contains("id") || !c["id"].is_string() || c["id"].get<std::string>().empty())
+            return fail(file.string() + ".id: expected a text");
+        if (!c.contains("stageSetDatas") || !c["stageSetDatas"].is_array())
+            return fail(file.string() + ".stageSetDatas: expected an array");
         ChallengeInfo info;
         info.id = c["id"].get<std::string>();
         const auto& sets = c["stageSetDatas"];
         for (size_t s = 0; s < sets.size(); ++s) {
             const std::string where = file.string() + ": stageSetDatas[" + std::to_string(s) + "]";
-            if (!sets[s].is_object() || !sets[s].contains("stageDatas") || !sets[s]["stageDatas"].is_array()) return fail(where + ".stageDatas: expected an array");
+            if (!sets[s].is_object() || !sets[s].contains("stageDatas") || !sets[s]["stageDatas"].is_array())
+                return fail(where + ".stageDatas: expected an array");
             std::vector<ChallengeStage> stages;
             for (const auto& st : sets[s]["stageDatas"]) {
                 ChallengeStage cs;
-                if (!st.is_object() || !st.contains("stageType") || !st["stageType"].is_number_integer()) return fail(where + ": a stage without a whole-number stageType");
+                if (!st.is_object() || !st.contains("stageType") || !st["stageType"].is_number_integer())
+                    return fail(where + ": a stage without a whole-number stageType");
                 cs.stageType = st["stageType"].get<int>();
-                if (st.contains("bossTemplateKey") && st["bossTemplateKey"].is_string()) cs.bossTemplateKey = st["bossTemplateKey"].get<std::string>();
+                if (st.contains("bossTemplateKey") && st["bossTemplateKey"].is_string())
+                    cs.bossTemplateKey = st["bossTemplateKey"].get<std::string>();
                 stages.push_back(std::move(cs));
             }
             info.sets.push_back(std::move(stages));
@@ -202,7 +211,8 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
                 m_longestChallengeRun = std::max(m_longestChallengeRun, run);
                 if (st.stageType == 2) run = 0;
             }
-        if (!m_challenges.emplace(info.id, info).second) return fail(file.string() + ": the challenge id " + info.id + " is defined twice");
+        if (!m_challenges.emplace(info.id, info).second)
+            return fail(file.string() + ": the challenge id " + info.id + " is defined twice");
     }
     return true;
 }
@@ -210,17 +220,24 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
 std::string GameRules::Describe() const {
     const TitleConfig& c = m_config;
     const std::pair<const char*, int64_t> values[] = {
-        {"ItemRandomUnlockPrice", c.ItemRandomUnlockPrice}, {"ItemRandomUnlockPrice1000", c.ItemRandomUnlockPrice1000},
-        {"BossClearExp", c.BossClearExp},                   {"VideoAdsRewardAmount", c.VideoAdsRewardAmount},
-        {"ReviewRewardAmount", c.ReviewRewardAmount},       {"TimeRewardTurm", c.TimeRewardTurm},
-        {"TimeRewardAmount", c.TimeRewardAmount},           {"StartingCoins", c.StartingCoins},
-        {"SessionMinutes", c.SessionMinutes},               {"MaxGameClockRate", c.MaxGameClockRate},
+        {"ItemRandomUnlockPrice", c.ItemRandomUnlockPrice},
+        {"ItemRandomUnlockPrice1000", c.ItemRandomUnlockPrice1000},
+        {"BossClearExp", c.BossClearExp},
+        {"VideoAdsRewardAmount", c.VideoAdsRewardAmount},
+        {"ReviewRewardAmount", c.ReviewRewardAmount},
+        {"TimeRewardTurm", c.TimeRewardTurm},
+        {"TimeRewardAmount", c.TimeRewardAmount},
+        {"StartingCoins", c.StartingCoins},
+        {"SessionMinutes", c.SessionMinutes},
+        {"MaxGameClockRate", c.MaxGameClockRate},
         {"MaxBonusBossHp", m_bonusBossHp},
     };
     std::string out = "rules in force:";
     for (const auto& [name, value] : values) {
         auto src = m_sources.find(name);
-        const std::string from = src != m_sources.end() ? src->second : c.Given.count(name) ? "title config" : "built in";
+        const std::string from = src != m_sources.end() ? src->second
+                                 : c.Given.count(name)  ? "title config"
+                                                        : "built in";
         out += std::string(" ") + name + "=" + std::to_string(value) + " (" + from + ")";
     }
     return out;

@@ -27,11 +27,11 @@ struct TitleConfig {
     int64_t ReviewRewardAmount = 100;
     int64_t TimeRewardTurm = 480;  // minutes between two time rewards
     int64_t TimeRewardAmount = 60;
-    int64_t SessionMinutes = 24 * 60;       // life of a session ticket
-    int64_t AuthCodeSeconds = 300;          // life of a game-services authorisation code
+    int64_t SessionMinutes = 24 * 60;           // life of a session ticket
+    int64_t AuthCodeSeconds = 300;              // life of a game-services authorisation code
     int64_t ChallengeCoinIntervalSeconds = 10;  // shortest time between two unfinished-challenge coin claims
     int64_t VideoRewardIntervalSeconds = 30;    // shortest time between two video rewards (one per game at most)
-    int64_t MaxBonusBossHp = 0;  // 0: the highest hit points of a bonus-stage boss in the boss data
+    int64_t MaxBonusBossHp = 0;                 // 0: the highest hit points of a bonus-stage boss in the boss data
     // How many times faster than the server's clock a game's clock may run: 1
     // on a phone or a desktop; a headless client that steps frames faster than
     // real time (an automated test) needs more.

@@ -147,16 +147,20 @@ int LatestSchemaVersion() { return Migrations().back().version; }
 int Migrate(Database& db) {
     db.Transaction([](DbConn& c) {
         c.LockMigrations();
-        c.Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
+        c.Exec(
+            "CREATE TABLE IF NOT EXISTS schema_migrations (version BIGINT PRIMARY KEY, name TEXT NOT NULL, applied_at "
+            "BIGINT NOT NULL)");
     });
     int current = 0;
     for (const auto& m : Migrations()) {
         db.Transaction([&](DbConn& c) {
             c.LockMigrations();
             // Another instance may have applied it while this one waited.
-            if (!c.Query("SELECT version FROM schema_migrations WHERE version = ?", {int64_t(m.version)}).empty()) return;
+            if (!c.Query("SELECT version FROM schema_migrations WHERE version = ?", {int64_t(m.version)}).empty())
+                return;
             for (const char* sql : m.statements) c.Exec(sql);
-            c.Exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)", {int64_t(m.version), std::string(m.name), NowSeconds()});
+            c.Exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
+                   {int64_t(m.version), std::string(m.name), NowSeconds()});
         });
         current = m.version;
     }
@@ -164,7 +168,9 @@ int Migrate(Database& db) {
         auto rows = c.Query("SELECT MAX(version) FROM schema_migrations");
         const int64_t newest = rows.empty() ? 0 : rows[0].Int(0);
         if (newest > current)
-            throw DbError("the database has schema version " + std::to_string(newest) + ", newer than this server's " + std::to_string(current), false);
+            throw DbError("the database has schema version " + std::to_string(newest) + ", newer than this server's " +
+                              std::to_string(current),
+                          false);
     });
     return current;
 }
@@ -172,7 +178,8 @@ int Migrate(Database& db) {
 std::string ServerSalt(Database& db) {
     std::string salt;
     db.Transaction([&](DbConn& c) {
-        c.Exec("INSERT INTO server_settings (name, value) VALUES ('id_salt', ?) ON CONFLICT (name) DO NOTHING", {RandomHex(32)});
+        c.Exec("INSERT INTO server_settings (name, value) VALUES ('id_salt', ?) ON CONFLICT (name) DO NOTHING",
+               {RandomHex(32)});
         auto rows = c.Query("SELECT value FROM server_settings WHERE name = 'id_salt'");
         if (rows.empty()) throw DbError("the server salt could not be stored", false);
         salt = rows[0].Text(0);

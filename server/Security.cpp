@@ -26,7 +26,8 @@ std::string Hex(const unsigned char* p, size_t n) {
 
 std::string RandomHex(size_t bytes) {
     std::vector<unsigned char> buf(bytes);
-    if (RAND_bytes(buf.data(), static_cast<int>(bytes)) != 1) throw std::runtime_error("the system's random generator failed");
+    if (RAND_bytes(buf.data(), static_cast<int>(bytes)) != 1)
+        throw std::runtime_error("the system's random generator failed");
     return Hex(buf.data(), bytes);
 }
 
@@ -34,14 +35,16 @@ std::string SaltedHash(const std::string& salt, const std::string& text) {
     const std::string in = salt + ":" + text;
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
-    if (EVP_Digest(in.data(), in.size(), md, &len, EVP_sha256(), nullptr) != 1) throw std::runtime_error("SHA-256 failed");
+    if (EVP_Digest(in.data(), in.size(), md, &len, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
     return Hex(md, len);
 }
 
 std::string SecretHash(const std::string& salt, const std::string& secret, int iterations) {
     unsigned char out[32];
-    if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()), reinterpret_cast<const unsigned char*>(salt.data()),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out, out) != 1)
+    if (PKCS5_PBKDF2_HMAC(secret.data(), static_cast<int>(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), sizeof out, out) != 1)
         throw std::runtime_error("PBKDF2 failed");
     return Hex(out, sizeof out);
 }

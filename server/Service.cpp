@@ -88,7 +88,8 @@ HttpResponse Service::Handle(const HttpRequest& request) {
     const Route* route = FindRoute(request.path);
     // The whole request has been read by now: a refusal leaves nothing of it behind.
     if (!m_ipLimiter.Allow(request.client)) {
-        HttpResponse r = ErrorAnswer({429, "APIRequestsLimitExceeded", 1199, "too many requests from this address; slow down"});
+        HttpResponse r =
+            ErrorAnswer({429, "APIRequestsLimitExceeded", 1199, "too many requests from this address; slow down"});
         r.logRoute = route ? route->path : "(limited request)";
         return r;
     }
@@ -109,7 +110,8 @@ HttpResponse Service::Handle(const HttpRequest& request) {
             answer.logRoute = "(unknown route)";
             return answer;
         }
-        if (request.method != "POST") throw ApiError{405, "MethodNotAllowed", 1405, std::string(route->path) + " is called with POST"};
+        if (request.method != "POST")
+            throw ApiError{405, "MethodNotAllowed", 1405, std::string(route->path) + " is called with POST"};
         if (route->auth) {
             subject = Authenticate(request, route->auth);
             SetLogPlayer(std::string(route->auth) == "gs" ? "gs:" + subject : subject);
@@ -119,9 +121,7 @@ HttpResponse Service::Handle(const HttpRequest& request) {
         const Json body = ParseBody(request.body);
         Json data = (this->*route->handler)(subject, body);
         answer = JsonAnswer(200, {{"code", 200}, {"status", "OK"}, {"data", std::move(data)}});
-    } catch (const ApiError& e) {
-        answer = ErrorAnswer(e);
-    } catch (const DbError& e) {
+    } catch (const ApiError& e) { answer = ErrorAnswer(e); } catch (const DbError& e) {
         LogError(std::string("database: ") + e.what());
         answer = ErrorAnswer(kInternal);
     } catch (const std::exception& e) {
@@ -137,7 +137,9 @@ HttpResponse Service::Refusal(int status, const HttpRequest&) {
     HttpResponse r;
     switch (status) {
         case 413: r = ErrorAnswer({413, "RequestTooLarge", 1413, "the request body is over the size limit"}); break;
-        case 431: r = ErrorAnswer({431, "RequestHeaderFieldsTooLarge", 1431, "the request's header is over the size limit"}); break;
+        case 431:
+            r = ErrorAnswer({431, "RequestHeaderFieldsTooLarge", 1431, "the request's header is over the size limit"});
+            break;
         case 400: r = ErrorAnswer({400, "BadRequest", 1400, "the request is not well-formed HTTP"}); break;
         default: r = ErrorAnswer(kInternal); break;
     }
@@ -149,9 +151,7 @@ HttpResponse Service::Health() {
     try {
         m_db.WithConn([](DbConn& c) { c.Query("SELECT 1"); });
         return JsonAnswer(200, {{"status", "ok"}});
-    } catch (const std::exception&) {
-        return JsonAnswer(503, {{"status", "database unavailable"}});
-    }
+    } catch (const std::exception&) { return JsonAnswer(503, {{"status", "database unavailable"}}); }
 }
 
 std::string Service::Authenticate(const HttpRequest& request, const char* kind) {
@@ -169,12 +169,17 @@ std::string Service::Authenticate(const HttpRequest& request, const char* kind) 
 
 void Service::AllowNewAccount(const std::string& client) {
     if (!m_newAccountLimiter.Allow(client))
-        throw ApiError{429, "APIRequestsLimitExceeded", 1199, "too many new accounts from this address; try again later"};
+        throw ApiError{429, "APIRequestsLimitExceeded", 1199,
+                       "too many new accounts from this address; try again later"};
 }
 
 // --- the ad network's routes ------------------------------------------------------------------
 
-Json Service::GetPlacement(const std::string& playerId, const Json& body) { return m_ads->GetPlacement(playerId, body); }
-Json Service::ReportPlacement(const std::string& playerId, const Json& body) { return m_ads->ReportPlacement(playerId, body); }
+Json Service::GetPlacement(const std::string& playerId, const Json& body) {
+    return m_ads->GetPlacement(playerId, body);
+}
+Json Service::ReportPlacement(const std::string& playerId, const Json& body) {
+    return m_ads->ReportPlacement(playerId, body);
+}
 
 }  // namespace qvserver

@@ -34,10 +34,10 @@ struct ServerOptions {
     std::string dbUrl;
     std::string titleConfigPath;
     std::string assetsDir;
-    std::string webRoot;      // the web build's files served at "/" ("" for none)
-    int threads = 16;         // workers, and database connections in the pool
-    double rateIp = 200;      // requests a second per client address
-    double ratePlayer = 30;   // requests a second per player
+    std::string webRoot;           // the web build's files served at "/" ("" for none)
+    int threads = 16;              // workers, and database connections in the pool
+    double rateIp = 200;           // requests a second per client address
+    double ratePlayer = 30;        // requests a second per player
     double rateNewAccounts = 0.2;  // new accounts a second per client address (bursts of ten)
     HttpOptions http;
 };
@@ -115,7 +115,8 @@ private:
 
     Json StartGame(DbConn& c, const std::string& playerId, const Json& args);
     // The unreported game of `mode` that a result names in "gameId".
-    GameRecord TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode, const std::string& function);
+    GameRecord TakeGame(DbConn& c, const std::string& playerId, const Json& args, int mode,
+                        const std::string& function);
     // Seconds of game time a game's window allows.
     double GameSeconds(const GameRecord& game) const;
     // True when the confirmation step played the game and it matched (see

@@ -108,13 +108,26 @@ StaticFiles::StaticFiles(const std::string& root) {
 
 std::string StaticFiles::ContentType(const std::string& fileName) {
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html; charset=utf-8"},   {".js", "text/javascript; charset=utf-8"}, {".mjs", "text/javascript; charset=utf-8"},
-        {".wasm", "application/wasm"},           {".json", "application/json"},              {".webmanifest", "application/manifest+json"},
-        {".css", "text/css; charset=utf-8"},     {".png", "image/png"},                      {".jpg", "image/jpeg"},
-        {".jpeg", "image/jpeg"},                 {".svg", "image/svg+xml"},                  {".ico", "image/x-icon"},
-        {".txt", "text/plain; charset=utf-8"},   {".ogg", "audio/ogg"},                      {".wav", "audio/wav"},
-        {".mp3", "audio/mpeg"},                  {".ttf", "font/ttf"},                       {".otf", "font/otf"},
-        {".woff2", "font/woff2"},                {".data", "application/octet-stream"},
+        {".html", "text/html; charset=utf-8"},
+        {".js", "text/javascript; charset=utf-8"},
+        {".mjs", "text/javascript; charset=utf-8"},
+        {".wasm", "application/wasm"},
+        {".json", "application/json"},
+        {".webmanifest", "application/manifest+json"},
+        {".css", "text/css; charset=utf-8"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".svg", "image/svg+xml"},
+        {".ico", "image/x-icon"},
+        {".txt", "text/plain; charset=utf-8"},
+        {".ogg", "audio/ogg"},
+        {".wav", "audio/wav"},
+        {".mp3", "audio/mpeg"},
+        {".ttf", "font/ttf"},
+        {".otf", "font/otf"},
+        {".woff2", "font/woff2"},
+        {".data", "application/octet-stream"},
     };
     const std::string name = Lower(fileName);
     for (const auto& [ext, type] : kTypes) {
@@ -153,8 +166,9 @@ HttpResponse StaticFiles::Serve(const HttpRequest& request) const {
     struct stat st {};
     if (::stat(sent.c_str(), &st) != 0) return NotFound();
     char tag[96];
-    std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%s\"", static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
-                                                         static_cast<unsigned long long>(st.st_mtim.tv_nsec),
+    std::snprintf(tag, sizeof tag, "\"%llx-%llx%s%s\"",
+                  static_cast<unsigned long long>(st.st_mtim.tv_sec) * 1000000000ULL +
+                      static_cast<unsigned long long>(st.st_mtim.tv_nsec),
                   static_cast<unsigned long long>(st.st_size), encoding.empty() ? "" : "-", encoding.c_str());
     HttpResponse r;
     r.logRoute = "/" + fs::relative(*real, m_root, ec).generic_string();
@@ -164,8 +178,8 @@ HttpResponse StaticFiles::Serve(const HttpRequest& request) const {
     // time (an update shows at once); the rest may be kept a day and is then
     // revalidated by its tag.
     const std::string lower = Lower(name);
-    const bool revalidate = r.contentType.rfind("text/html", 0) == 0 || lower == "sw.js" || lower == "service-worker.js" ||
-                            r.contentType == "application/manifest+json";
+    const bool revalidate = r.contentType.rfind("text/html", 0) == 0 || lower == "sw.js" ||
+                            lower == "service-worker.js" || r.contentType == "application/manifest+json";
     r.headers.emplace_back("Cache-Control", revalidate ? "no-cache" : "public, max-age=86400");
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     if (hasSibling) r.headers.emplace_back("Vary", "Accept-Encoding");

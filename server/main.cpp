@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "server/Db.h"
-#include "server/Log.h"
 #include "server/LeaderboardReplays.h"
+#include "server/Log.h"
 #include "server/ReplayCheck.h"
 #include "server/ReplayCheckers.h"
 #include "server/Rules.h"
@@ -37,12 +37,13 @@ namespace {
 using namespace qvserver;
 
 int Usage(const std::string& problem) {
-    std::cerr << "quorvane-server: " << problem << "\n"
-              << "usage: quorvane-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--title-config FILE]\n"
-              << "                       [--assets DIR] [--web-root DIR] [--threads N] [--rate-ip N] [--rate-player N]\n"
-              << "                       [--rate-new-accounts N] [--max-body BYTES] [--max-connections-per-ip N]\n"
-              << "                       [--request-timeout SECONDS] [--idle-timeout SECONDS] [--trusted-proxy ADDRESS]...\n"
-              << "                       [--replay-checkers N]\n";
+    std::cerr
+        << "quorvane-server: " << problem << "\n"
+        << "usage: quorvane-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--title-config FILE]\n"
+        << "                       [--assets DIR] [--web-root DIR] [--threads N] [--rate-ip N] [--rate-player N]\n"
+        << "                       [--rate-new-accounts N] [--max-body BYTES] [--max-connections-per-ip N]\n"
+        << "                       [--request-timeout SECONDS] [--idle-timeout SECONDS] [--trusted-proxy ADDRESS]...\n"
+        << "                       [--replay-checkers N]\n";
     return 2;
 }
 
@@ -50,7 +51,8 @@ std::string DefaultDatabase() {
     namespace fs = std::filesystem;
     fs::path dir;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) dir = fs::path(xdg) / "quorvane";
-    else if (const char* home = std::getenv("HOME"); home && *home) dir = fs::path(home) / ".local" / "share" / "quorvane";
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        dir = fs::path(home) / ".local" / "share" / "quorvane";
     else dir = "quorvane-data";
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -62,9 +64,7 @@ bool ParseNumber(const std::string& s, long long lo, long long hi, long long& ou
         size_t used = 0;
         out = std::stoll(s, &used);
         return used == s.size() && out >= lo && out <= hi;
-    } catch (...) {
-        return false;
-    }
+    } catch (...) { return false; }
 }
 
 // Thousands of connections need as many descriptors: the soft limit is
@@ -115,9 +115,11 @@ int main(int argc, char** argv) {
         } else if (a == "--listen") {
             if (!value(v)) return Usage("--listen needs HOST:PORT");
             const auto colon = v.rfind(':');
-            if (colon == std::string::npos || colon == 0 || !ParseNumber(v.substr(colon + 1), 0, 65535, n)) return Usage("--listen needs HOST:PORT");
+            if (colon == std::string::npos || colon == 0 || !ParseNumber(v.substr(colon + 1), 0, 65535, n))
+                return Usage("--listen needs HOST:PORT");
             opt.host = v.substr(0, colon);
-            if (opt.host.size() > 2 && opt.host.front() == '[' && opt.host.back() == ']') opt.host = opt.host.substr(1, opt.host.size() - 2);
+            if (opt.host.size() > 2 && opt.host.front() == '[' && opt.host.back() == ']')
+                opt.host = opt.host.substr(1, opt.host.size() - 2);
             opt.port = static_cast<int>(n);
         } else if (a == "--db") {
             if (!value(opt.dbUrl)) return Usage("--db needs sqlite:PATH or postgresql://...");
@@ -129,13 +131,16 @@ int main(int argc, char** argv) {
             if (!value(v) || !ParseNumber(v, 1, 1024, n)) return Usage("--threads needs a number from 1 to 1024");
             opt.threads = static_cast<int>(n);
         } else if (a == "--rate-ip" || a == "--rate-player") {
-            if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs requests a second (0 is no limit)");
+            if (!value(v) || !ParseNumber(v, 0, 1000000, n))
+                return Usage(a + " needs requests a second (0 is no limit)");
             (a == "--rate-ip" ? opt.rateIp : opt.ratePlayer) = static_cast<double>(n);
         } else if (a == "--rate-new-accounts") {
-            if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs new accounts a minute (0 is no limit)");
+            if (!value(v) || !ParseNumber(v, 0, 1000000, n))
+                return Usage(a + " needs new accounts a minute (0 is no limit)");
             opt.rateNewAccounts = static_cast<double>(n) / 60.0;
         } else if (a == "--max-body") {
-            if (!value(v) || !ParseNumber(v, 1024, 16 * 1024 * 1024, n)) return Usage("--max-body needs bytes from 1024 to 16777216");
+            if (!value(v) || !ParseNumber(v, 1024, 16 * 1024 * 1024, n))
+                return Usage("--max-body needs bytes from 1024 to 16777216");
             opt.http.maxBody = static_cast<size_t>(n);
         } else if (a == "--max-connections-per-ip") {
             if (!value(v) || !ParseNumber(v, 0, 1000000, n)) return Usage(a + " needs a number (0 is no limit)");
@@ -156,7 +161,8 @@ int main(int argc, char** argv) {
         }
     }
     if (opt.dbUrl.empty()) opt.dbUrl = DefaultDatabase();
-    if (!opt.webRoot.empty() && !StaticFiles(opt.webRoot).Usable()) return Usage("--web-root " + opt.webRoot + " is not a folder");
+    if (!opt.webRoot.empty() && !StaticFiles(opt.webRoot).Usable())
+        return Usage("--web-root " + opt.webRoot + " is not a folder");
 
     TitleConfig config;
     if (!opt.titleConfigPath.empty()) {
@@ -165,7 +171,8 @@ int main(int argc, char** argv) {
         auto j = nlohmann::json::parse(in, nullptr, false);
         std::string error;
         if (j.is_discarded()) return Usage("the title config " + opt.titleConfigPath + " is not valid JSON");
-        if (!TitleConfig::FromJson(j, config, &error)) return Usage("the title config " + opt.titleConfigPath + ": " + error);
+        if (!TitleConfig::FromJson(j, config, &error))
+            return Usage("the title config " + opt.titleConfigPath + ": " + error);
     }
     GameRules rules;
     std::string error;
@@ -208,7 +215,8 @@ int main(int argc, char** argv) {
     ReplayCheckers replays({"/proc/self/exe", opt.assetsDir, replayCheckers, std::max(replayCheckers, opt.threads / 2),
                             std::chrono::seconds(60)});
     if (replays.Ready())
-        LogInfo("replays are checked with the game of " + opt.assetsDir + " by up to " + std::to_string(replayCheckers) + " checkers");
+        LogInfo("replays are checked with the game of " + opt.assetsDir + " by up to " +
+                std::to_string(replayCheckers) + " checkers");
     else LogError("replays cannot be checked, so results that send one are refused: " + replays.StartError());
     service.SetResultConfirmation(ReplayConfirmation(replays, static_cast<double>(rules.Config().MaxGameClockRate)));
     opt.http.workers = opt.threads;
@@ -220,7 +228,8 @@ int main(int argc, char** argv) {
             std::string method = "-";
             for (const char* m : kMethods)
                 if (r.method == m) method = m;
-            LogRequest(method, res.logRoute.empty() ? "(refused request)" : res.logRoute, res.logPlayer, res.status, ms, r.client);
+            LogRequest(method, res.logRoute.empty() ? "(refused request)" : res.logRoute, res.logPlayer, res.status, ms,
+                       r.client);
         });
     int port = 0;
     try {

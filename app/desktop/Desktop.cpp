@@ -23,7 +23,8 @@ public:
     explicit DesktopUrlOpener(engine::Platform& platform) : m_platform(platform) {}
     bool OpenURL(const std::string& url) override {
         if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-            std::fprintf(stderr, "quorvane: not opening \"%s\": only http and https addresses are opened\n", url.c_str());
+            std::fprintf(stderr, "quorvane: not opening \"%s\": only http and https addresses are opened\n",
+                         url.c_str());
             return false;
         }
         return m_platform.OpenURL(url);
@@ -94,9 +95,10 @@ int RunDesktop(const CommonOptions& options, const WindowRequest& window, RunLog
     }
     KeepFullscreenSetting(platform);
     // The full-screen setting of the settings screen switches the window at once.
-    const auto fullscreenToken = quorvane::PlayerSettings::OnChanged().Subscribe([&platform](const std::string& member) {
-        if (member == "fullscreen") platform.SetFullscreen(quorvane::PlayerSettings::Fullscreen());
-    });
+    const auto fullscreenToken =
+        quorvane::PlayerSettings::OnChanged().Subscribe([&platform](const std::string& member) {
+            if (member == "fullscreen") platform.SetFullscreen(quorvane::PlayerSettings::Fullscreen());
+        });
     engine::RenderSystem& render = AddGameRendering(app);
     engine::SdlRenderer drawing(platform.renderer(), app.engine().resources(), render);
     render.SetTarget(&drawing);

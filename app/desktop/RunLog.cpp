@@ -57,7 +57,8 @@ bool RunLog::Start(const fs::path& folder, const std::string& header, std::strin
     if (!header.empty() && header.back() != '\n') WriteAll(m_file, "\n", 1);
 
     int pipeFds[2], wakeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC) != 0) return fail(std::string("cannot copy standard error: ") + std::strerror(errno));
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return fail(std::string("cannot copy standard error: ") + std::strerror(errno));
     if (::pipe2(wakeFds, O_CLOEXEC) != 0) {
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);

@@ -58,9 +58,9 @@ private:
     void Copy();
 
     std::filesystem::path m_path;
-    int m_file = -1;           // the log, written by the copier and WriteLogOnly
-    int m_terminal = -1;       // standard error as it was
-    int m_pipeRead = -1;       // what is written to standard error arrives here
+    int m_file = -1;                        // the log, written by the copier and WriteLogOnly
+    int m_terminal = -1;                    // standard error as it was
+    int m_pipeRead = -1;                    // what is written to standard error arrives here
     int m_wakeRead = -1, m_wakeWrite = -1;  // Stop wakes the copier
     std::thread m_copier;
 };

@@ -10,7 +10,9 @@ bool WriteSnapshot(engine::RenderSystem& render, engine::ResourceStore& store, i
     // No alpha channel: a screenshot is opaque, as the window is.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
     if (!surface) {
-        if (error) *error = std::string("cannot make a picture of ") + std::to_string(width) + "x" + std::to_string(height) + ": " + SDL_GetError();
+        if (error)
+            *error = std::string("cannot make a picture of ") + std::to_string(width) + "x" + std::to_string(height) +
+                     ": " + SDL_GetError();
         return false;
     }
     bool ok = false;

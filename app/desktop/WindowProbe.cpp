@@ -36,7 +36,8 @@ bool WindowProbe::AfterFrame() {
     }
     if (m_count == 1 + m_warm) m_cpuStart = CpuMs();
     if (m_count < 1 + m_warm + m_frames) return false;
-    std::printf("{\"frames\":%ld,\"cpuMsPerFrame\":%.4f}\n", m_frames, (CpuMs() - m_cpuStart) / static_cast<double>(m_frames));
+    std::printf("{\"frames\":%ld,\"cpuMsPerFrame\":%.4f}\n", m_frames,
+                (CpuMs() - m_cpuStart) / static_cast<double>(m_frames));
     std::fflush(stdout);
     return true;
 }

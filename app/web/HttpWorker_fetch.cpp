@@ -189,8 +189,8 @@ HttpWorker::~HttpWorker() {
 int HttpWorker::Pending() { return g_pending; }
 
 void HttpWorker::Post(const std::string& path, nlohmann::json body, const std::string& ticket, Completion completion) {
-    m_shared->queue.push_back(
-        Request{path, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), ticket, std::move(completion)});
+    m_shared->queue.push_back(Request{path, body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), ticket,
+                                      std::move(completion)});
     ++g_pending;
     m_shared->SendNext();
 }

@@ -8,11 +8,10 @@
 // frames that real time has made due (each exactly 1/60 s, engine::FrameClock,
 // as in the window); then the picture. A tab in the background gets no
 // animation frames, so the game clock stands still there, and the time it was
-// away is not owed to the game when it comes back. The page's automation (window.quorvane.request, web/page/quorvane.js)
-// hands protocol lines to qv_request, which answers them as `sim` does; with
-// ?drive=1 only those requests advance the game, 1/60 s a frame, so a page is
-// as deterministic as `sim`. The quit prompt's yes ends the run with the
-// usual teardown, after which the page shows its play-again screen.
+// away is not owed to the game when it comes back. The page's automation (window.quorvane.request,
+// web/page/quorvane.js) hands protocol lines to qv_request, which answers them as `sim` does; with ?drive=1 only those
+// requests advance the game, 1/60 s a frame, so a page is as deterministic as `sim`. The quit prompt's yes ends the run
+// with the usual teardown, after which the page shows its play-again screen.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -31,9 +30,9 @@
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlRenderer.h"
 #include "engine/core/Log.h"
-#include "game/online/UrlOpener.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/time/FrameClock.h"
+#include "game/online/UrlOpener.h"
 
 namespace {
 
@@ -54,7 +53,8 @@ public:
     explicit PageUrlOpener(engine::Platform& platform) : m_platform(platform) {}
     bool OpenURL(const std::string& url) override {
         if (url.rfind("https://", 0) != 0 && url.rfind("http://", 0) != 0) {
-            std::fprintf(stderr, "quorvane: not opening \"%s\": only http and https addresses are opened\n", url.c_str());
+            std::fprintf(stderr, "quorvane: not opening \"%s\": only http and https addresses are opened\n",
+                         url.c_str());
             return false;
         }
         return m_platform.OpenURL(url);
@@ -71,14 +71,14 @@ struct Page {
     engine::RenderSystem* render = nullptr;
     std::unique_ptr<engine::SdlRenderer> drawing;
     bool visible = true;
-    bool back = false;     // the first frame after the page came back
+    bool back = false;  // the first frame after the page came back
     bool ended = false;
     bool soundTried = false;
-    bool dirty = true;     // a frame ran (or the canvas changed) since the last picture
+    bool dirty = true;  // a frame ran (or the canvas changed) since the last picture
     SDL_Rect drawnArea{0, 0, 0, 0};
     engine::FrameClock clock;  // when the next whole frame of real time is due
-    std::string answer;    // the last request's answer (read by the page right after qv_request)
-    std::string dataStamp; // what the data directory held after the last sync
+    std::string answer;        // the last request's answer (read by the page right after qv_request)
+    std::string dataStamp;     // what the data directory held after the last sync
 };
 
 Page& ThePage() {
@@ -152,8 +152,7 @@ void StartSoundOnFirstInput(bool inGesture = false) {
     std::string noSound;
     if (auto audio = engine::SdlAudio::Open(&noSound))
         engine::AudioSystem::Of(page.app->engine()).SetBackend(std::move(audio));
-    else
-        std::fprintf(stderr, "quorvane: %s; playing without sound\n", noSound.c_str());
+    else std::fprintf(stderr, "quorvane: %s; playing without sound\n", noSound.c_str());
 }
 
 void Frame() {
@@ -175,7 +174,8 @@ void Frame() {
     if (page.platform->QuitRequested()) return EndRun();
     // A driven page draws only when a request ran frames or the canvas changed.
     const SDL_Rect area = page.platform->ScreenArea();
-    if (area.x != page.drawnArea.x || area.y != page.drawnArea.y || area.w != page.drawnArea.w || area.h != page.drawnArea.h)
+    if (area.x != page.drawnArea.x || area.y != page.drawnArea.y || area.w != page.drawnArea.w ||
+        area.h != page.drawnArea.h)
         page.dirty = true;
     if (page.options.drive && !page.dirty) return;
     page.dirty = false;
@@ -278,8 +278,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     page.render = &AddGameRendering(*page.app);
-    page.drawing = std::make_unique<engine::SdlRenderer>(page.platform->renderer(), page.app->engine().resources(),
-                                                         *page.render);
+    page.drawing =
+        std::make_unique<engine::SdlRenderer>(page.platform->renderer(), page.app->engine().resources(), *page.render);
     page.dataStamp = DataStamp();
     Draw();
     // clang-format off

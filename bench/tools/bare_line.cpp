@@ -7,7 +7,6 @@
 int main() {
     std::string line;
     if (std::getline(std::cin, line)) std::cout << "{\"ok\":true}\n" << std::flush;
-    while (std::getline(std::cin, line)) {
-    }
+    while (std::getline(std::cin, line)) {}
     return 0;
 }

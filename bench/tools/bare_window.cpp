@@ -29,7 +29,8 @@ int main(int, char**) {
     }
     SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                           SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
     if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) {
         std::fprintf(stderr, "bare_window: no window: %s\n", SDL_GetError());
@@ -54,7 +55,8 @@ int main(int, char**) {
         }
         if (n == 1 + warm) cpuStart = CpuMs();
         if (n == 1 + warm + frames) {
-            std::printf("{\"frames\":%ld,\"cpuMsPerFrame\":%.4f}\n", frames, (CpuMs() - cpuStart) / static_cast<double>(frames));
+            std::printf("{\"frames\":%ld,\"cpuMsPerFrame\":%.4f}\n", frames,
+                        (CpuMs() - cpuStart) / static_cast<double>(frames));
             std::fflush(stdout);
             break;
         }

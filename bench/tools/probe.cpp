@@ -47,7 +47,10 @@ bool Spawn(char** argv, Child& child) {
     if (child.pid == 0) {
         ::dup2(toChild[0], 0);
         ::dup2(fromChild[1], 1);
-        ::close(toChild[0]); ::close(toChild[1]); ::close(fromChild[0]); ::close(fromChild[1]);
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        ::close(fromChild[0]);
+        ::close(fromChild[1]);
         ::execvp(argv[0], argv);
         std::fprintf(stderr, "probe: cannot run %s: %s\n", argv[0], std::strerror(errno));
         ::_exit(127);
@@ -89,8 +92,7 @@ bool ReadLine(Child& child, std::string& line) {
 long Finish(Child& child, int* status) {
     ::close(child.in);
     std::string rest;
-    while (ReadLine(child, rest)) {
-    }
+    while (ReadLine(child, rest)) {}
     ::close(child.out);
     struct rusage usage {};
     ::wait4(child.pid, status, 0, &usage);
@@ -125,7 +127,8 @@ int Startup(int runs, char** argv) {
         maxrss = std::max(maxrss, Finish(child, &status));
     }
     std::sort(times.begin(), times.end());
-    std::printf("{\"median_ms\":%.3f,\"min_ms\":%.3f,\"maxrss_kb\":%ld}\n", times[times.size() / 2], times.front(), maxrss);
+    std::printf("{\"median_ms\":%.3f,\"min_ms\":%.3f,\"maxrss_kb\":%ld}\n", times[times.size() / 2], times.front(),
+                maxrss);
     return 0;
 }
 
@@ -199,8 +202,9 @@ int Window(int runs, const char* spec, char** argv) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: probe startup RUNS -- CMD ARGS... | probe session FILE -- CMD ARGS...\n"
-                         "       probe window RUNS WARM:FRAMES -- CMD ARGS...\n");
+    std::fprintf(stderr,
+                 "usage: probe startup RUNS -- CMD ARGS... | probe session FILE -- CMD ARGS...\n"
+                 "       probe window RUNS WARM:FRAMES -- CMD ARGS...\n");
     return 2;
 }
 

@@ -17,8 +17,8 @@ public:
     // new Start on a sounding voice replaces its sound. `file` is the absolute
     // path of the WAV or OGG; pitch > 0 is the playback-rate factor; gain is
     // linear, 0 silent to 1 (the source's volume times its mixer group chain).
-    virtual void Start(uint32_t voice, const AudioClip& clip, const std::filesystem::path& file, float pitch, float gain,
-                       bool loop) = 0;
+    virtual void Start(uint32_t voice, const AudioClip& clip, const std::filesystem::path& file, float pitch,
+                       float gain, bool loop) = 0;
     virtual void Stop(uint32_t voice) = 0;
     // The pitch or gain of a sounding voice changed (a mixer parameter moved).
     virtual void SetVoice(uint32_t voice, float pitch, float gain) = 0;

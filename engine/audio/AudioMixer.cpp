@@ -52,7 +52,9 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& doc, const s
                 group.volumeDb = it->get<float>();
             } else if (key == "name" || key == "parent" || key == "parameter" || key == "volume") {
                 return fail(at + "." + key + ": expected " +
-                            (key == "volume" ? "a number of decibels" : key == "name" ? "a name" : "a text"));
+                            (key == "volume" ? "a number of decibels"
+                             : key == "name" ? "a name"
+                                             : "a text"));
             } else {
                 return fail(at + "." + key + ": no such field");
             }

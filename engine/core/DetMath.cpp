@@ -65,7 +65,7 @@ int RemPio2(double x, double& y0, double& y1) {
     constexpr double kPio2_1t = 6.07710050650619224932e-11;  // pi/2 - kPio2_1
     constexpr double kPio2_2 = 6.07710050630396597660e-11;   // the next 33 bits
     constexpr double kPio2_2t = 2.02226624879595063154e-21;
-    constexpr double kPio2_3 = 2.02226624871116645580e-21;   // and the next
+    constexpr double kPio2_3 = 2.02226624871116645580e-21;  // and the next
     constexpr double kPio2_3t = 8.47842766036889956997e-32;
     constexpr double kTwoPi = 2 * kPi;
     double t = std::fabs(x);

@@ -24,7 +24,9 @@ double Log2(double x);  // x > 0; 0 gives -infinity, below 0 NaN
 
 inline float Sin(float x) { return static_cast<float>(Sin(static_cast<double>(x))); }
 inline float Cos(float x) { return static_cast<float>(Cos(static_cast<double>(x))); }
-inline float Atan2(float y, float x) { return static_cast<float>(Atan2(static_cast<double>(y), static_cast<double>(x))); }
+inline float Atan2(float y, float x) {
+    return static_cast<float>(Atan2(static_cast<double>(y), static_cast<double>(x)));
+}
 inline float Asin(float x) { return static_cast<float>(Asin(static_cast<double>(x))); }
 inline float Exp2(float x) { return static_cast<float>(Exp2(static_cast<double>(x))); }
 inline float Log2(float x) { return static_cast<float>(Log2(static_cast<double>(x))); }

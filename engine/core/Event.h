@@ -21,7 +21,10 @@ public:
     }
     void Unsubscribe(Token token) {
         for (auto it = m_handlers.begin(); it != m_handlers.end(); ++it)
-            if (it->first == token) { m_handlers.erase(it); return; }
+            if (it->first == token) {
+                m_handlers.erase(it);
+                return;
+            }
     }
     bool HasSubscribers() const { return !m_handlers.empty(); }
     void Clear() { m_handlers.clear(); }

@@ -32,12 +32,23 @@ std::optional<Color> Color::Parse(std::string_view text) {
     if (!text.empty() && text[0] == '#') return FromHtml(text);
     std::string lower;
     for (char c : text) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
-    struct Named { const char* name; Color color; };
+    struct Named {
+        const char* name;
+        Color color;
+    };
     static const Named kNames[] = {
-        {"red", {1, 0, 0, 1}},          {"green", {0, 1, 0, 1}},     {"blue", {0, 0, 1, 1}},
-        {"white", {1, 1, 1, 1}},        {"black", {0, 0, 0, 1}},     {"yellow", {1, 0.92156863f, 0.015686275f, 1}},
-        {"cyan", {0, 1, 1, 1}},         {"magenta", {1, 0, 1, 1}},   {"grey", {0.5f, 0.5f, 0.5f, 1}},
-        {"gray", {0.5f, 0.5f, 0.5f, 1}}, {"orange", {1, 0.64705884f, 0, 1}}, {"purple", {0.5019608f, 0, 0.5019608f, 1}},
+        {"red", {1, 0, 0, 1}},
+        {"green", {0, 1, 0, 1}},
+        {"blue", {0, 0, 1, 1}},
+        {"white", {1, 1, 1, 1}},
+        {"black", {0, 0, 0, 1}},
+        {"yellow", {1, 0.92156863f, 0.015686275f, 1}},
+        {"cyan", {0, 1, 1, 1}},
+        {"magenta", {1, 0, 1, 1}},
+        {"grey", {0.5f, 0.5f, 0.5f, 1}},
+        {"gray", {0.5f, 0.5f, 0.5f, 1}},
+        {"orange", {1, 0.64705884f, 0, 1}},
+        {"purple", {0.5019608f, 0, 0.5019608f, 1}},
         {"clear", {0, 0, 0, 0}},
     };
     for (const auto& n : kNames)

@@ -49,9 +49,17 @@ public:
         Iter(Q* q, std::size_t i) : m_q(q), m_i(i) {}
         V& operator*() const { return m_q->m_items[m_q->Slot(m_i)]; }
         V* operator->() const { return &**this; }
-        Iter& operator++() { ++m_i; return *this; }
-        Iter operator++(int) { Iter old = *this; ++m_i; return old; }
+        Iter& operator++() {
+            ++m_i;
+            return *this;
+        }
+        Iter operator++(int) {
+            Iter old = *this;
+            ++m_i;
+            return old;
+        }
         bool operator==(const Iter& o) const { return m_i == o.m_i; }
+
     private:
         Q* m_q = nullptr;
         std::size_t m_i = 0;

@@ -13,8 +13,8 @@ enum class Navigation { None, Up, Down, Left, Right, Next, Previous };
 
 class Input {
 public:
-    static bool PointerDown() { return s_down; }      // went down this frame
-    static bool PointerUp() { return s_up; }          // went up this frame
+    static bool PointerDown() { return s_down; }  // went down this frame
+    static bool PointerUp() { return s_up; }      // went up this frame
     static bool PointerHeld() { return s_held; }
     static Vector2 PointerPosition() { return s_position; }
     static bool BackKeyDown() { return s_back; }

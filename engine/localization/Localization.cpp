@@ -49,9 +49,7 @@ const std::string* Localization::Lookup(const std::string& language, std::string
     return it == t->second.end() ? nullptr : &it->second;
 }
 
-bool Localization::Has(std::string_view key) const {
-    return Lookup(m_language, key) || Lookup(m_fallback, key);
-}
+bool Localization::Has(std::string_view key) const { return Lookup(m_language, key) || Lookup(m_fallback, key); }
 
 std::string Localization::Get(std::string_view key) const {
     if (const std::string* s = Lookup(m_language, key)) return *s;

@@ -13,9 +13,8 @@ Shape2D BoxCollider2D::WorldShape() const {
     const Transform& t = transform();
     const Vector3 scale = t.LossyScale();
     const Vector3 center = t.TransformPoint(Vector3(offset));
-    return BoxShape2D{center.xy(),
-                      {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f},
-                      t.RotationZ()};
+    return BoxShape2D{
+        center.xy(), {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f}, t.RotationZ()};
 }
 
 void BoxCollider2D::VisitFields(Fields& f) {

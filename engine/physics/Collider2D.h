@@ -18,9 +18,9 @@ public:
     static constexpr int kLayerCount = 32;
     static constexpr int kAllLayers = -1;  // every bit set
 
-    Vector2 offset{0, 0};        // the shape's centre in the object's local space
-    bool isTrigger = false;      // kept for authoring; contacts are reported either way
-    int layer = 0;               // 0 .. 31
+    Vector2 offset{0, 0};           // the shape's centre in the object's local space
+    bool isTrigger = false;         // kept for authoring; contacts are reported either way
+    int layer = 0;                  // 0 .. 31
     int collidesWith = kAllLayers;  // bit mask of the layers this collider meets
 
     // The shape in world space, as it is now.

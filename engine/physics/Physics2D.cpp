@@ -39,7 +39,7 @@ std::vector<Collider2D*> Physics2D::OverlapCircleAll(Vector2 center, float radiu
 }
 
 std::vector<CastHit2D> Physics2D::CastBoxAll(Vector2 center, Vector2 size, float angle, Vector2 direction,
-                                              float distance, int layerMask) {
+                                             float distance, int layerMask) {
     const BoxShape2D box{center, {std::max(0.f, size.x) * 0.5f, std::max(0.f, size.y) * 0.5f}, angle};
     // Without a direction the box stays where it is and only what it overlaps is hit.
     const float length = direction.Length();
@@ -49,7 +49,8 @@ std::vector<CastHit2D> Physics2D::CastBoxAll(Vector2 center, Vector2 size, float
     ForEachCollider(layerMask, [&](Collider2D* c) {
         if (auto d = CastDistance(box, unit, reach, c->WorldShape())) hits.push_back({c, *d});
     });
-    std::stable_sort(hits.begin(), hits.end(), [](const CastHit2D& a, const CastHit2D& b) { return a.distance < b.distance; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const CastHit2D& a, const CastHit2D& b) { return a.distance < b.distance; });
     return hits;
 }
 

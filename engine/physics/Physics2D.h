@@ -35,8 +35,8 @@ public:
     // nearest first (ties in creation order), or just the first.
     static std::vector<CastHit2D> CastBoxAll(Vector2 center, Vector2 size, float angle, Vector2 direction,
                                              float distance = kInfinity, int layerMask = Collider2D::kAllLayers);
-    static CastHit2D CastBox(Vector2 center, Vector2 size, float angle, Vector2 direction,
-                             float distance = kInfinity, int layerMask = Collider2D::kAllLayers);
+    static CastHit2D CastBox(Vector2 center, Vector2 size, float angle, Vector2 direction, float distance = kInfinity,
+                             int layerMask = Collider2D::kAllLayers);
     // A cast of a point: the line from `origin` along `direction`.
     static CastHit2D Raycast(Vector2 origin, Vector2 direction, float distance = kInfinity,
                              int layerMask = Collider2D::kAllLayers);

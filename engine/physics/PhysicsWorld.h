@@ -83,7 +83,7 @@ private:
     std::vector<CellItem> m_cellItems;
     std::vector<CellItem> m_byBucket;  // m_cellItems grouped by the hash bucket of their cell
     std::vector<uint32_t> m_bucketStart;
-    std::vector<uint32_t> m_wide;      // entries over too many cells: tested against every other
+    std::vector<uint32_t> m_wide;  // entries over too many cells: tested against every other
     std::vector<uint8_t> m_isWide;
     std::vector<std::pair<uint32_t, uint32_t>> m_candidates;  // entry pairs, lower index first
     std::vector<std::pair<uint32_t, uint32_t>> m_fresh;

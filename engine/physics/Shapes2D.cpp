@@ -136,9 +136,7 @@ bool Overlaps(const Shape2D& a, const Shape2D& b) {
     return std::visit([](const auto& x, const auto& y) { return Overlaps(x, y); }, a, b);
 }
 
-bool Contains(const Shape2D& shape, Vector2 point) {
-    return Overlaps(shape, Shape2D{CircleShape2D{point, 0}});
-}
+bool Contains(const Shape2D& shape, Vector2 point) { return Overlaps(shape, Shape2D{CircleShape2D{point, 0}}); }
 
 Aabb2D Bounds(const Shape2D& shape) {
     if (const auto* c = std::get_if<CircleShape2D>(&shape)) {

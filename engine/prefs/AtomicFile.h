@@ -2,9 +2,9 @@
 // the new ones, never half of them: a temporary file of its own beside it,
 // written, synced, given its mode, renamed over the file.
 #pragma once
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 
 namespace engine {
 

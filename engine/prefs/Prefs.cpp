@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -98,7 +98,8 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
         for (auto& [key, value] : doc.items()) {
             if (value.is_string()) {
                 m_values[key] = value.get<std::string>();
-            } else if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN && value.get<int64_t>() <= INT32_MAX &&
+            } else if (value.is_number_integer() && value.get<int64_t>() >= INT32_MIN &&
+                       value.get<int64_t>() <= INT32_MAX &&
                        !(value.is_number_unsigned() && value.get<uint64_t>() > static_cast<uint64_t>(INT32_MAX))) {
                 m_values[key] = static_cast<int>(value.get<int64_t>());
             } else {
@@ -129,14 +130,14 @@ bool Prefs::Open(const fs::path& dataDir, std::string* error) {
     m_movedAside = AsideName(m_file);
     fs::rename(m_file, m_movedAside, ec);
     if (ec) {
-        ReportProblem("stored preferences " + m_file.string() + ": " + problem +
-                      ", and it could not be moved aside (" + ec.message() + ")");
+        ReportProblem("stored preferences " + m_file.string() + ": " + problem + ", and it could not be moved aside (" +
+                      ec.message() + ")");
         if (error) *error = "cannot move the damaged preferences file aside";
         m_movedAside.clear();
         return false;
     }
-    ReportProblem("stored preferences " + m_file.string() + ": " + problem + "; kept as " +
-                  m_movedAside.string() + ", starting with empty preferences");
+    ReportProblem("stored preferences " + m_file.string() + ": " + problem + "; kept as " + m_movedAside.string() +
+                  ", starting with empty preferences");
     TellPlayer({SaveProblem::Kind::DamagedKept, m_file.string(), m_movedAside.string(), problem});
     return true;
 }
@@ -200,7 +201,8 @@ bool Prefs::Save(std::string* error) {
     std::string pattern = m_file.string() + ".tmp-XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     const fs::path temp = pattern;
-    if (fd < 0) return fail(m_file.parent_path(), std::string("cannot create a temporary file: ") + std::strerror(errno));
+    if (fd < 0)
+        return fail(m_file.parent_path(), std::string("cannot create a temporary file: ") + std::strerror(errno));
     auto failAndRemove = [&](int err) {
         ::unlink(temp.c_str());
         return fail(temp, std::strerror(err));

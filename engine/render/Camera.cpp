@@ -29,8 +29,8 @@ Camera* Camera::Main() {
         static Camera* In(GameObject* object) {
             if (!object->activeInHierarchy()) return nullptr;
             for (const auto& c : object->Components())
-                if (auto* camera = dynamic_cast<Camera*>(c.get()); camera && camera->isMain &&
-                                                                   camera->IsActiveAndEnabled())
+                if (auto* camera = dynamic_cast<Camera*>(c.get());
+                    camera && camera->isMain && camera->IsActiveAndEnabled())
                     return camera;
             for (size_t i = 0; i < object->ChildCount(); ++i)
                 if (Camera* camera = In(object->Child(i))) return camera;

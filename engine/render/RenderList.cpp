@@ -15,9 +15,10 @@ namespace {
 
 RenderVertex Lerp(const RenderVertex& a, const RenderVertex& b, float t) {
     auto mix = [t](float x, float y) { return x + (y - x) * t; };
-    return {{mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
-            {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)},
-            {mix(a.uv.x, b.uv.x), mix(a.uv.y, b.uv.y)}};
+    return {
+        {mix(a.position.x, b.position.x), mix(a.position.y, b.position.y)},
+        {mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b), mix(a.color.a, b.color.a)},
+        {mix(a.uv.x, b.uv.x), mix(a.uv.y, b.uv.y)}};
 }
 
 float Cross(Vector2 a, Vector2 b, Vector2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); }
@@ -53,7 +54,8 @@ Polygon ClipInside(const Polygon& subject, const std::vector<Vector2>& clip) {
     if (clip.size() < 3) return {};
     const float sign = Area(clip) >= 0 ? 1.f : -1.f;
     Polygon out = subject;
-    for (size_t i = 0; i < clip.size() && !out.empty(); ++i) out = ClipEdge(out, clip[i], clip[(i + 1) % clip.size()], sign);
+    for (size_t i = 0; i < clip.size() && !out.empty(); ++i)
+        out = ClipEdge(out, clip[i], clip[(i + 1) % clip.size()], sign);
     return out;
 }
 

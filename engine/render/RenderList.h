@@ -30,15 +30,15 @@ enum class RenderShader {
 struct RenderBatch {
     std::string image;  // the PNG's name in the resource store; empty: plain colour
     RenderShader shader = RenderShader::Default;
-    bool additive = false;            // Default: added onto what is below (glowing particles)
-    float amount = 0;                 // GrayScale: effect amount; Overlay: overlay amount
-    Color overlayColor{1, 1, 1, 1};   // Overlay
+    bool additive = false;           // Default: added onto what is below (glowing particles)
+    float amount = 0;                // GrayScale: effect amount; Overlay: overlay amount
+    Color overlayColor{1, 1, 1, 1};  // Overlay
     // ScrollingBackground
-    std::string subImage;              // the second picture
-    Color mainTint{1, 1, 1, 1};        // multiplies the first picture
-    Color subTint{1, 1, 1, 1};         // the second picture's colour; its alpha is the mask amount
-    float subScroll = 0;               // 0..1 of the second picture's height
-    Vector2 subTileSize{512, 512};     // screen pixels one copy of the second picture covers
+    std::string subImage;           // the second picture
+    Color mainTint{1, 1, 1, 1};     // multiplies the first picture
+    Color subTint{1, 1, 1, 1};      // the second picture's colour; its alpha is the mask amount
+    float subScroll = 0;            // 0..1 of the second picture's height
+    Vector2 subTileSize{512, 512};  // screen pixels one copy of the second picture covers
     std::vector<RenderVertex> vertices;
     std::vector<int> indices;  // three per triangle
 };

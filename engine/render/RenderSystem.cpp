@@ -137,7 +137,8 @@ Canvas* RootCanvas(Canvas* canvas) {
 // Its group: the nearest SortingOverride at or above it inside the canvas, else the root canvas.
 UiLayer GroupOf(const Graphic& g, const Canvas& root) {
     for (const GameObject* o = g.gameObject(); o && o != root.gameObject(); o = o->Parent())
-        if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled()) return {so, so->sortingOrder};
+        if (const SortingOverride* so = o->GetComponent<SortingOverride>(); so && so->enabled())
+            return {so, so->sortingOrder};
     return {&root, root.sortingOrder};
 }
 
@@ -291,7 +292,8 @@ void DrawSprite(FrameContext& f, SpriteRenderer& r, const Camera& camera) {
     cmd.clipped = true;
     RenderBatch& batch = cmd.batch;
     batch.image = s->image;
-    ApplyMaterial(batch, f.system.FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties), f.system);
+    ApplyMaterial(batch, f.system.FindMaterial(r.material), Lookup(r.floatProperties), Lookup(r.colorProperties),
+                  f.system);
     const Vector2 size = s->WorldSize();
     const float x0 = -s->pivot.x * size.x, x1 = x0 + size.x;
     const float y0 = -s->pivot.y * size.y, y1 = y0 + size.y;
@@ -328,9 +330,9 @@ void DrawParticles(FrameContext& f, const ParticleSystem& ps, const Camera& came
         const Vector2 uvs[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
         const int base = static_cast<int>(batch.vertices.size());
         for (int k = 0; k < 4; ++k)
-            batch.vertices.push_back(
-                {f.ToScreen(camera.WorldToScreenPoint({centre.x + corners[k].x, centre.y + corners[k].y, centre.z}, f.sw, f.sh)),
-                 color, uvs[k]});
+            batch.vertices.push_back({f.ToScreen(camera.WorldToScreenPoint(
+                                          {centre.x + corners[k].x, centre.y + corners[k].y, centre.z}, f.sw, f.sh)),
+                                      color, uvs[k]});
         for (int i : {0, 1, 2, 2, 3, 0}) batch.indices.push_back(base + i);
     }
     if (!batch.indices.empty()) f.list.commands.push_back(std::move(cmd));
@@ -346,8 +348,10 @@ void DrawUiGroup(FrameContext& f, const void* key) {
 // order (a UI group after the sprites of its own order).
 void DrawMainCameraLayers(FrameContext& f, const Camera& camera) {
     std::vector<Layer> layers;
-    for (size_t i = 0; i < f.sprites.size(); ++i) layers.push_back({f.sprites[i]->sortingOrder, false, i, f.sprites[i], nullptr});
-    for (size_t i = 0; i < f.uiLayers.size(); ++i) layers.push_back({f.uiLayers[i].order, true, i, nullptr, f.uiLayers[i].key});
+    for (size_t i = 0; i < f.sprites.size(); ++i)
+        layers.push_back({f.sprites[i]->sortingOrder, false, i, f.sprites[i], nullptr});
+    for (size_t i = 0; i < f.uiLayers.size(); ++i)
+        layers.push_back({f.uiLayers[i].order, true, i, nullptr, f.uiLayers[i].key});
     for (size_t i = 0; i < f.particleSystems.size(); ++i) {
         Layer layer{f.particleSystems[i]->renderer.sortingOrder, false, i, nullptr, nullptr};
         layer.particles = f.particleSystems[i];
@@ -389,7 +393,8 @@ void DrawCameras(FrameContext& f) {
 // --- 4. without a game camera: the UI alone, over whatever was cleared ---------
 
 void DrawUiAlone(FrameContext& f) {
-    std::stable_sort(f.uiLayers.begin(), f.uiLayers.end(), [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
+    std::stable_sort(f.uiLayers.begin(), f.uiLayers.end(),
+                     [](const UiLayer& a, const UiLayer& b) { return a.order < b.order; });
     for (const UiLayer& l : f.uiLayers) DrawUiGroup(f, l.key);
 }
 
@@ -449,7 +454,9 @@ RenderList RenderSystem::BuildFrame(int screenWidth, int screenHeight) {
     list.screenHeight = screenHeight;
     Scene* scene = Scene::Current();
     if (!scene || screenWidth <= 0 || screenHeight <= 0) return list;
-    FrameContext frame{*this, list, static_cast<float>(screenWidth), static_cast<float>(screenHeight), {}, {}, {}, {}, nullptr, {}, {}};
+    FrameContext frame{
+        *this, list, static_cast<float>(screenWidth), static_cast<float>(screenHeight), {}, {}, {}, {}, nullptr,
+        {},    {}};
     GatherUi(frame);
     GatherScene(frame, *scene);
     DrawCameras(frame);

@@ -64,9 +64,7 @@ bool ReadWavInfo(const std::filesystem::path& file, WavInfo& info, std::string* 
     }
 }
 
-std::string AudioClip::Description() const {
-    return name + " (" + file + ", " + std::to_string(length) + " s)";
-}
+std::string AudioClip::Description() const { return name + " (" + file + ", " + std::to_string(length) + " s)"; }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(ResourceStore& store, std::string_view name, std::string* error) {
     auto fail = [&](const std::string& message) -> std::shared_ptr<const AudioClip> {
@@ -105,7 +103,8 @@ std::shared_ptr<const AudioClip> AudioClip::Load(ResourceStore& store, std::stri
         clip->file = wav->RelativePath();
         WavInfo info;
         std::string wavError;
-        if (!ReadWavInfo(wav->path, info, &wavError)) return fail(field + "assets/" + wav->RelativePath() + " is " + wavError);
+        if (!ReadWavInfo(wav->path, info, &wavError))
+            return fail(field + "assets/" + wav->RelativePath() + " is " + wavError);
         clip->channels = info.channels;
         clip->frequency = info.frequency;
         clip->length = length > 0 ? length : info.length;

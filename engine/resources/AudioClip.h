@@ -14,9 +14,9 @@ namespace engine {
 class ResourceStore;
 
 struct AudioClip {
-    std::string name;   // the clip's asset name
-    std::string file;   // the sound file, as "Audio/Sfx/hit.wav"
-    float length = 0;   // seconds
+    std::string name;  // the clip's asset name
+    std::string file;  // the sound file, as "Audio/Sfx/hit.wav"
+    float length = 0;  // seconds
     int channels = 0;
     int frequency = 0;  // samples per second
 

@@ -45,20 +45,24 @@ std::shared_ptr<const Material> Material::FromJson(const nlohmann::json& j, std:
         } else if (key == "floats") {
             if (!v.is_object()) return fail("floats", "expected an object of property names and numbers");
             for (auto f = v.begin(); f != v.end(); ++f) {
-                if (!f->is_number() || !std::isfinite(f->get<double>())) return fail("floats." + f.key(), "expected a number");
+                if (!f->is_number() || !std::isfinite(f->get<double>()))
+                    return fail("floats." + f.key(), "expected a number");
                 m->floats[f.key()] = f->get<float>();
             }
         } else if (key == "colors") {
             if (!v.is_object()) return fail("colors", "expected an object of property names and colours");
             for (auto c = v.begin(); c != v.end(); ++c) {
                 auto color = ReadColor(*c);
-                if (!color) return fail("colors." + c.key(), "expected \"#RRGGBB\", \"#RRGGBBAA\", a colour name or [r, g, b, a]");
+                if (!color)
+                    return fail("colors." + c.key(),
+                                "expected \"#RRGGBB\", \"#RRGGBBAA\", a colour name or [r, g, b, a]");
                 m->colors[c.key()] = *color;
             }
         } else if (key == "textures") {
             if (!v.is_object()) return fail("textures", "expected an object of property names and sprite keys");
             for (auto t = v.begin(); t != v.end(); ++t) {
-                if (!t->is_string() || t->get<std::string>().empty()) return fail("textures." + t.key(), "expected a sprite key");
+                if (!t->is_string() || t->get<std::string>().empty())
+                    return fail("textures." + t.key(), "expected a sprite key");
                 m->textures[t.key()] = t->get<std::string>();
             }
         } else {

@@ -53,7 +53,8 @@ bool ResourceStore::Open(const fs::path& root, std::string* error) {
     };
     mix(m_root.string());
     for (const auto& [name, files] : m_files)
-        for (const AssetFile& f : files) mix(f.RelativePath() + "\n" + std::to_string(f.size) + "\n" + std::to_string(f.modified));
+        for (const AssetFile& f : files)
+            mix(f.RelativePath() + "\n" + std::to_string(f.size) + "\n" + std::to_string(f.modified));
     return true;
 }
 
@@ -76,7 +77,10 @@ bool ResourceStore::Index(const std::string& folder, const std::string& place, s
         bool known = false;  // st holds the file's own size and time
         if (type == DT_UNKNOWN) {
             if (::fstatat(fd, leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+            type = S_ISDIR(st.st_mode)   ? DT_DIR
+                   : S_ISREG(st.st_mode) ? DT_REG
+                   : S_ISLNK(st.st_mode) ? DT_LNK
+                                         : DT_UNKNOWN;
             known = type == DT_REG;
         }
         if (type == DT_DIR) {
@@ -240,7 +244,8 @@ void ResourceStore::LoadAll(unsigned threads) {
         if (!m_json.count(f->name) && !m_jsonErrors.count(f->name)) files.push_back(f);
     // The largest first, so that the workers finish together; the pictures'
     // headers (a few bytes each) after them, while the largest is still parsed.
-    std::stable_sort(files.begin(), files.end(), [](const AssetFile* a, const AssetFile* b) { return a->size > b->size; });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const AssetFile* a, const AssetFile* b) { return a->size > b->size; });
     const size_t jsonCount = files.size();
     for (const AssetFile* f : ListUnder("", ".png"))
         if (!m_pngSizes.count(f->path.native())) files.push_back(f);

@@ -18,10 +18,10 @@
 namespace engine {
 
 struct AssetFile {
-    std::string name;             // "BossData/BossDataCollection"
-    std::string extension;        // ".json", ".png", ".wav" ...
-    std::filesystem::path path;   // absolute path on disk
-    uint64_t size = 0;            // bytes, and the modification time in nanoseconds, as Open found them
+    std::string name;            // "BossData/BossDataCollection"
+    std::string extension;       // ".json", ".png", ".wav" ...
+    std::filesystem::path path;  // absolute path on disk
+    uint64_t size = 0;           // bytes, and the modification time in nanoseconds, as Open found them
     int64_t modified = 0;
     std::string RelativePath() const { return name + extension; }  // for messages
 };

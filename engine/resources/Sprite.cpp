@@ -53,8 +53,8 @@ bool ReadPngSize(const std::filesystem::path& file, int& width, int& height, std
     // A picture is decoded whole at start: a header that claims more than any
     // picture of the game needs is refused before anything is allocated for it.
     if (w > kMaxPictureSide || h > kMaxPictureSide)
-        return Fail(error, "a PNG of " + std::to_string(w) + " x " + std::to_string(h) + " pixels; a picture is at most " +
-                               std::to_string(kMaxPictureSide) + " pixels a side");
+        return Fail(error, "a PNG of " + std::to_string(w) + " x " + std::to_string(h) +
+                               " pixels; a picture is at most " + std::to_string(kMaxPictureSide) + " pixels a side");
     width = static_cast<int>(w);
     height = static_cast<int>(h);
     return true;
@@ -81,7 +81,8 @@ std::shared_ptr<const Sprite> Sprite::FromJson(ResourceStore& store, const nlohm
         const nlohmann::json& v = it.value();
         if (key == "kind") continue;
         if (key == "image") {
-            if (!v.is_string() || v.get<std::string>().empty()) return fail("image", "expected the name of a PNG picture");
+            if (!v.is_string() || v.get<std::string>().empty())
+                return fail("image", "expected the name of a PNG picture");
             s->image = v.get<std::string>();
         } else if (key == "pivot") {
             if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())

@@ -47,9 +47,7 @@ Routine::Awaiter Suspend(Routine::promise_type& p, Routine::Wait w) {
 }
 }  // namespace
 
-Routine::Awaiter Routine::promise_type::await_transform(NextFrame) {
-    return Suspend(*this, Kind(Wait::Kind::Frame));
-}
+Routine::Awaiter Routine::promise_type::await_transform(NextFrame) { return Suspend(*this, Kind(Wait::Kind::Frame)); }
 Routine::Awaiter Routine::promise_type::await_transform(WaitSeconds w) {
     Wait wait = Kind(Wait::Kind::Seconds);
     wait.seconds = w.seconds;

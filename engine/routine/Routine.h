@@ -35,11 +35,21 @@ struct RoutineHandle {
 
 // The waits a Routine can co_await.
 struct NextFrame {};
-struct WaitSeconds { float seconds; };                  // game time (scaled)
-struct WaitRealSeconds { float seconds; };              // real time, runs while paused
-struct WaitWhile { std::function<bool()> condition; };  // resume once it is false
-struct WaitUntil { std::function<bool()> condition; };  // resume once it is true
-struct WaitRoutine { RoutineHandle routine; };          // resume once that Routine has ended
+struct WaitSeconds {
+    float seconds;
+};  // game time (scaled)
+struct WaitRealSeconds {
+    float seconds;
+};  // real time, runs while paused
+struct WaitWhile {
+    std::function<bool()> condition;
+};  // resume once it is false
+struct WaitUntil {
+    std::function<bool()> condition;
+};  // resume once it is true
+struct WaitRoutine {
+    RoutineHandle routine;
+};  // resume once that Routine has ended
 
 class RoutineScheduler;
 
@@ -97,7 +107,11 @@ public:
     Routine& operator=(const Routine&) = delete;
     ~Routine();
 
-    Handle Release() { Handle h = m_handle; m_handle = {}; return h; }
+    Handle Release() {
+        Handle h = m_handle;
+        m_handle = {};
+        return h;
+    }
 
 private:
     explicit Routine(Handle h) : m_handle(h) {}

@@ -31,8 +31,6 @@ void Component::StopAllRoutines() {
     if (m_owner) scene().Routines().StopAll(this);
 }
 
-bool Component::IsRunning(RoutineHandle handle) const {
-    return m_owner && scene().Routines().IsRunning(handle);
-}
+bool Component::IsRunning(RoutineHandle handle) const { return m_owner && scene().Routines().IsRunning(handle); }
 
 }  // namespace engine

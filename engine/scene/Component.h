@@ -69,8 +69,8 @@ private:
     GameObject* m_owner = nullptr;
     SlotId m_id;
     std::string m_typeName;
-    bool m_enabled = true;       // the designer/script switch
-    bool m_enabledState = false; // OnEnable has run and OnDisable has not
+    bool m_enabled = true;        // the designer/script switch
+    bool m_enabledState = false;  // OnEnable has run and OnDisable has not
     bool m_awoken = false;
     bool m_started = false;
     bool m_destroyed = false;

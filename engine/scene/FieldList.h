@@ -39,7 +39,7 @@
 
 // --- declarations, inside the class --------------------------------------------------
 #define ENGINE_DECLARE_FIELD_REF(Type, field, Accessor, ...) \
-    engine::Ref<Type> field;                                  \
+    engine::Ref<Type> field;                                 \
     Type* Accessor() const __VA_ARGS__;
 #define ENGINE_DECLARE_FIELD_OBJECT(field, Accessor, ...) \
     engine::ObjectRef field;                              \

@@ -28,7 +28,10 @@ std::vector<std::string> Fields::UnknownNames(const std::vector<std::string>& ig
 }
 
 void Fields::operator()(const char* name, bool& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = v; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = v;
+        return;
+    }
     if (const json* s = Take(name)) {
         if (s->is_boolean()) v = s->get<bool>();
         else Fail(name, "expected true or false");
@@ -36,7 +39,10 @@ void Fields::operator()(const char* name, bool& v) {
 }
 
 void Fields::operator()(const char* name, int& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = v; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = v;
+        return;
+    }
     if (const json* s = Take(name)) {
         if (s->is_number_integer()) v = s->get<int>();
         else Fail(name, "expected a whole number");
@@ -44,7 +50,10 @@ void Fields::operator()(const char* name, int& v) {
 }
 
 void Fields::operator()(const char* name, float& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = v; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = v;
+        return;
+    }
     if (const json* s = Take(name)) {
         if (s->is_number()) v = s->get<float>();
         else Fail(name, "expected a number");
@@ -52,7 +61,10 @@ void Fields::operator()(const char* name, float& v) {
 }
 
 void Fields::operator()(const char* name, std::string& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = v; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = v;
+        return;
+    }
     if (const json* s = Take(name)) {
         if (s->is_string()) v = s->get<std::string>();
         else if (s->is_null()) v.clear();
@@ -72,7 +84,10 @@ bool ReadNumbers(const json& s, float* out, size_t minCount, size_t maxCount) {
 }  // namespace
 
 void Fields::operator()(const char* name, Vector2& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = {v.x, v.y}; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = {v.x, v.y};
+        return;
+    }
     if (const json* s = Take(name)) {
         float n[2];
         if (ReadNumbers(*s, n, 2, 2)) v = {n[0], n[1]};
@@ -81,7 +96,10 @@ void Fields::operator()(const char* name, Vector2& v) {
 }
 
 void Fields::operator()(const char* name, Vector3& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = {v.x, v.y, v.z}; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = {v.x, v.y, v.z};
+        return;
+    }
     if (const json* s = Take(name)) {
         float n[3] = {0, 0, 0};
         if (ReadNumbers(*s, n, 2, 3)) v = {n[0], n[1], n[2]};
@@ -91,7 +109,10 @@ void Fields::operator()(const char* name, Vector3& v) {
 
 void Fields::operator()(const char* name, Color& v) {
     // Written as four floats, so a copy keeps the colour exactly; read in either form.
-    if (m_mode == Mode::Write) { (*m_target)[name] = {v.r, v.g, v.b, v.a}; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = {v.r, v.g, v.b, v.a};
+        return;
+    }
     if (const json* s = Take(name)) {
         float n[4] = {1, 1, 1, 1};
         if (s->is_string()) {
@@ -106,7 +127,10 @@ void Fields::operator()(const char* name, Color& v) {
 }
 
 void Fields::operator()(const char* name, Rect& v) {
-    if (m_mode == Mode::Write) { (*m_target)[name] = {v.x, v.y, v.width, v.height}; return; }
+    if (m_mode == Mode::Write) {
+        (*m_target)[name] = {v.x, v.y, v.width, v.height};
+        return;
+    }
     if (const json* s = Take(name)) {
         float n[4];
         if (ReadNumbers(*s, n, 4, 4)) v = {n[0], n[1], n[2], n[3]};
@@ -122,7 +146,10 @@ void Fields::operator()(const char* name, ObjectRef& v) {
     }
     const json* s = Take(name);
     if (!s || s->is_null()) return;
-    if (!s->is_string()) { Fail(name, "expected a path inside the template"); return; }
+    if (!s->is_string()) {
+        Fail(name, "expected a path inside the template");
+        return;
+    }
     ObjectRef* target = &v;
     m_links.push_back({name, s->get<std::string>(), [target](GameObject* o) {
                            *target = ObjectRef(o);
@@ -138,7 +165,10 @@ void Fields::ComponentField(const char* name, ComponentRefBase& ref, const Compo
     }
     const json* s = Take(name);
     if (!s || s->is_null()) return;
-    if (!s->is_string()) { Fail(name, "expected a path inside the template"); return; }
+    if (!s->is_string()) {
+        Fail(name, "expected a path inside the template");
+        return;
+    }
     ComponentRefBase* target = &ref;
     m_links.push_back({name, s->get<std::string>(), [target, find](GameObject* o) {
                            const Component* c = find(o);

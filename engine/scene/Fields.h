@@ -84,14 +84,18 @@ public:
         }
         const nlohmann::json* src = Take(name);
         if (!src) return;
-        if (!src->is_array()) { Fail(name, "expected a list"); return; }
+        if (!src->is_array()) {
+            Fail(name, "expected a list");
+            return;
+        }
         v.clear();
         v.resize(src->size());
         for (size_t i = 0; i < src->size(); ++i) {
             nlohmann::json slot = {{"v", (*src)[i]}};
             Fields sub = Reader(slot);
             sub("v", v[i]);
-            for (auto& e : sub.m_errors) m_errors.push_back(std::string(name) + "[" + std::to_string(i) + "]" + e.substr(1));
+            for (auto& e : sub.m_errors)
+                m_errors.push_back(std::string(name) + "[" + std::to_string(i) + "]" + e.substr(1));
             for (auto& link : sub.m_links) {
                 link.field = std::string(name) + "[" + std::to_string(i) + "]";
                 m_links.push_back(std::move(link));
@@ -102,8 +106,8 @@ public:
     // A record that lists its own members with VisitFields(Fields&) (a burst of a
     // particle system): read and written as a nested object, also inside lists.
     template <class T>
-        requires(!std::is_base_of_v<Component, T> && requires(T& t, Fields& f) { t.VisitFields(f); })
-    void operator()(const char* name, T& v) {
+    requires(!std::is_base_of_v<Component, T> && requires(T & t, Fields& f) { t.VisitFields(f); }) void operator()(
+        const char* name, T& v) {
         Struct(name, [&v](Fields& sub) { v.VisitFields(sub); });
     }
 
@@ -119,7 +123,10 @@ public:
         }
         const nlohmann::json* src = Take(name);
         if (!src) return;
-        if (!src->is_object()) { Fail(name, "expected an object"); return; }
+        if (!src->is_object()) {
+            Fail(name, "expected an object");
+            return;
+        }
         Fields sub = Reader(*src);
         fn(sub);
         for (auto& e : sub.m_errors) m_errors.push_back(std::string(name) + "." + e);

@@ -6,8 +6,7 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene* scene, std::string name)
-    : m_scene(scene), m_name(std::move(name)), m_transform(this) {}
+GameObject::GameObject(Scene* scene, std::string name) : m_scene(scene), m_name(std::move(name)), m_transform(this) {}
 
 GameObject::~GameObject() = default;
 
@@ -86,9 +85,7 @@ GameObject* GameObject::FindDeep(std::string_view name) const {
     return nullptr;
 }
 
-std::string GameObject::Path() const {
-    return m_parent ? m_parent->Path() + "/" + m_name : m_name;
-}
+std::string GameObject::Path() const { return m_parent ? m_parent->Path() + "/" + m_name : m_name; }
 
 bool GameObject::IsChildOf(const GameObject* ancestor) const {
     for (const GameObject* p = m_parent; p; p = p->m_parent)

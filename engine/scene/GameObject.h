@@ -73,7 +73,10 @@ public:
         return nullptr;
     }
     template <class T>
-    bool TryGetComponent(T*& out) const { out = GetComponent<T>(); return out != nullptr; }
+    bool TryGetComponent(T*& out) const {
+        out = GetComponent<T>();
+        return out != nullptr;
+    }
     template <class T>
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !m_activeInHierarchy) return nullptr;

@@ -15,9 +15,7 @@ GameObject* ObjectRef::Get() const {
     return scene ? scene->ResolveObject(id) : nullptr;
 }
 
-void ComponentRefBase::Bind(const Component* component) {
-    id = component ? component->Id() : SlotId{};
-}
+void ComponentRefBase::Bind(const Component* component) { id = component ? component->Id() : SlotId{}; }
 
 Component* ComponentRefBase::GetComponent() const {
     Scene* scene = Scene::Current();

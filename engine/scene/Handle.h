@@ -46,12 +46,17 @@ public:
     Ref(std::nullptr_t) {}
     Ref(const T* component) { Bind(component); }
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U> && !std::is_same_v<T, U>>>
-    Ref(const Ref<U>& other) { id = other.id; }
+    Ref(const Ref<U>& other) {
+        id = other.id;
+    }
     T* Get() const { return static_cast<T*>(GetComponent()); }
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
     explicit operator bool() const { return GetComponent() != nullptr; }
-    Ref& operator=(const T* component) { Bind(component); return *this; }
+    Ref& operator=(const T* component) {
+        Bind(component);
+        return *this;
+    }
 };
 
 }  // namespace engine

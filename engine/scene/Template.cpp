@@ -31,7 +31,8 @@ constexpr size_t kMaxFieldDepth = 32;
 
 // `where` is the object's path; children append their name to it while they are
 // read and take it off again, so paths cost no copy per level.
-bool ParseNodeInto(const json& j, std::string& where, size_t depth, TemplateNode& node, std::vector<std::string>& errors) {
+bool ParseNodeInto(const json& j, std::string& where, size_t depth, TemplateNode& node,
+                   std::vector<std::string>& errors) {
     const size_t before = errors.size();
     if (!j.is_object()) {
         errors.push_back(where + ": expected an object");
@@ -66,7 +67,8 @@ bool ParseNodeInto(const json& j, std::string& where, size_t depth, TemplateNode
                     continue;
                 }
                 if (JsonDeeperThan(c, kMaxFieldDepth)) {
-                    errors.push_back(cw + ": its fields nest more than " + std::to_string(kMaxFieldDepth) + " levels deep");
+                    errors.push_back(cw + ": its fields nest more than " + std::to_string(kMaxFieldDepth) +
+                                     " levels deep");
                     continue;
                 }
                 TemplateNode::ComponentData data;
@@ -87,9 +89,10 @@ bool ParseNodeInto(const json& j, std::string& where, size_t depth, TemplateNode
             }
             for (size_t i = 0; i < value.size(); ++i) {
                 TemplateNode child;
-                const std::string name = value[i].is_object() && value[i].contains("name") && value[i]["name"].is_string()
-                                             ? value[i]["name"].get<std::string>()
-                                             : "[" + std::to_string(i) + "]";
+                const std::string name =
+                    value[i].is_object() && value[i].contains("name") && value[i]["name"].is_string()
+                        ? value[i]["name"].get<std::string>()
+                        : "[" + std::to_string(i) + "]";
                 const size_t length = where.size();
                 where += "/" + name;
                 ParseNodeInto(value[i], where, depth + 1, child, errors);
@@ -111,7 +114,10 @@ bool PathExists(const TemplateNode& root, std::string_view path) {
         const std::string_view head = path.substr(0, slash);
         const TemplateNode* next = nullptr;
         for (const auto& child : node->children)
-            if (child.name == head) { next = &child; break; }
+            if (child.name == head) {
+                next = &child;
+                break;
+            }
         if (!next) return false;
         node = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
@@ -167,15 +173,17 @@ void Build(const TemplateNode& node, GameObject* object, std::vector<std::pair<G
 
 }  // namespace
 
-std::optional<Template> Template::ParseNode(const json& node, const std::string& source, std::vector<std::string>* errors) {
+std::optional<Template> Template::ParseNode(const json& node, const std::string& source,
+                                            std::vector<std::string>* errors) {
     std::vector<std::string> local;
     std::vector<std::string>& errs = errors ? *errors : local;
     const size_t before = errs.size();
     Template t;
     t.m_source = source;
-    std::string where = source + ": " + (node.is_object() && node.contains("name") && node["name"].is_string()
-                                             ? node["name"].get<std::string>()
-                                             : std::string("root"));
+    std::string where =
+        source + ": " +
+        (node.is_object() && node.contains("name") && node["name"].is_string() ? node["name"].get<std::string>()
+                                                                               : std::string("root"));
     ParseNodeInto(node, where, 0, t.m_root, errs);
     if (errs.size() == before) {
         where = source + ": " + t.m_root.name;
@@ -224,7 +232,8 @@ GameObject* BuildCopy(const Template& tmpl, GameObject* parent, Place place) {
     for (auto& [unused, link] : links) {
         GameObject* target = root->Find(link.path);
         if (!link.set(target))
-            ReportProblem(tmpl.Source() + ": " + link.field + ": \"" + link.path + "\" does not hold what the field needs");
+            ReportProblem(tmpl.Source() + ": " + link.field + ": \"" + link.path +
+                          "\" does not hold what the field needs");
     }
     root->SetActive(tmpl.Root().active);
     return root;

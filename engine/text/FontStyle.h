@@ -13,11 +13,11 @@
 namespace engine {
 
 struct FontStyle {
-    std::optional<Color> face;       // none: the run's colour
+    std::optional<Color> face;  // none: the run's colour
     Color outline{0, 0, 0, 1};
-    float outlineWidth = 0;          // fraction of the font size; 0: none
+    float outlineWidth = 0;  // fraction of the font size; 0: none
     Color shadow{0, 0, 0, 0.5f};
-    float shadowOffset = 0;          // fraction of the font size, down and right; 0: none
+    float shadowOffset = 0;  // fraction of the font size, down and right; 0: none
     bool bold = false;
 
     // The style of a font material name; the plain style for "" or a name not known.

@@ -114,8 +114,7 @@ ArcPoint PlaceOnArc(float lineCentreX, float baseline, float lineWidth, float ar
     if (std::abs(sweep) < 1e-4f || lineWidth <= 0) return {{lineCentreX + along, baseline}, 0};
     const float radius = lineWidth / sweep;
     const float angle = along / radius;
-    return {{lineCentreX + radius * std::sin(angle), baseline - radius + radius * std::cos(angle)},
-            -angle * kRad2Deg};
+    return {{lineCentreX + radius * std::sin(angle), baseline - radius + radius * std::cos(angle)}, -angle * kRad2Deg};
 }
 
 }  // namespace engine

@@ -23,11 +23,11 @@ struct RunMetrics {
 };
 
 struct PlacedRun {
-    size_t line = 0;           // the line as laid out (after wrapping)
+    size_t line = 0;                 // the line as laid out (after wrapping)
     size_t sourceLine = 0, run = 0;  // the run it comes from
-    std::string text;          // the part of the run's text on this line (a sprite: empty)
-    float x = 0;               // left edge
-    float baseline = 0;        // y of the baseline (y up)
+    std::string text;                // the part of the run's text on this line (a sprite: empty)
+    float x = 0;                     // left edge
+    float baseline = 0;              // y of the baseline (y up)
     RunMetrics metrics;
 };
 

@@ -11,8 +11,8 @@ public:
     static float unscaledDeltaTime() { return s_unscaledDeltaTime; }
     static float timeScale() { return s_timeScale; }
     static void SetTimeScale(float scale) { s_timeScale = scale < 0 ? 0 : scale; }
-    static double time() { return s_time; }                   // game seconds since start
-    static double unscaledTime() { return s_unscaledTime; }   // real seconds since start
+    static double time() { return s_time; }                  // game seconds since start
+    static double unscaledTime() { return s_unscaledTime; }  // real seconds since start
     static float fixedDeltaTime() { return kFixedStep; }
     static uint64_t frameCount() { return s_frameCount; }
     static int targetFrameRate() { return s_targetFrameRate; }

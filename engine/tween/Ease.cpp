@@ -30,8 +30,7 @@ float Elastic(Ease ease, float t, float amplitude, float period, float duration)
             const float u = t - 1;
             return -(amplitude * mathf::Exp2(10 * u) * wave(u));
         }
-        case Ease::OutElastic:
-            return amplitude * mathf::Exp2(-10 * t) * wave(t) + 1;
+        case Ease::OutElastic: return amplitude * mathf::Exp2(-10 * t) * wave(t) + 1;
         default: {
             const float u = 2 * t - 1;
             if (u < 0) return -0.5f * amplitude * mathf::Exp2(10 * u) * wave(u);
@@ -88,19 +87,34 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period, float dura
         case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - 2 * (1 - t) * (1 - t);
 
         case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: { const float u = 1 - t; return 1 - u * u * u; }
-        case Ease::InOutCubic: { const float u = 1 - t; return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u; }
+        case Ease::OutCubic: {
+            const float u = 1 - t;
+            return 1 - u * u * u;
+        }
+        case Ease::InOutCubic: {
+            const float u = 1 - t;
+            return t < 0.5f ? 4 * t * t * t : 1 - 4 * u * u * u;
+        }
 
         case Ease::InQuart: return t * t * t * t;
-        case Ease::OutQuart: { const float u = 1 - t; return 1 - u * u * u * u; }
-        case Ease::InOutQuart: { const float u = 1 - t; return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u; }
+        case Ease::OutQuart: {
+            const float u = 1 - t;
+            return 1 - u * u * u * u;
+        }
+        case Ease::InOutQuart: {
+            const float u = 1 - t;
+            return t < 0.5f ? 8 * t * t * t * t : 1 - 8 * u * u * u * u;
+        }
 
         case Ease::InExpo: return mathf::Exp2(10 * t - 10);
         case Ease::OutExpo: return 1 - mathf::Exp2(-10 * t);
         case Ease::InOutExpo: return t < 0.5f ? mathf::Exp2(20 * t - 10) / 2 : (2 - mathf::Exp2(10 - 20 * t)) / 2;
 
         case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
-        case Ease::OutCirc: { const float u = t - 1; return std::sqrt(1 - u * u); }
+        case Ease::OutCirc: {
+            const float u = t - 1;
+            return std::sqrt(1 - u * u);
+        }
         case Ease::InOutCirc: {
             if (t < 0.5f) return (1 - std::sqrt(1 - 4 * t * t)) / 2;
             const float u = 2 - 2 * t;
@@ -114,7 +128,10 @@ float EvaluateEase(Ease ease, float t, float overshoot, float period, float dura
         }
         case Ease::InOutBack: {
             const float s = overshoot * 1.525f;
-            if (t < 0.5f) { const float u = 2 * t; return u * u * ((s + 1) * u - s) / 2; }
+            if (t < 0.5f) {
+                const float u = 2 * t;
+                return u * u * ((s + 1) * u - s) / 2;
+            }
             const float u = 2 * t - 2;
             return (u * u * ((s + 1) * u + s) + 2) / 2;
         }

@@ -103,7 +103,7 @@ void PunchPoints(PathPoints& points, Vector3 punch, float duration, int vibrato,
 struct PathPlan {
     enum class Kind { Shake, Punch } kind = Kind::Shake;
     float duration = 0;
-    Vector3 amount;    // the shake's strength, or the punch
+    Vector3 amount;  // the shake's strength, or the punch
     int vibrato = 10;
     float spread = 0;  // the shake's randomness, or the punch's elasticity
     bool fadeOut = true;
@@ -122,7 +122,8 @@ class PathTrack final : public Track {
 public:
     using Get = T (*)(Transform&);
     using Set = void (*)(Transform&, T);
-    PathTrack(ObjectRef object, Get get, Set set, PathPlan plan) : m_object(object), m_get(get), m_set(set), m_plan(plan) {}
+    PathTrack(ObjectRef object, Get get, Set set, PathPlan plan)
+        : m_object(object), m_get(get), m_set(set), m_plan(plan) {}
 
     void Capture(bool /*relative*/) override {
         if (Transform* t = TransformOf(m_object)) m_start = m_get(*t);
@@ -133,7 +134,10 @@ public:
         Transform* t = TransformOf(m_object);
         if (!t) return;
         const size_t n = m_points.size();
-        if (n < 2 || progress >= 1) { m_set(*t, m_start); return; }
+        if (n < 2 || progress >= 1) {
+            m_set(*t, m_start);
+            return;
+        }
         const float p = std::max(0.f, progress);
         const float x = p * static_cast<float>(n - 1);
         const size_t i = std::min(n - 2, static_cast<size_t>(x));
@@ -223,7 +227,10 @@ Tween RendererTween(SpriteRenderer& renderer, T endValue, float duration, Get ge
     GameObject* owner = renderer.gameObject();
     if (!ref || !owner) return {};
     return tween_internal::MakeValueTween<T>([ref, get] { return ref ? get(*ref.Get()) : T{}; },
-                                             [ref, set](T v) { if (ref) set(*ref.Get(), v); }, endValue, duration)
+                                             [ref, set](T v) {
+                                                 if (ref) set(*ref.Get(), v);
+                                             },
+                                             endValue, duration)
         .SetLink(owner->Handle());
 }
 
@@ -233,23 +240,43 @@ Tween DOMove(TweenObject target, Vector3 endValue, float duration) {
     return TransformTween(target, endValue, duration, GetPosition, SetPosition);
 }
 Tween DOMoveX(TweenObject target, float endValue, float duration) {
-    return TransformTween(target, endValue, duration, [](Transform& t) { return t.Position().x; },
-                          [](Transform& t, float x) { Vector3 p = t.Position(); p.x = x; t.SetPosition(p); });
+    return TransformTween(
+        target, endValue, duration, [](Transform& t) { return t.Position().x; },
+        [](Transform& t, float x) {
+            Vector3 p = t.Position();
+            p.x = x;
+            t.SetPosition(p);
+        });
 }
 Tween DOMoveY(TweenObject target, float endValue, float duration) {
-    return TransformTween(target, endValue, duration, [](Transform& t) { return t.Position().y; },
-                          [](Transform& t, float y) { Vector3 p = t.Position(); p.y = y; t.SetPosition(p); });
+    return TransformTween(
+        target, endValue, duration, [](Transform& t) { return t.Position().y; },
+        [](Transform& t, float y) {
+            Vector3 p = t.Position();
+            p.y = y;
+            t.SetPosition(p);
+        });
 }
 Tween DOLocalMove(TweenObject target, Vector3 endValue, float duration) {
     return TransformTween(target, endValue, duration, GetLocalPosition, SetLocalPosition);
 }
 Tween DOLocalMoveX(TweenObject target, float endValue, float duration) {
-    return TransformTween(target, endValue, duration, [](Transform& t) { return t.LocalPosition().x; },
-                          [](Transform& t, float x) { Vector3 p = t.LocalPosition(); p.x = x; t.SetLocalPosition(p); });
+    return TransformTween(
+        target, endValue, duration, [](Transform& t) { return t.LocalPosition().x; },
+        [](Transform& t, float x) {
+            Vector3 p = t.LocalPosition();
+            p.x = x;
+            t.SetLocalPosition(p);
+        });
 }
 Tween DOLocalMoveY(TweenObject target, float endValue, float duration) {
-    return TransformTween(target, endValue, duration, [](Transform& t) { return t.LocalPosition().y; },
-                          [](Transform& t, float y) { Vector3 p = t.LocalPosition(); p.y = y; t.SetLocalPosition(p); });
+    return TransformTween(
+        target, endValue, duration, [](Transform& t) { return t.LocalPosition().y; },
+        [](Transform& t, float y) {
+            Vector3 p = t.LocalPosition();
+            p.y = y;
+            t.SetLocalPosition(p);
+        });
 }
 Tween DOScale(TweenObject target, float endValue, float duration) {
     return DOScale(target, Vector3{endValue, endValue, endValue}, duration);
@@ -298,12 +325,14 @@ Tween DOPunchPosition(TweenObject target, Vector3 punch, float duration, int vib
                               Punch(punch, duration, vibrato, elasticity));
 }
 Tween DOPunchScale(TweenObject target, Vector3 punch, float duration, int vibrato, float elasticity) {
-    return PathTween<Vector3>(target, duration, GetLocalScale, SetLocalScale, Punch(punch, duration, vibrato, elasticity));
+    return PathTween<Vector3>(target, duration, GetLocalScale, SetLocalScale,
+                              Punch(punch, duration, vibrato, elasticity));
 }
 Tween DOShakePosition(TweenObject target, float duration, float strength, int vibrato, float randomness, bool fadeOut) {
     return DOShakePosition(target, duration, Vector3{strength, strength, 0}, vibrato, randomness, fadeOut);
 }
-Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato, float randomness, bool fadeOut) {
+Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato, float randomness,
+                      bool fadeOut) {
     return ShakeTween<Vector3>(target, duration, GetLocalPosition, SetLocalPosition,
                                Shake(duration, strength, vibrato, randomness, fadeOut, false));
 }
@@ -313,17 +342,19 @@ Tween DOShakeRotation(TweenObject target, float duration, float strength, int vi
 }
 
 Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration) {
-    return RendererTween(renderer, endValue, duration, [](SpriteRenderer& r) { return r.color; },
-                         [](SpriteRenderer& r, Color c) { r.color = c; });
+    return RendererTween(
+        renderer, endValue, duration, [](SpriteRenderer& r) { return r.color; },
+        [](SpriteRenderer& r, Color c) { r.color = c; });
 }
 Tween DOFade(SpriteRenderer& renderer, float endAlpha, float duration) {
-    return RendererTween(renderer, endAlpha, duration, [](SpriteRenderer& r) { return r.color.a; },
-                         [](SpriteRenderer& r, float a) { r.color.a = a; });
+    return RendererTween(
+        renderer, endAlpha, duration, [](SpriteRenderer& r) { return r.color.a; },
+        [](SpriteRenderer& r, float a) { r.color.a = a; });
 }
 Tween DOFloat(SpriteRenderer& renderer, float endValue, std::string property, float duration) {
-    return RendererTween(renderer, endValue, duration,
-                         [property](SpriteRenderer& r) { return r.GetFloat(property); },
-                         [property](SpriteRenderer& r, float v) { r.SetFloat(property, v); });
+    return RendererTween(
+        renderer, endValue, duration, [property](SpriteRenderer& r) { return r.GetFloat(property); },
+        [property](SpriteRenderer& r, float v) { r.SetFloat(property, v); });
 }
 
 }  // namespace engine

@@ -52,12 +52,12 @@ Tween DOPunchScale(TweenObject target, Vector3 punch, float duration, int vibrat
 // `randomness` degrees. The first move reaches the full strength; with fadeOut
 // the later ones shrink towards the end. The moves are evenly paced (a linear
 // ease along the path) unless the caller sets another ease.
-Tween DOShakePosition(TweenObject target, float duration, float strength = 1, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
-Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
-Tween DOShakeRotation(TweenObject target, float duration, float strength = 90, int vibrato = 10,
-                      float randomness = 90, bool fadeOut = true);
+Tween DOShakePosition(TweenObject target, float duration, float strength = 1, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
+Tween DOShakePosition(TweenObject target, float duration, Vector3 strength, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
+Tween DOShakeRotation(TweenObject target, float duration, float strength = 90, int vibrato = 10, float randomness = 90,
+                      bool fadeOut = true);
 
 Tween DOColor(SpriteRenderer& renderer, Color endValue, float duration);
 Tween DOFade(SpriteRenderer& renderer, float endAlpha, float duration);

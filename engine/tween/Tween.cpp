@@ -69,7 +69,7 @@ enum class TweenKind { Tweener, Sequence, Call };
 struct SequenceItem {
     double start = 0;
     double span = 0;
-    TweenId child;                   // none for a callback
+    TweenId child;  // none for a callback
     TweenCallback callback;
 };
 
@@ -101,9 +101,9 @@ struct TweenRecord {
     bool complete = false;
     bool playing = true;
     bool dead = false;
-    int busy = 0;          // moves of this tween under way (callbacks running)
+    int busy = 0;  // moves of this tween under way (callbacks running)
     enum class Pending { None, Restart, RestartNoDelay, Complete, CompleteKill } pending = Pending::None;
-    TweenId parent;        // the sequence holding it
+    TweenId parent;  // the sequence holding it
 
     std::vector<SequenceItem> items;
     double lastStart = 0;  // where Join places things
@@ -137,7 +137,9 @@ struct TweenSystem::Impl {
     struct Scope {
         Impl& impl;
         explicit Scope(Impl& i) : impl(i) { ++impl.depth; }
-        ~Scope() { if (--impl.depth == 0) impl.Collect(); }
+        ~Scope() {
+            if (--impl.depth == 0) impl.Collect();
+        }
     };
 
     TweenRecord* Find(TweenId id) const {
@@ -256,12 +258,22 @@ struct TweenSystem::Impl {
     // in it. A time right on a loop boundary is the end of the earlier loop.
     static void Split(const TweenRecord& r, double body, double& loop, double& pos) {
         const double d = r.duration;
-        if (body <= 0) { loop = 0; pos = 0; return; }
+        if (body <= 0) {
+            loop = 0;
+            pos = 0;
+            return;
+        }
         loop = std::floor(body / d);
         pos = body - loop * d;
-        if (pos <= kSlack && loop > 0) { loop -= 1; pos = d; }
+        if (pos <= kSlack && loop > 0) {
+            loop -= 1;
+            pos = d;
+        }
         if (pos > d) pos = d;
-        if (r.loops > 0 && (loop >= r.loops || body + kSlack >= r.Body())) { loop = r.loops - 1; pos = d; }
+        if (r.loops > 0 && (loop >= r.loops || body + kSlack >= r.Body())) {
+            loop = r.loops - 1;
+            pos = d;
+        }
     }
 
     void Render(TweenRecord& r, double from, double to, bool inclusive, bool inner) {
@@ -305,7 +317,10 @@ struct TweenSystem::Impl {
         const bool yoyo = r.loopType == LoopType::Yoyo;
         auto isBack = [&](double loop) { return yoyo && std::fmod(loop, 2.0) == 1.0; };
         auto move = [&](double loop, double p, double q, bool incl) {
-            if (isBack(loop)) { p = d - p; q = d - q; }
+            if (isBack(loop)) {
+                p = d - p;
+                q = d - q;
+            }
             MoveItems(r, SequenceTime(r, p), SequenceTime(r, q), incl, inner);
         };
         double la, pa, lb, pb;
@@ -346,7 +361,7 @@ struct TweenSystem::Impl {
                 continue;
             }
             if (forward) {
-                if (to + kSlack < s) continue;                               // not reached yet
+                if (to + kSlack < s) continue;                                     // not reached yet
                 if (inclusive ? from > e + kSlack : from + kSlack >= e) continue;  // already past
                 const bool fresh = inclusive ? from <= s + kSlack : from + kSlack < s;
                 Goto(*child, Clamp(from - s, 0, item.span), Clamp(to - s, 0, item.span), fresh, inner, inner);
@@ -376,7 +391,10 @@ struct TweenSystem::Impl {
             case TweenRecord::Pending::Restart: Restart(r, true); return;
             case TweenRecord::Pending::RestartNoDelay: Restart(r, false); return;
             case TweenRecord::Pending::Complete: Complete(r); return;
-            case TweenRecord::Pending::CompleteKill: Complete(r); KillRecord(r); return;
+            case TweenRecord::Pending::CompleteKill:
+                Complete(r);
+                KillRecord(r);
+                return;
             case TweenRecord::Pending::None: break;
         }
         if (r.complete && r.autoKill) KillRecord(r);
@@ -386,7 +404,10 @@ struct TweenSystem::Impl {
         if (r.dead || r.parent.generation) return;
         // A paused tween, or a finished one kept for Restart, dies with its
         // object too: otherwise it would be kept for as long as the game runs.
-        if (LinkGone(r)) { KillRecord(r); return; }
+        if (LinkGone(r)) {
+            KillRecord(r);
+            return;
+        }
         if (!r.playing || r.complete) return;
         if (!(dt > 0)) return;  // its clock stands still (game time while paused)
         // Endless loops held still (reduced motion): past its delay, the tween goes
@@ -419,7 +440,10 @@ struct TweenSystem::Impl {
     void Complete(TweenRecord& r) {
         if (DiesWithLink(r)) return;
         if (r.dead || r.Endless()) return;
-        if (r.busy) { r.pending = TweenRecord::Pending::Complete; return; }
+        if (r.busy) {
+            r.pending = TweenRecord::Pending::Complete;
+            return;
+        }
         if (r.complete) return;
         // Sequences jump to their end without running the callbacks inside them.
         MoveTop(r, r.Span(), true, false);
@@ -428,7 +452,10 @@ struct TweenSystem::Impl {
     void Kill(TweenRecord& r, bool complete) {
         if (r.dead || DiesWithLink(r)) return;
         if (complete && !r.Endless()) {
-            if (r.busy) { r.pending = TweenRecord::Pending::CompleteKill; return; }
+            if (r.busy) {
+                r.pending = TweenRecord::Pending::CompleteKill;
+                return;
+            }
             Complete(r);
         }
         KillRecord(r);
@@ -476,7 +503,8 @@ struct TweenSystem::Impl {
         TweenRecord* seq = Find(id);
         if (!seq || seq->kind != TweenKind::Sequence) return nullptr;
         if (seq->touched || seq->parent.generation) {
-            Log::Warning(std::string("Sequence.") + what + ": a sequence can only be built before it plays and before it is placed in another");
+            Log::Warning(std::string("Sequence.") + what +
+                         ": a sequence can only be built before it plays and before it is placed in another");
             return nullptr;
         }
         return seq;
@@ -489,7 +517,8 @@ struct TweenSystem::Impl {
             TweenRecord* child = Find(childId);
             if (!child) return;
             if (child == &seq || child->touched || child->parent.generation) {
-                Log::Warning(std::string("Sequence.") + what + ": a tween can be placed once, before it plays, and not in itself");
+                Log::Warning(std::string("Sequence.") + what +
+                             ": a tween can be placed once, before it plays, and not in itself");
                 return;
             }
             if (child->loops < 0) {
@@ -621,10 +650,12 @@ Tween MakeTween(std::unique_ptr<Track> track, float duration) {
 Tween Tween::To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration) {
     return MakeValueTween(std::move(getter), std::move(setter), endValue, duration);
 }
-Tween Tween::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue, float duration) {
+Tween Tween::To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
+                float duration) {
     return MakeValueTween(std::move(getter), std::move(setter), endValue, duration);
 }
-Tween Tween::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue, float duration) {
+Tween Tween::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
+                float duration) {
     return MakeValueTween(std::move(getter), std::move(setter), endValue, duration);
 }
 Tween Tween::To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue, float duration) {
@@ -797,19 +828,22 @@ TweenSystem::Impl* CurrentImpl() {
 
 Sequence Sequence::Append(Tween tween) const {
     if (auto* impl = CurrentImpl())
-        if (TweenRecord* seq = impl->EditableSequence(m_id, "Append")) impl->Place(*seq, seq->duration, tween.id(), {}, "Append");
+        if (TweenRecord* seq = impl->EditableSequence(m_id, "Append"))
+            impl->Place(*seq, seq->duration, tween.id(), {}, "Append");
     return *this;
 }
 
 Sequence Sequence::Join(Tween tween) const {
     if (auto* impl = CurrentImpl())
-        if (TweenRecord* seq = impl->EditableSequence(m_id, "Join")) impl->Place(*seq, seq->lastStart, tween.id(), {}, "Join");
+        if (TweenRecord* seq = impl->EditableSequence(m_id, "Join"))
+            impl->Place(*seq, seq->lastStart, tween.id(), {}, "Join");
     return *this;
 }
 
 Sequence Sequence::Insert(float atTime, Tween tween) const {
     if (auto* impl = CurrentImpl())
-        if (TweenRecord* seq = impl->EditableSequence(m_id, "Insert")) impl->Place(*seq, NonNegative(atTime), tween.id(), {}, "Insert");
+        if (TweenRecord* seq = impl->EditableSequence(m_id, "Insert"))
+            impl->Place(*seq, NonNegative(atTime), tween.id(), {}, "Insert");
     return *this;
 }
 

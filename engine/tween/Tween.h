@@ -48,8 +48,10 @@ public:
 
     // --- making tweens --------------------------------------------------------
     static Tween To(std::function<float()> getter, std::function<void(float)> setter, float endValue, float duration);
-    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue, float duration);
-    static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue, float duration);
+    static Tween To(std::function<Vector2()> getter, std::function<void(Vector2)> setter, Vector2 endValue,
+                    float duration);
+    static Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 endValue,
+                    float duration);
     static Tween To(std::function<Color()> getter, std::function<void(Color)> setter, Color endValue, float duration);
     // Calls `callback` once after `seconds`; on real time unless realTime is false.
     static Tween DelayedCall(float seconds, std::function<void()> callback, bool realTime = true);
@@ -67,7 +69,7 @@ public:
     // Killed (not completed) when target is destroyed; from then on Complete,
     // Kill(true) and Restart only kill it too, with no move and no callback but OnKill.
     Tween SetLink(ObjectRef target) const;
-    Tween SetAutoKill(bool autoKill) const;         // false: kept when complete, for Restart
+    Tween SetAutoKill(bool autoKill) const;                  // false: kept when complete, for Restart
     Tween OnStart(std::function<void()> callback) const;     // once, when it first starts playing
     Tween OnUpdate(std::function<void()> callback) const;    // after each change of the value
     Tween OnComplete(std::function<void()> callback) const;  // when it reaches its end
@@ -83,16 +85,16 @@ public:
     void Pause() const;
     void Play() const;
 
-    bool IsActive() const;    // alive: not killed
-    bool IsPlaying() const;   // alive, not paused and not complete
+    bool IsActive() const;   // alive: not killed
+    bool IsPlaying() const;  // alive, not paused and not complete
     bool IsComplete() const;
-    float Duration() const;   // one loop, without the delay; 0 for a dead tween
-    float Elapsed() const;    // time played since it started, loops included, without the delay
+    float Duration() const;  // one loop, without the delay; 0 for a dead tween
+    float Elapsed() const;   // time played since it started, loops included, without the delay
 
     // --- every tween -------------------------------------------------------------
     static void KillAll(bool complete = false);
     static int KillLinked(ObjectRef target, bool complete = false);  // tweens linked to target; answers how many
-    static int ActiveCount();  // live tweens and sequences outside sequences
+    static int ActiveCount();                                        // live tweens and sequences outside sequences
     // Reduced motion: tweens with endless loops (a pulse, a float, a blink) stand
     // still, from now on and at once: each rests at the end of its current loop,
     // a back-and-forth one on its start value, a restarting one on its end
@@ -118,13 +120,13 @@ public:
     Sequence() = default;
     explicit Sequence(TweenId id) : Tween(id) {}
 
-    Sequence Append(Tween tween) const;               // at the end
-    Sequence Join(Tween tween) const;                 // with the last thing added
+    Sequence Append(Tween tween) const;  // at the end
+    Sequence Join(Tween tween) const;    // with the last thing added
     Sequence Insert(float atTime, Tween tween) const;
     Sequence AppendCallback(std::function<void()> callback) const;
     Sequence InsertCallback(float atTime, std::function<void()> callback) const;
     Sequence AppendInterval(float seconds) const;
-    Sequence PrependInterval(float seconds) const;   // moves everything later
+    Sequence PrependInterval(float seconds) const;  // moves everything later
 };
 
 }  // namespace engine

@@ -24,8 +24,17 @@ namespace engine {
 class RectTransform;
 
 // Stencil comparisons of the "_StencilComp" material property.
-enum class StencilCompare : int { Disabled = 0, Never = 1, Less = 2, Equal = 3, LessEqual = 4,
-                                  Greater = 5, NotEqual = 6, GreaterEqual = 7, Always = 8 };
+enum class StencilCompare : int {
+    Disabled = 0,
+    Never = 1,
+    Less = 2,
+    Equal = 3,
+    LessEqual = 4,
+    Greater = 5,
+    NotEqual = 6,
+    GreaterEqual = 7,
+    Always = 8
+};
 
 // A material as a draw call uses it: the designer material's key and the
 // integer and float properties set on top of it ("_Stencil", "_StencilComp").
@@ -76,7 +85,10 @@ struct UIMesh {
     };
     std::vector<Vertex> vertices;
     std::vector<int> indices;  // three per triangle
-    void Clear() { vertices.clear(); indices.clear(); }
+    void Clear() {
+        vertices.clear();
+        indices.clear();
+    }
     void AddQuad(Vector2 min, Vector2 max, Color color, Vector2 uvMin = {0, 0}, Vector2 uvMax = {1, 1});
     bool Empty() const { return indices.empty(); }
 };
@@ -124,7 +136,10 @@ public:
 
 protected:
     virtual void OnPopulateMesh(UIMesh& mesh);
-    void OnEnable() override { SetVerticesDirty(); SetMaterialDirty(); }
+    void OnEnable() override {
+        SetVerticesDirty();
+        SetMaterialDirty();
+    }
 
     Color m_color{1, 1, 1, 1};
     std::string m_material;

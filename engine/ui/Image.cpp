@@ -25,8 +25,7 @@ void Image::VisitFields(Fields& f) {
     if (!(pixelsPerUnitMultiplier > 0)) pixelsPerUnitMultiplier = 1;
 }
 
-void Image::BuildSlicedMesh(UIMesh& mesh, Vector2 pictureSize, float left, float bottom, float right,
-                            float top) const {
+void Image::BuildSlicedMesh(UIMesh& mesh, Vector2 pictureSize, float left, float bottom, float right, float top) const {
     mesh.Clear();
     const RectTransform* rt = rectTransform();
     if (!rt || pictureSize.x <= 0 || pictureSize.y <= 0) return;
@@ -51,7 +50,8 @@ void Image::BuildSlicedMesh(UIMesh& mesh, Vector2 pictureSize, float left, float
     for (int iy = 0; iy < 3; ++iy)
         for (int ix = 0; ix < 3; ++ix) {
             if (xs[ix + 1] <= xs[ix] || ys[iy + 1] <= ys[iy]) continue;  // an empty piece
-            mesh.AddQuad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, m_color, {us[ix], vs[iy]}, {us[ix + 1], vs[iy + 1]});
+            mesh.AddQuad({xs[ix], ys[iy]}, {xs[ix + 1], ys[iy + 1]}, m_color, {us[ix], vs[iy]},
+                         {us[ix + 1], vs[iy + 1]});
         }
 }
 

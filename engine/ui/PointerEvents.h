@@ -18,9 +18,9 @@
 namespace engine {
 
 struct PointerEventData {
-    Vector2 position;       // screen pixels, origin lower left
-    Vector2 pressPosition;  // where the pointer went down
-    Vector2 delta;          // movement since the last event
+    Vector2 position;          // screen pixels, origin lower left
+    Vector2 pressPosition;     // where the pointer went down
+    Vector2 delta;             // movement since the last event
     ObjectRef pointerCurrent;  // the topmost element under the pointer (none over nothing)
     ObjectRef pointerPress;    // the object that took the down (none once a drag took over)
     ObjectRef pointerDrag;     // the object that takes the drag events

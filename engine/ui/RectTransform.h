@@ -47,7 +47,10 @@ public:
 
     // The element's rectangle in its own space (origin at the pivot).
     Rect rect() const;
-    Vector2 Size() const { Rect r = rect(); return {r.width, r.height}; }
+    Vector2 Size() const {
+        Rect r = rect();
+        return {r.width, r.height};
+    }
 
     // Local position of the pivot in the parent (moves anchoredPosition to match).
     void SetLocalPosition(Vector3 local);

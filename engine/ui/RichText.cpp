@@ -22,7 +22,8 @@ std::string_view Trim(std::string_view s) {
 
 std::string_view Unquote(std::string_view s) {
     s = Trim(s);
-    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front()) s = s.substr(1, s.size() - 2);
+    if (s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && s.back() == s.front())
+        s = s.substr(1, s.size() - 2);
     return s;
 }
 
@@ -73,14 +74,17 @@ std::optional<Color> RichColor(std::string_view text) {
         }
         return Color{channels[0], channels[1], channels[2], channels[3]};
     }
-    struct Named { const char* name; const char* html; };
+    struct Named {
+        const char* name;
+        const char* html;
+    };
     static const Named kNames[] = {
-        {"aqua", "#00FFFF"},   {"black", "#000000"},  {"blue", "#0000FF"},      {"brown", "#A52A2A"},
-        {"cyan", "#00FFFF"},   {"darkblue", "#00008B"}, {"fuchsia", "#FF00FF"}, {"green", "#008000"},
-        {"grey", "#808080"},   {"gray", "#808080"},   {"lightblue", "#ADD8E6"}, {"lime", "#00FF00"},
-        {"magenta", "#FF00FF"}, {"maroon", "#800000"}, {"navy", "#000080"},     {"olive", "#808000"},
-        {"orange", "#FFA500"}, {"purple", "#800080"}, {"red", "#FF0000"},       {"silver", "#C0C0C0"},
-        {"teal", "#008080"},   {"white", "#FFFFFF"},  {"yellow", "#FFFF00"},    {"clear", "#00000000"},
+        {"aqua", "#00FFFF"},    {"black", "#000000"},    {"blue", "#0000FF"},      {"brown", "#A52A2A"},
+        {"cyan", "#00FFFF"},    {"darkblue", "#00008B"}, {"fuchsia", "#FF00FF"},   {"green", "#008000"},
+        {"grey", "#808080"},    {"gray", "#808080"},     {"lightblue", "#ADD8E6"}, {"lime", "#00FF00"},
+        {"magenta", "#FF00FF"}, {"maroon", "#800000"},   {"navy", "#000080"},      {"olive", "#808000"},
+        {"orange", "#FFA500"},  {"purple", "#800080"},   {"red", "#FF0000"},       {"silver", "#C0C0C0"},
+        {"teal", "#008080"},    {"white", "#FFFFFF"},    {"yellow", "#FFFF00"},    {"clear", "#00000000"},
     };
     const std::string lower = Lower(text);
     for (const auto& n : kNames)

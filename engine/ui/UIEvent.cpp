@@ -22,7 +22,10 @@ UIEvent::Token UIEvent::AddListener(std::function<void()> listener) {
 
 void UIEvent::RemoveListener(Token token) {
     for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
-        if (it->first == token) { m_listeners.erase(it); return; }
+        if (it->first == token) {
+            m_listeners.erase(it);
+            return;
+        }
 }
 
 void UIEvent::RemoveAllListeners() { m_listeners.clear(); }
@@ -47,8 +50,14 @@ void UIEvent::Invoke() const {
     for (const auto& w : wired) {
         GameObject* target = w.target.Get();
         if (!target) continue;  // a destroyed target counts as none
-        if (w.action == kActivate) { target->SetActive(true); continue; }
-        if (w.action == kDeactivate) { target->SetActive(false); continue; }
+        if (w.action == kActivate) {
+            target->SetActive(true);
+            continue;
+        }
+        if (w.action == kDeactivate) {
+            target->SetActive(false);
+            continue;
+        }
         for (size_t i = 0; i < target->Components().size(); ++i)
             if (auto* t = dynamic_cast<IActionTarget*>(target->Components()[i].get()); t && t->HasAction(w.action)) {
                 t->InvokeAction(w.action);
@@ -97,8 +106,8 @@ void UIEvent::Visit(Fields& f, const char* name) {
     for (size_t i = 0; i < entries.size(); ++i) {
         const nlohmann::json& entry = *entries[i];
         const std::string field = std::string(name) + "[" + std::to_string(i) + "]";
-        if (!entry.is_object() || !entry.contains("target") || !entry["target"].is_string() || !entry.contains("call") ||
-            !entry["call"].is_string() || entry.size() != 2) {
+        if (!entry.is_object() || !entry.contains("target") || !entry["target"].is_string() ||
+            !entry.contains("call") || !entry["call"].is_string() || entry.size() != 2) {
             f.Fail(field, "expected {\"target\": path, \"call\": action}");
             continue;
         }

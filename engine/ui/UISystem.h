@@ -69,7 +69,7 @@ public:
         Graphic* graphic = nullptr;
         UIMesh mesh;
         UIMaterial material;
-        std::string sprite;        // Image sprite key, if any
+        std::string sprite;          // Image sprite key, if any
         bool writesStencil = false;  // a mask's graphic
         bool visible = true;         // false: a mask graphic that only writes the stencil
     };

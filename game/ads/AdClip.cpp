@@ -45,7 +45,8 @@ bool ReadClip(engine::ResourceStore& store, const nlohmann::json& j, AdClip& cli
     if (!j.is_object()) return Fail(error, where, "expected an object");
     if (!ReadText(j, "id", true, clip.id, where, error)) return false;
     const std::string at = where + " (" + clip.id + ")";
-    if (!ReadSeconds(j, "seconds", clip.seconds, at, error) || !ReadSeconds(j, "closeAfter", clip.closeAfter, at, error))
+    if (!ReadSeconds(j, "seconds", clip.seconds, at, error) ||
+        !ReadSeconds(j, "closeAfter", clip.closeAfter, at, error))
         return false;
     if (!(clip.seconds >= AdClip::kMinSeconds && clip.seconds <= AdClip::kMaxSeconds))
         return Fail(error, at, "seconds: a clip lasts 10 to 15 s");
@@ -114,7 +115,8 @@ std::optional<std::vector<AdClip>> LoadAdClipSet(engine::ResourceStore& store, c
     std::vector<AdClip> out;
     for (size_t i = 0; i < clips->size(); ++i) {
         AdClip clip;
-        if (!ReadClip(store, (*clips)[i], clip, where + ": clips[" + std::to_string(i) + "]", error)) return std::nullopt;
+        if (!ReadClip(store, (*clips)[i], clip, where + ": clips[" + std::to_string(i) + "]", error))
+            return std::nullopt;
         out.push_back(std::move(clip));
     }
     return out;

@@ -45,10 +45,10 @@ struct AdClip {
     engine::Color accent{1.f, 0.79f, 0.24f, 1.f};
     std::string hero;
     AdHeroMotion heroMotion = AdHeroMotion::Bob;
-    std::string title;  // empty: no title
-    std::string cta;    // empty: no call-to-action button
+    std::string title;                // empty: no title
+    std::string cta;                  // empty: no call-to-action button
     std::vector<AdCaption> captions;  // by time
-    bool textsAreTerms = true;       // false: the texts are shown as they are
+    bool textsAreTerms = true;        // false: the texts are shown as they are
 
     // The caption shown at `t` seconds (the last one whose time has come), or none.
     const AdCaption* CaptionAt(float t) const;

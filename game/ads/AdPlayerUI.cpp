@@ -18,7 +18,7 @@ namespace quorvane {
 ENGINE_REGISTER_COMPONENT(AdPlayerUI);
 
 namespace {
-constexpr float kIntro = 0.6f;        // the picture and title come in
+constexpr float kIntro = 0.6f;         // the picture and title come in
 constexpr float kCaptionFade = 0.35f;  // each caption fades in
 constexpr float kPi = 3.14159265f;
 
@@ -44,8 +44,14 @@ void AdPlayerUI::VisitFields(engine::Fields& f) {
 
 void AdPlayerUI::Awake() {
     engine::Ref<AdPlayerUI> self(this);
-    if (CustomButton* b = adCloseBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickCloseBtn(); });
-    if (CustomButton* b = ctaBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickCtaBtn(); });
+    if (CustomButton* b = adCloseBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickCloseBtn();
+        });
+    if (CustomButton* b = ctaBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickCtaBtn();
+        });
 }
 
 bool AdPlayerUI::Play(const AdClip& clip, Listener listener) {
@@ -64,7 +70,8 @@ bool AdPlayerUI::Play(const AdClip& clip, Listener listener) {
     if (engine::GameObject* tiles = backdrop.Get()) {
         int i = 0;
         for (engine::GameObject* tile : tiles->Children())
-            if (auto* img = tile->GetComponent<engine::Image>()) img->SetSprite(m_clip.backdrop + "_" + std::to_string(i++));
+            if (auto* img = tile->GetComponent<engine::Image>())
+                img->SetSprite(m_clip.backdrop + "_" + std::to_string(i++));
     }
     if (engine::Image* img = heroImg.Get()) {
         img->SetSprite(m_clip.hero);
@@ -178,12 +185,10 @@ void AdPlayerUI::Draw() {
             ++i;
         }
     }
-    if (engine::RectTransform* fill = progressFill.Get()) {
-        fill->anchorMax = {t / m_clip.seconds, fill->anchorMax.y};
-    }
+    if (engine::RectTransform* fill = progressFill.Get()) { fill->anchorMax = {t / m_clip.seconds, fill->anchorMax.y}; }
     if (engine::Label* countdown = countdownTxt.Get())
-        countdown->SetText(engine::Localization::Format(engine::Localization::Term("Ads/RewardIn"),
-                                                        {std::to_string(SecondsLeft())}));
+        countdown->SetText(
+            engine::Localization::Format(engine::Localization::Term("Ads/RewardIn"), {std::to_string(SecondsLeft())}));
 }
 
 void AdPlayerUI::OnClickCloseBtn() {

@@ -45,7 +45,7 @@ public:
     engine::Ref<engine::Label> badgeTxt;  // the "Ad" mark, in the player's language
     engine::Ref<CustomButton> adCloseBtn;
     engine::Ref<engine::RectTransform> progressFill;  // its right edge follows the clip
-    engine::ObjectRef sparks;  // children drift and twinkle
+    engine::ObjectRef sparks;                         // children drift and twinkle
 
     // Shows the panel and plays `clip` from its start. False (nothing shown)
     // while another clip is playing.

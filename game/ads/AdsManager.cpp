@@ -33,7 +33,8 @@ void AdsManager::ShowRewardedVideoAds(ResultCallback OnRewardedAdsFinished) {
     if (AdsNetworkController* c = m_GoogleAdsController.Get(); c && c->IsReadiedAdsType(EAdsType::RewardedVideo)) {
         chosen = c;
         network = "primary";
-    } else if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::RewardedVideo)) {
+    } else if (AdsNetworkController* v = m_VideoAdsController.Get();
+               v && v->IsReadiedAdsType(EAdsType::RewardedVideo)) {
         chosen = v;
         network = "second";
     }
@@ -57,9 +58,7 @@ void AdsManager::ShowRewardedVideoAds(ResultCallback OnRewardedAdsFinished) {
 
 engine::Routine AdsManager::WaitingRewardedVideo() {
     // 4. Checked once a frame from the next one.
-    do {
-        co_await engine::NextFrame{};
-    } while (!isFinishedShowRewardedVideoAds);
+    do { co_await engine::NextFrame{}; } while (!isFinishedShowRewardedVideoAds);
     ResultCallback callback = std::move(onRewardedAdsFinished);
     onRewardedAdsFinished = nullptr;
     playingNetwork.clear();
@@ -67,11 +66,13 @@ engine::Routine AdsManager::WaitingRewardedVideo() {
 }
 
 void AdsManager::ShowBanner() {
-    if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::Banner)) v->ShowBanner();
+    if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::Banner))
+        v->ShowBanner();
 }
 
 void AdsManager::HideBanner() {
-    if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::Banner)) v->HideBanner();
+    if (AdsNetworkController* v = m_VideoAdsController.Get(); v && v->IsReadiedAdsType(EAdsType::Banner))
+        v->HideBanner();
 }
 
 }  // namespace quorvane

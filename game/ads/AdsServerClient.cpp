@@ -25,7 +25,8 @@ void AdsServerClient::Post(std::string serverUrl, std::string path, std::string 
                            Callback callback) {
     {
         std::lock_guard lock(m_mutex);
-        m_queue.push_back({std::move(serverUrl), std::move(path), std::move(ticket), std::move(body), std::move(callback)});
+        m_queue.push_back(
+            {std::move(serverUrl), std::move(path), std::move(ticket), std::move(body), std::move(callback)});
     }
     m_wake.notify_one();
 }

@@ -53,13 +53,16 @@ engine::Routine RewardBtn::FlashCycle() {
                                            if (!self) return;
                                            self->overlayAmount = v;
                                            // The button's picture draws its flash with this amount.
-                                           if (engine::Image* img = self->image()) img->SetMaterialFloat("_OverlayAmount", v);
+                                           if (engine::Image* img = self->image())
+                                               img->SetMaterialFloat("_OverlayAmount", v);
                                        },
                                        0.2f, 0.6f)
                          .SetEase(engine::Ease::InFlash, 4)
                          .SetUpdate(true)
                          .SetLink(gameObject())
-                         .OnKill([self] { if (self) self->flashDone = true; });
+                         .OnKill([self] {
+                             if (self) self->flashDone = true;
+                         });
         while (!flashDone) co_await engine::NextFrame{};
     }
 }

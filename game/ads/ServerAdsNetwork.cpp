@@ -77,59 +77,64 @@ void ServerAdsNetwork::Fetch(const std::string& placementId) {
     const uint64_t version = m_linkVersion;
     m_client->Post(AdsServerLink::ServerUrl(), "/Ads/GetPlacement", AdsServerLink::SessionTicket(), std::move(body),
                    [self, placementId, version](const nlohmann::json* data, const std::string& error) {
-        if (!self) return;
-        Placement& p = self->m_placements[placementId];
-        p.fetching = false;
-        if (version != self->m_linkVersion) {
-            self->Fetch(placementId);  // the link changed while this was on its way
-            return;
-        }
-        if (!data) {
-            engine::Log::Warning("server ads: " + placementId + ": " + error);
-            if (self->m_listener) self->m_listener->OnNetworkError(placementId + ": " + error);
-            return;
-        }
-        if (!data->value("Ready", false)) return;  // nothing to show now (the frequency cap)
-        const nlohmann::json creative = data->value("Creative", nlohmann::json::object());
-        AdClip clip;
-        clip.id = creative.value("CreativeId", std::string());
-        clip.hero = creative.value("Image", std::string());
-        clip.seconds = static_cast<float>(creative.value("Seconds", 12));
-        clip.closeAfter = kCloseAfter;
-        clip.backdrop = kBackdrop;
-        clip.heroMotion = AdHeroMotion::Bob;
-        clip.textsAreTerms = false;
-        clip.captions.push_back({0, creative.value("Caption", std::string())});
-        const std::string impression = data->value("ImpressionId", std::string());
-        engine::ResourceStore* store = engine::ResourceStore::Current();
-        const bool pictureKnown = store && !clip.hero.empty() && (store->Find(clip.hero, ".png") || store->Find(clip.hero, ".json"));
-        if (!pictureKnown || impression.empty() || clip.seconds < AdClip::kMinSeconds || clip.seconds > AdClip::kMaxSeconds) {
-            // A creative this game cannot show: the server hears it failed, so it costs the player no view.
-            if (self->m_listener)
-                self->m_listener->OnNetworkError(placementId + ": creative \"" + clip.id + "\" cannot be shown (picture \"" +
-                                                 clip.hero + "\")");
-            if (!impression.empty()) self->Report(placementId, impression, AdShowResult::Failed);
-            return;
-        }
-        p.clip = std::move(clip);
-        p.impressionId = impression;
-        p.loaded = true;
-        if (self->m_listener) self->m_listener->OnPlacementReady(placementId);
-    });
+                       if (!self) return;
+                       Placement& p = self->m_placements[placementId];
+                       p.fetching = false;
+                       if (version != self->m_linkVersion) {
+                           self->Fetch(placementId);  // the link changed while this was on its way
+                           return;
+                       }
+                       if (!data) {
+                           engine::Log::Warning("server ads: " + placementId + ": " + error);
+                           if (self->m_listener) self->m_listener->OnNetworkError(placementId + ": " + error);
+                           return;
+                       }
+                       if (!data->value("Ready", false)) return;  // nothing to show now (the frequency cap)
+                       const nlohmann::json creative = data->value("Creative", nlohmann::json::object());
+                       AdClip clip;
+                       clip.id = creative.value("CreativeId", std::string());
+                       clip.hero = creative.value("Image", std::string());
+                       clip.seconds = static_cast<float>(creative.value("Seconds", 12));
+                       clip.closeAfter = kCloseAfter;
+                       clip.backdrop = kBackdrop;
+                       clip.heroMotion = AdHeroMotion::Bob;
+                       clip.textsAreTerms = false;
+                       clip.captions.push_back({0, creative.value("Caption", std::string())});
+                       const std::string impression = data->value("ImpressionId", std::string());
+                       engine::ResourceStore* store = engine::ResourceStore::Current();
+                       const bool pictureKnown = store && !clip.hero.empty() &&
+                                                 (store->Find(clip.hero, ".png") || store->Find(clip.hero, ".json"));
+                       if (!pictureKnown || impression.empty() || clip.seconds < AdClip::kMinSeconds ||
+                           clip.seconds > AdClip::kMaxSeconds) {
+                           // A creative this game cannot show: the server hears it failed, so it costs the player no
+                           // view.
+                           if (self->m_listener)
+                               self->m_listener->OnNetworkError(placementId + ": creative \"" + clip.id +
+                                                                "\" cannot be shown (picture \"" + clip.hero + "\")");
+                           if (!impression.empty()) self->Report(placementId, impression, AdShowResult::Failed);
+                           return;
+                       }
+                       p.clip = std::move(clip);
+                       p.impressionId = impression;
+                       p.loaded = true;
+                       if (self->m_listener) self->m_listener->OnPlacementReady(placementId);
+                   });
 }
 
 void ServerAdsNetwork::Report(const std::string& placementId, const std::string& impressionId, AdShowResult result) {
     if (!m_client || !AdsServerLink::IsUsable()) return;
-    nlohmann::json body = {{"AppId", m_gameId}, {"PlacementId", placementId}, {"ImpressionId", impressionId},
+    nlohmann::json body = {{"AppId", m_gameId},
+                           {"PlacementId", placementId},
+                           {"ImpressionId", impressionId},
                            {"Result", AdShowResultName(result)}};
     engine::Ref<ServerAdsNetwork> self(this);
     m_client->Post(AdsServerLink::ServerUrl(), "/Ads/ReportPlacement", AdsServerLink::SessionTicket(), std::move(body),
                    [self, placementId](const nlohmann::json* data, const std::string& error) {
-        if (!self) return;
-        if (!data && self->m_listener) self->m_listener->OnNetworkError(placementId + ": " + error);
-        // The next creative once the server knows how this one went (its cap counts it).
-        self->Fetch(placementId);
-    });
+                       if (!self) return;
+                       if (!data && self->m_listener) self->m_listener->OnNetworkError(placementId + ": " + error);
+                       // The next creative once the server knows how this one went (its cap counts it).
+                       self->Fetch(placementId);
+                   });
 }
 
 void ServerAdsNetwork::FinishShow(const std::string& placementId, AdShowResult result) {

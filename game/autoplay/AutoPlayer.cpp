@@ -75,7 +75,8 @@ engine::GameObject* AutoPlayer::Active(const char* name) {
 }
 
 bool AutoPlayer::Tap() {
-    m_platform.QueueTap({static_cast<float>(m_platform.ScreenWidth()) / 2, static_cast<float>(m_platform.ScreenHeight()) / 2});
+    m_platform.QueueTap(
+        {static_cast<float>(m_platform.ScreenWidth()) / 2, static_cast<float>(m_platform.ScreenHeight()) / 2});
     m_tapQueued = true;
     return true;
 }
@@ -144,7 +145,8 @@ void AutoPlayer::OnLateFrame(float, float) {
         // In a challenge game the one question is the offer of the next set.
         const bool acceptNextSet = m_nextSet && gm && gm->IsPlaying && gm->CurGameMode == EGameMode::Challenge;
         if (acceptNextSet && ClickIn("MessageBoxUI", "yesBtn")) return;
-        if (ClickIn("MessageBoxUI", "noBtn") || ClickIn("MessageBoxUI", "closeBtn") || ClickIn("MessageBoxUI", "yesBtn"))
+        if (ClickIn("MessageBoxUI", "noBtn") || ClickIn("MessageBoxUI", "closeBtn") ||
+            ClickIn("MessageBoxUI", "yesBtn"))
             return;
     }
     if (Active("IngameContinueUI")) {
@@ -183,7 +185,8 @@ void AutoPlayer::OnLateFrame(float, float) {
     }
     if (!gm->IsPlaying) {
         // Home: start one classic game.
-        if (!m_startedGame && Active("gameStartBtn") && engine::UISystem::Click(Active("gameStartBtn"))) m_startedGame = true;
+        if (!m_startedGame && Active("gameStartBtn") && engine::UISystem::Click(Active("gameStartBtn")))
+            m_startedGame = true;
         return;
     }
     m_startedGame = true;
@@ -209,8 +212,9 @@ void AutoPlayer::OnLateFrame(float, float) {
         // An army that never turns into the line of fire would keep the game
         // going for ever: after a while without a losing shot, any shot will do.
         ++m_framesWithoutLosingShot;
-        fire = forecast.outcome == ShotForecast::Outcome::HitsArmy || forecast.outcome == ShotForecast::Outcome::Misses ||
-               !AnyArmy(gm->CurBoss()) || m_framesWithoutLosingShot > kLosingShotPatienceFrames;
+        fire = forecast.outcome == ShotForecast::Outcome::HitsArmy ||
+               forecast.outcome == ShotForecast::Outcome::Misses || !AnyArmy(gm->CurBoss()) ||
+               m_framesWithoutLosingShot > kLosingShotPatienceFrames;
     }
     if (fire && Tap()) {
         if (m_human) m_human->Tapped();

@@ -64,7 +64,9 @@ public:
     int MaxStage() const { return m_maxStage; }
     bool NextSet() const { return m_nextSet; }
     // The model of a person in use, or none for the forecast.
-    std::optional<HumanModel> Human() const { return m_human ? std::optional<HumanModel>(m_human->Model()) : std::nullopt; }
+    std::optional<HumanModel> Human() const {
+        return m_human ? std::optional<HumanModel>(m_human->Model()) : std::nullopt;
+    }
     int Continues() const { return m_continues; }
     int ContinuesTaken() const { return m_continuesTaken; }
     // The game it played reached the result screen.
@@ -92,16 +94,16 @@ private:
     int m_maxStage = 0;  // 0: never lose on purpose
     bool m_nextSet = false;
     std::optional<HumanPlayer> m_human;
-    int m_continues = 0;       // continue offers to take
+    int m_continues = 0;  // continue offers to take
     int m_continuesTaken = 0;
     bool m_startedGame = false;
     bool m_finished = false;
     int m_shots = 0;
-    bool m_tapQueued = false;   // a tap of its own waits for the next frame
-    bool m_shotQueued = false;  // and it is a shot
-    int m_tutorialFrames = 0;   // frames the tutorial window has been open
-    int m_continueFrames = 0;   // frames the continue screen has been open
-    int m_settleFrames = 0;     // frames still to wait after the last shot ended
+    bool m_tapQueued = false;           // a tap of its own waits for the next frame
+    bool m_shotQueued = false;          // and it is a shot
+    int m_tutorialFrames = 0;           // frames the tutorial window has been open
+    int m_continueFrames = 0;           // frames the continue screen has been open
+    int m_settleFrames = 0;             // frames still to wait after the last shot ended
     int m_framesWithoutLosingShot = 0;  // past maxStage: frames since the last shot
     std::vector<StageResult> m_stages;
     StageResult m_current;

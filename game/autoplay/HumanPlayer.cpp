@@ -119,16 +119,16 @@ Sight HumanPlayer::Look() {
             if (p->IsFired()) sight.shotFlying = true;
     const Boss_v2* boss = gm->CurBoss();
     const float timeScale = engine::Time::timeScale();
-    sight.ready = !gm->isLocked && gm->CurBulletCount > 0 && !character->IsLocked &&
-                  !character->isDie && !character->Projectiles().empty() && timeScale > 0 && boss &&
-                  boss->gameObject()->activeInHierarchy();
+    sight.ready = !gm->isLocked && gm->CurBulletCount > 0 && !character->IsLocked && !character->isDie &&
+                  !character->Projectiles().empty() && timeScale > 0 && boss && boss->gameObject()->activeInHierarchy();
     if (!boss || !boss->gameObject()->activeInHierarchy()) return sight;
     sight.boss = boss;
     sight.bossAt = boss->transform().Position().xy();
     sight.shieldAngle = boss->ShieldAngle();
     sight.shieldRadius = Boss_v2::kShieldRadius;
     if (const engine::Collider2D* c = boss->ShieldCollider())
-        if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(c)) sight.shieldRadius = std::fabs(circle->radius);
+        if (const auto* circle = dynamic_cast<const engine::CircleCollider2D*>(c))
+            sight.shieldRadius = std::fabs(circle->radius);
     sight.ringRadius = boss->ArmyPosRadius();
     SeeArmies(boss->Armys(), sight.bossAt, sight);
     if (const Monster_v2* monster = gm->CurMonster()) {
@@ -174,7 +174,8 @@ std::optional<float> HumanPlayer::ExpectedRoom(const Sight& earlier, const Sight
     const double leaves = now + frame * (1 + delayFrames);
 
     float room = std::numeric_limits<float>::infinity();
-    const int maxSteps = static_cast<int>(std::ceil((seen.missHeight - seen.launch.y) / std::max(0.01f, seen.rise))) + 1;
+    const int maxSteps =
+        static_cast<int>(std::ceil((seen.missHeight - seen.launch.y) / std::max(0.01f, seen.rise))) + 1;
     for (int k = 1; k <= maxSteps; ++k) {
         const engine::Vector2 at{seen.launch.x, seen.launch.y + seen.rise * static_cast<float>(k)};
         if (at.y > seen.missHeight) return std::nullopt;  // would fly past everything
@@ -239,7 +240,8 @@ bool HumanPlayer::WantsToTap() {
     if (!before->ready || before->boss != seen->boss) return false;
     const double now1 = TurnBetween(earlier->shieldAngle, seen->shieldAngle) / (seen->time - earlier->time);
     const double now0 = TurnBetween(before->shieldAngle, earlier->shieldAngle) / (earlier->time - before->time);
-    if (std::fabs(now1 - now0) > std::max(kSteadyTurnSlack, kSteadyTurnShare * std::max(std::fabs(now0), std::fabs(now1))))
+    if (std::fabs(now1 - now0) >
+        std::max(kSteadyTurnSlack, kSteadyTurnShare * std::max(std::fabs(now0), std::fabs(now1))))
         return false;
     const double waited = now - m_waitingSince;
     if (waited > kGiveUpSeconds) return true;

@@ -58,21 +58,21 @@ struct Sight {
         bool gold = false;
     };
     uint64_t frame = 0;
-    double time = 0;         // real seconds
-    bool ready = false;      // in play, a shot held and the game taking taps
+    double time = 0;     // real seconds
+    bool ready = false;  // in play, a shot held and the game taking taps
     bool shotFlying = false;
     const void* boss = nullptr;  // which boss is drawn (a new stage draws a new one)
     engine::Vector2 bossAt{0, 0};
-    float shieldAngle = 0;   // the turn of the shield's marks, degrees
+    float shieldAngle = 0;  // the turn of the shield's marks, degrees
     float shieldRadius = 0;
     float ringRadius = 0;
     std::vector<Army> armies;
     bool monster = false;
     engine::Vector2 monsterAt{0, 0};
     float monsterRadius = 0;
-    engine::Vector2 launch{0, 0};   // where shots leave the character
+    engine::Vector2 launch{0, 0};  // where shots leave the character
     engine::Vector2 shotHalfSize{0, 0};
-    float rise = 1;          // how far a shot climbs per physics step
+    float rise = 1;             // how far a shot climbs per physics step
     float stepSeconds = 0.02f;  // real seconds per physics step
     float missHeight = 0;
 };
@@ -108,7 +108,7 @@ private:
     HumanModel m_model;
     std::mt19937 m_random;
     std::deque<Sight> m_seen;  // newest last
-    double m_reaction = 0;  // seconds
+    double m_reaction = 0;     // seconds
     float m_aimError = 0;
     uint64_t m_tappedFrame = 0;  // frame of the last tap, 0 for none
     double m_waitingSince = -1;  // real time it began to look for this shot's gap

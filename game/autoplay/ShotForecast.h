@@ -23,10 +23,10 @@ class Monster_v2;
 
 struct ShotForecast {
     enum class Outcome {
-        None,       // no shot can be fired now (no boss, nothing held, game locked)
-        HitsTarget, // reaches the boss, the monster or a gold army first, touching no army
-        HitsArmy,   // may touch a normal army on the way
-        Misses,     // flies past everything
+        None,        // no shot can be fired now (no boss, nothing held, game locked)
+        HitsTarget,  // reaches the boss, the monster or a gold army first, touching no army
+        HitsArmy,    // may touch a normal army on the way
+        Misses,      // flies past everything
     };
     Outcome outcome = Outcome::None;
     int steps = 0;  // fixed steps until the first contact (or until it leaves the view)

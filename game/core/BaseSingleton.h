@@ -55,7 +55,9 @@ public:
     static void SetInstance(T* value) { s_instance = value; }
 
     template <class T1>
-    static T1* GetInstance() { return dynamic_cast<T1*>(Instance()); }
+    static T1* GetInstance() {
+        return dynamic_cast<T1*>(Instance());
+    }
 
     bool IsDontDestroyLoadScene() const { return isDontDestroyLoadScene; }
 

@@ -53,7 +53,11 @@ void ForEachField(GameSettingsAsset& a, Fn&& fn) {
     fn("StorePageUrl", a.StorePageUrl);
 }
 
-bool ReadValue(const json& v, bool& out) { if (!v.is_boolean()) return false; out = v.get<bool>(); return true; }
+bool ReadValue(const json& v, bool& out) {
+    if (!v.is_boolean()) return false;
+    out = v.get<bool>();
+    return true;
+}
 // A whole number the field can hold: 4294967298 would wrap round to 2.
 bool ReadValue(const json& v, int& out) {
     if (v.is_number_unsigned()) {
@@ -76,7 +80,10 @@ bool ReadValue(const json& v, float& out) {
     return true;
 }
 bool ReadValue(const json& v, std::string& out) {
-    if (v.is_null()) { out.clear(); return true; }
+    if (v.is_null()) {
+        out.clear();
+        return true;
+    }
     if (!v.is_string()) return false;
     out = v.get<std::string>();
     return true;
@@ -99,7 +106,8 @@ const char* Expected(const EStageType&) { return "a stage type number (0 Normal,
 template <class T>
 std::string TypeProblem(const json& given, const T& field) {
     if constexpr (std::is_same_v<T, int>)
-        if (given.is_number_integer()) return "must be a whole number from -2147483648 to 2147483647, not " + given.dump();
+        if (given.is_number_integer())
+            return "must be a whole number from -2147483648 to 2147483647, not " + given.dump();
     if constexpr (std::is_same_v<T, float>)
         if (given.is_number()) return "must be a finite number within single precision, not " + given.dump();
     return std::string("must be ") + Expected(field);
@@ -107,7 +115,9 @@ std::string TypeProblem(const json& given, const T& field) {
 
 json WriteValue(const EStageType& v) { return static_cast<int>(v); }
 template <class T>
-json WriteValue(const T& v) { return v; }
+json WriteValue(const T& v) {
+    return v;
+}
 
 // Text of a --game-setting value as the JSON value it stands for.
 json ParseOverride(const std::string& text) {
@@ -150,7 +160,8 @@ std::string RangeProblem(const char* name, const T& value) {
             return std::string("\"") + name + "\" must be " +
                    (r.high >= static_cast<double>(std::numeric_limits<int>::max())
                         ? "0 or more"
-                        : "from " + json(static_cast<int>(r.low)).dump() + " to " + json(static_cast<int>(r.high)).dump()) +
+                        : "from " + json(static_cast<int>(r.low)).dump() + " to " +
+                              json(static_cast<int>(r.high)).dump()) +
                    ", not " + shown.dump();
         }
     }
@@ -182,7 +193,10 @@ bool GameSettingsAsset::FromJson(const json& j, std::string* error) {
             if (key == "kind") continue;
             bool known = false;
             ForEachField(read, [&](const char* name, auto&) { known = known || key == name; });
-            if (!known) { problem = "\"" + key + "\" is not a field of the settings record"; break; }
+            if (!known) {
+                problem = "\"" + key + "\" is not a field of the settings record";
+                break;
+            }
         }
     }
     if (!problem.empty()) {
@@ -199,7 +213,8 @@ bool GameSettingsAsset::Load(engine::ResourceStore& store, GameSettingsAsset& ou
         if (error) *error = file + ": " + what;
         return false;
     };
-    if (!store.Find(kSettingsAssetName, ".json")) return fail("missing: the game needs its settings record \"GameSettings\"");
+    if (!store.Find(kSettingsAssetName, ".json"))
+        return fail("missing: the game needs its settings record \"GameSettings\"");
     std::string why;
     const json* doc = store.LoadJson(kSettingsAssetName, &why);
     if (!doc) {
@@ -282,8 +297,10 @@ void GameSettingManager::Load() {
     const std::string text = prefs ? prefs->GetString(kInAppSettingsKey, "") : "";
     const json stored = json::parse(text, nullptr, false);
     if (!text.empty() && stored.is_object()) {
-        if (auto it = stored.find("isOffBGM"); it != stored.end() && it->is_boolean()) self->inAppSettings.isOffBGM = *it;
-        if (auto it = stored.find("isOffSFX"); it != stored.end() && it->is_boolean()) self->inAppSettings.isOffSFX = *it;
+        if (auto it = stored.find("isOffBGM"); it != stored.end() && it->is_boolean())
+            self->inAppSettings.isOffBGM = *it;
+        if (auto it = stored.find("isOffSFX"); it != stored.end() && it->is_boolean())
+            self->inAppSettings.isOffSFX = *it;
     } else if (!text.empty()) {
         engine::ReportProblem("stored preference \"InAppSettings\" is not a JSON object (" + text +
                               "); the sound switches start on and are stored again at exit");
@@ -342,14 +359,18 @@ int GameSettingManager::NewUserLevel() { return Self() ? Self()->data.NewUserLev
 float GameSettingManager::ArmyCollistionDis() { return Self() ? Self()->data.ArmyCollistionDis : 0.6f; }
 int GameSettingManager::ItemRandomUnlockPrice() { return Self() ? Self()->data.ItemRandomUnlockPrice : 100; }
 int GameSettingManager::BossClearExp() { return Self() ? Self()->data.BossClearExp : 40; }
-EStageType GameSettingManager::ForcedStageType() { return Self() ? Self()->data.ForcedStageType() : EStageType::Normal; }
+EStageType GameSettingManager::ForcedStageType() {
+    return Self() ? Self()->data.ForcedStageType() : EStageType::Normal;
+}
 int GameSettingManager::VideoAdsRewardAmount() { return Self() ? Self()->data.VideoAdsRewardAmount : 40; }
 int GameSettingManager::TimeRewardTurm() { return Self() ? Self()->data.TimeRewardTurm : 480; }
 int GameSettingManager::TimeRewardAmount() { return Self() ? Self()->data.TimeRewardAmount : 60; }
 int GameSettingManager::NormalPerc100() { return Self() ? Self()->data.NormalPerc100() : 0; }
 int GameSettingManager::RarePerc100() { return Self() ? Self()->data.RarePerc100() : 0; }
 int GameSettingManager::LegendPerc100() { return Self() ? Self()->data.LegendPerc100() : 0; }
-std::string GameSettingManager::StorePageUrl() { return Self() ? Self()->data.StorePageUrl : GameSettingsAsset().StorePageUrl; }
+std::string GameSettingManager::StorePageUrl() {
+    return Self() ? Self()->data.StorePageUrl : GameSettingsAsset().StorePageUrl;
+}
 
 EClass GameSettingManager::GetRandomClass() {
     // 1. a draw r in 0..99

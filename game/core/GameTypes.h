@@ -16,14 +16,20 @@ enum class EEffectType {
     ComboTimeInc = 6,
     BonusExp = 7,
 };
-enum class ETutorialFlag { None = 0, IngameTutorial_1 = 1, IngameTutorial_2 = 2, IngameTutorial_3 = 4, IngameTutorial_4 = 8 };
+enum class ETutorialFlag {
+    None = 0,
+    IngameTutorial_1 = 1,
+    IngameTutorial_2 = 2,
+    IngameTutorial_3 = 4,
+    IngameTutorial_4 = 8
+};
 enum class EUserEventFlag { None = 0, ReviewReward = 1 };
 enum class EArmyType { Normal = 0, Gold = 1 };
 enum class EGameUIMode { Home = 0, Ingame = 1, Result = 2 };
 enum class EAdsType { None = 0, Banner = 1, RewardedVideo = 2 };
 
 // The two bit sets combine and test like their numbers.
-#define QUORVANE_FLAG_OPERATORS(E)                                                                  \
+#define QUORVANE_FLAG_OPERATORS(E)                                                                        \
     constexpr E operator|(E a, E b) { return static_cast<E>(static_cast<int>(a) | static_cast<int>(b)); } \
     constexpr E operator&(E a, E b) { return static_cast<E>(static_cast<int>(a) & static_cast<int>(b)); } \
     constexpr E& operator|=(E& a, E b) { return a = a | b; }

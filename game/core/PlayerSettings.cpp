@@ -50,7 +50,9 @@ std::string Problem(const std::string& name, const nlohmann::json& v) {
     if (name == "language") {
         if (!v.is_string()) return "must be \"ko\", \"en\" or \"system\"";
         const std::string code = v.get<std::string>();
-        return code == "ko" || code == "en" || code == "system" || code.empty() ? "" : "must be \"ko\", \"en\" or \"system\"";
+        return code == "ko" || code == "en" || code == "system" || code.empty()
+                   ? ""
+                   : "must be \"ko\", \"en\" or \"system\"";
     }
     if (name == "fullscreen" || name == "reducedMotion" || name == "largerText")
         return v.is_boolean() ? "" : "must be true or false";
@@ -72,7 +74,7 @@ std::string Problem(const std::string& name, const nlohmann::json& v) {
 
 const std::vector<std::string>& PlayerSettings::OwnMembers() {
     static const std::vector<std::string> members = {"language",   "fullscreen", "reducedMotion",
-                                                      "largerText", "window",     "reviewUrl"};
+                                                     "largerText", "window",     "reviewUrl"};
     return members;
 }
 

@@ -18,7 +18,9 @@ bool BossDataCollection::TryGetData(const std::string& key, const Data*& data) c
     return data != nullptr;
 }
 
-bool BossDataCollection::ContainsKey(const std::string& key) const { return collection_ops::Find(datas, key) != nullptr; }
+bool BossDataCollection::ContainsKey(const std::string& key) const {
+    return collection_ops::Find(datas, key) != nullptr;
+}
 
 void BossDataCollection::AddToDictionary(OrderedDictionary<BossDefinition>& map) const {
     collection_ops::AddToDictionary(datas, map, [](const Data& d) { return d.res; });
@@ -38,7 +40,8 @@ bool BossDataCollection::Load(engine::ResourceStore& store, const std::string& n
             Data data;
             e.Read("key", data.key);
             e.Read("stage", data.stage, 0, std::numeric_limits<int>::max());
-            if (const nlohmann::json* res = e.Take("res")) RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
+            if (const nlohmann::json* res = e.Take("res"))
+                RecordLoader::ReadBossDefinition(c, *res, e.Field("res"), data.res);
             else c.Fail(where + ".res", "the entry \"" + data.key + "\" needs a boss definition");
             e.Finish();
             collection.datas.push_back(std::move(data));

@@ -1,7 +1,7 @@
 // A challenge: its id and its sets of stages in play order.
 #pragma once
-#include <string>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "game/data/ChallengeStageSetData.h"

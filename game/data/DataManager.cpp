@@ -94,8 +94,7 @@ bool DataManager::Create(engine::ResourceStore& store, std::vector<std::string>*
         // 5.3 / 5.4 the look filed under the class of that item
         if (const ItemInfo* item = m_ItemInfos.Find(projectileId))
             m_AllStageBossTemplateKeyByClass[item->IClass].push_back(entry.key);
-        else
-            engine::Log::Error("Projectile(" + projectileId + ", " + entry.key + ") Info not found.");
+        else engine::Log::Error("Projectile(" + projectileId + ", " + entry.key + ") Info not found.");
     }
 
     // 6. the normal-stage looks

@@ -72,10 +72,10 @@ void DataReader::Read(const char* name, int& v, int low, int high) {
     if (d < low || d > high) {
         const bool whole = low == std::numeric_limits<int>::min() && high == std::numeric_limits<int>::max();
         Fail(name, whole ? "expected a whole number from -2147483648 to 2147483647, not " + j->dump()
-                 : high == std::numeric_limits<int>::max()
-                     ? "expected a whole number of " + std::to_string(low) + " or more, not " + j->dump()
-                     : "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
-                           ", not " + j->dump());
+                   : high == std::numeric_limits<int>::max()
+                       ? "expected a whole number of " + std::to_string(low) + " or more, not " + j->dump()
+                       : "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+                             ", not " + j->dump());
         return;
     }
     v = static_cast<int>(d);
@@ -131,9 +131,18 @@ void DataReader::Read(const char* name, EStageType& v) {
         }
     } else if (j->is_string()) {
         const std::string s = j->get<std::string>();
-        if (s == "Normal") { v = EStageType::Normal; return; }
-        if (s == "Bonus") { v = EStageType::Bonus; return; }
-        if (s == "Boss") { v = EStageType::Boss; return; }
+        if (s == "Normal") {
+            v = EStageType::Normal;
+            return;
+        }
+        if (s == "Bonus") {
+            v = EStageType::Bonus;
+            return;
+        }
+        if (s == "Boss") {
+            v = EStageType::Boss;
+            return;
+        }
     }
     Fail(name, "expected a stage type: 0 (Normal), 1 (Bonus) or 2 (Boss)");
 }

@@ -8,7 +8,9 @@ namespace quorvane {
 
 namespace {
 
-bool In(std::initializer_list<int> numbers, int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); }
+bool In(std::initializer_list<int> numbers, int n) {
+    return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
 
 }  // namespace
 
@@ -45,7 +47,8 @@ std::vector<BossInfo> FixedBossTable() {
         bosses.emplace_back("boss_ch_" + c + "_9", "PROJ_CH_" + c + "_2");
     }
     for (int ch = 1; ch <= 4; ++ch)
-        for (int n : {1, 2, 3, 4, 6, 7, 8}) bosses.emplace_back("boss_ch_" + std::to_string(ch) + "_" + std::to_string(n), "");
+        for (int n : {1, 2, 3, 4, 6, 7, 8})
+            bosses.emplace_back("boss_ch_" + std::to_string(ch) + "_" + std::to_string(n), "");
     return bosses;
 }
 

@@ -8,8 +8,8 @@ namespace quorvane {
 namespace {
 
 // Loads the asset `name` of whatever kind it is; false with a problem line.
-bool LoadAnyAsset(const LoadContext& c, const std::string& field, const std::string& name, GenericCollection::Asset& out,
-                  std::string& file) {
+bool LoadAnyAsset(const LoadContext& c, const std::string& field, const std::string& name,
+                  GenericCollection::Asset& out, std::string& file) {
     engine::ResourceStore& store = c.store();
     std::string error;
     if (const engine::AssetFile* json = store.Find(name, ".json")) {
@@ -72,7 +72,9 @@ bool GenericCollection::TryGetData(const std::string& key, const Data*& data) co
     return data != nullptr;
 }
 
-bool GenericCollection::ContainsKey(const std::string& key) const { return collection_ops::Find(datas, key) != nullptr; }
+bool GenericCollection::ContainsKey(const std::string& key) const {
+    return collection_ops::Find(datas, key) != nullptr;
+}
 
 void GenericCollection::CopyTo(GenericCollection& other) const {
     if (&other == this) return;

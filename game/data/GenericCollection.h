@@ -27,8 +27,9 @@ namespace quorvane {
 
 class GenericCollection {
 public:
-    using Asset = std::variant<std::monostate, std::shared_ptr<const engine::AudioClip>, std::shared_ptr<const engine::Sprite>,
-                               std::shared_ptr<const engine::Material>, std::shared_ptr<const engine::Template>>;
+    using Asset =
+        std::variant<std::monostate, std::shared_ptr<const engine::AudioClip>, std::shared_ptr<const engine::Sprite>,
+                     std::shared_ptr<const engine::Material>, std::shared_ptr<const engine::Template>>;
 
     struct Data {
         std::string key;
@@ -71,7 +72,8 @@ public:
     }
     bool ContainsKey(const std::string& key) const;
     void AddData(Data data) { datas.push_back(std::move(data)); }
-    // Adds each entry's asset as kind T (nullptr when of another kind) in list order; present keys are skipped (logged).
+    // Adds each entry's asset as kind T (nullptr when of another kind) in list order; present keys are skipped
+    // (logged).
     template <class T>
     void AddToDictionary(OrderedDictionary<std::shared_ptr<const T>>& map) const;
     void CopyTo(GenericCollection& other) const;

@@ -27,7 +27,8 @@ public:
     void Fail(const std::string& field, const std::string& what) const;
 
     // The file name used in messages for a store name ("assets/<name>.json").
-    static std::string FileOf(const engine::ResourceStore& store, const std::string& name, const char* extension = ".json");
+    static std::string FileOf(const engine::ResourceStore& store, const std::string& name,
+                              const char* extension = ".json");
 
     // Loads the JSON asset `name` and checks that its "kind" is `kind`. On a
     // problem: a line naming `field` of this file (where the name was given)

@@ -21,7 +21,9 @@ bool MaterialCollection::TryGetValue(const std::string& key, const engine::Mater
     return material != nullptr;
 }
 
-bool MaterialCollection::ContainsKey(const std::string& key) const { return collection_ops::Find(datas, key) != nullptr; }
+bool MaterialCollection::ContainsKey(const std::string& key) const {
+    return collection_ops::Find(datas, key) != nullptr;
+}
 
 void MaterialCollection::AddToDictionary(OrderedDictionary<std::shared_ptr<const engine::Material>>& map) const {
     collection_ops::AddToDictionary(datas, map, [](const Data& d) { return d.res; });

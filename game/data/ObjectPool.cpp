@@ -11,7 +11,9 @@ const ResourceManager* ObjectPool::Catalogue() const { return m_catalogue ? m_ca
 
 void ObjectPool::Regist(const std::string& key, int size) { Regist(key, size, nullptr, 0); }
 
-void ObjectPool::Regist(const std::string& key, int size, engine::Vector3 pos, float rot) { Regist(key, size, &pos, rot); }
+void ObjectPool::Regist(const std::string& key, int size, engine::Vector3 pos, float rot) {
+    Regist(key, size, &pos, rot);
+}
 
 void ObjectPool::Regist(const std::string& key, int size, const engine::Vector3* pos, float rot) {
     const ResourceManager* catalogue = Catalogue();

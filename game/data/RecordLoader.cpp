@@ -32,7 +32,8 @@ void RecordLoader::Resolve(const LoadContext& c, const nlohmann::json& j, const 
     read(c, j, path);
 }
 
-void RecordLoader::ReadCurve(const LoadContext& c, const nlohmann::json& j, const std::string& path, KeyframedCurve& out) {
+void RecordLoader::ReadCurve(const LoadContext& c, const nlohmann::json& j, const std::string& path,
+                             KeyframedCurve& out) {
     if (!j.is_array()) {
         c.Fail(path, "expected a list of keys {\"time\", \"value\", \"inSlope\", \"outSlope\"}");
         return;
@@ -56,29 +57,33 @@ void RecordLoader::ReadCurve(const LoadContext& c, const nlohmann::json& j, cons
     out = std::move(curve);
 }
 
-void RecordLoader::ReadPattern(const LoadContext& c, const nlohmann::json& j, const std::string& path, PatternDefinition& out) {
-    Resolve(c, j, path, "PatternDefinition", [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
-        DataReader r(cc, doc, p);
-        r.Read("startDelay", out.startDelay);
-        r.Read("endDelay", out.endDelay);
-        r.Read("speed", out.speed);
-        r.Read("dirToRight", out.dirToRight);
-        if (const nlohmann::json* curve = r.Take("speedCurve")) ReadCurve(cc, *curve, r.Field("speedCurve"), out.speedCurve);
-        r.Finish();
-    });
+void RecordLoader::ReadPattern(const LoadContext& c, const nlohmann::json& j, const std::string& path,
+                               PatternDefinition& out) {
+    Resolve(c, j, path, "PatternDefinition",
+            [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
+                DataReader r(cc, doc, p);
+                r.Read("startDelay", out.startDelay);
+                r.Read("endDelay", out.endDelay);
+                r.Read("speed", out.speed);
+                r.Read("dirToRight", out.dirToRight);
+                if (const nlohmann::json* curve = r.Take("speedCurve"))
+                    ReadCurve(cc, *curve, r.Field("speedCurve"), out.speedCurve);
+                r.Finish();
+            });
 }
 
 void RecordLoader::ReadPatternSequence(const LoadContext& c, const nlohmann::json& j, const std::string& path,
                                        PatternSequenceDefinition& out) {
-    Resolve(c, j, path, "PatternSequenceDefinition", [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
-        DataReader r(cc, doc, p);
-        r.Each("sequence", [&](const nlohmann::json& item, const std::string& where) {
-            PatternDefinition pattern;
-            ReadPattern(cc, item, where, pattern);
-            out.sequence.push_back(std::move(pattern));
-        });
-        r.Finish();
-    });
+    Resolve(c, j, path, "PatternSequenceDefinition",
+            [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
+                DataReader r(cc, doc, p);
+                r.Each("sequence", [&](const nlohmann::json& item, const std::string& where) {
+                    PatternDefinition pattern;
+                    ReadPattern(cc, item, where, pattern);
+                    out.sequence.push_back(std::move(pattern));
+                });
+                r.Finish();
+            });
 }
 
 void RecordLoader::ReadMonsterEntry(const LoadContext& c, const nlohmann::json& j, const std::string& path,
@@ -94,21 +99,22 @@ void RecordLoader::ReadMonsterEntry(const LoadContext& c, const nlohmann::json& 
 
 void RecordLoader::ReadBossDefinition(const LoadContext& c, const nlohmann::json& j, const std::string& path,
                                       BossDefinition& out) {
-    Resolve(c, j, path, "BossDefinition", [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
-        DataReader r(cc, doc, p);
-        r.Read("hp", out.hp, 0, BossDefinition::kMaxHp);
-        r.Read("isRandomSapwnAngles", out.isRandomSapwnAngles);
-        r.Read("armySpawnAngles", out.armySpawnAngles);
-        CheckSpawnAngleCount(r, out.armySpawnAngles);
-        if (const nlohmann::json* seq = r.Take("patternSequenceData"))
-            ReadPatternSequence(cc, *seq, r.Field("patternSequenceData"), out.patternSequenceData);
-        r.Each("monsterDatas", [&](const nlohmann::json& item, const std::string& where) {
-            BossMonsterEntry entry;
-            ReadMonsterEntry(cc, item, where, entry);
-            out.monsterDatas.push_back(std::move(entry));
-        });
-        r.Finish();
-    });
+    Resolve(c, j, path, "BossDefinition",
+            [&out](const LoadContext& cc, const nlohmann::json& doc, const std::string& p) {
+                DataReader r(cc, doc, p);
+                r.Read("hp", out.hp, 0, BossDefinition::kMaxHp);
+                r.Read("isRandomSapwnAngles", out.isRandomSapwnAngles);
+                r.Read("armySpawnAngles", out.armySpawnAngles);
+                CheckSpawnAngleCount(r, out.armySpawnAngles);
+                if (const nlohmann::json* seq = r.Take("patternSequenceData"))
+                    ReadPatternSequence(cc, *seq, r.Field("patternSequenceData"), out.patternSequenceData);
+                r.Each("monsterDatas", [&](const nlohmann::json& item, const std::string& where) {
+                    BossMonsterEntry entry;
+                    ReadMonsterEntry(cc, item, where, entry);
+                    out.monsterDatas.push_back(std::move(entry));
+                });
+                r.Finish();
+            });
 }
 
 void RecordLoader::ReadChallengeStage(const LoadContext& c, const nlohmann::json& j, const std::string& path,
@@ -117,7 +123,8 @@ void RecordLoader::ReadChallengeStage(const LoadContext& c, const nlohmann::json
     r.Read("stageType", out.stageType);
     r.Read("bossTemplateKey", out.bossTemplateKey);
     r.Read("monsterTemplateKey", out.monsterTemplateKey);
-    if (const nlohmann::json* boss = r.Take("bossData")) ReadBossDefinition(c, *boss, r.Field("bossData"), out.bossData);
+    if (const nlohmann::json* boss = r.Take("bossData"))
+        ReadBossDefinition(c, *boss, r.Field("bossData"), out.bossData);
     r.Finish();
 }
 
@@ -132,8 +139,8 @@ void RecordLoader::ReadChallengeStageSet(const LoadContext& c, const nlohmann::j
     r.Finish();
 }
 
-bool RecordLoader::LoadChallengeDefinition(engine::ResourceStore& store, const std::string& name, ChallengeDefinition& out,
-                                           std::vector<std::string>& errors) {
+bool RecordLoader::LoadChallengeDefinition(engine::ResourceStore& store, const std::string& name,
+                                           ChallengeDefinition& out, std::vector<std::string>& errors) {
     const size_t before = errors.size();
     std::string error;
     const nlohmann::json* doc = store.LoadJson(name, &error);

@@ -26,7 +26,8 @@ class RecordLoader {
 public:
     // A list of keys {"time", "value", "inSlope", "outSlope"} in time order.
     static void ReadCurve(const LoadContext& c, const nlohmann::json& j, const std::string& path, KeyframedCurve& out);
-    static void ReadPattern(const LoadContext& c, const nlohmann::json& j, const std::string& path, PatternDefinition& out);
+    static void ReadPattern(const LoadContext& c, const nlohmann::json& j, const std::string& path,
+                            PatternDefinition& out);
     static void ReadPatternSequence(const LoadContext& c, const nlohmann::json& j, const std::string& path,
                                     PatternSequenceDefinition& out);
     static void ReadMonsterEntry(const LoadContext& c, const nlohmann::json& j, const std::string& path,
@@ -44,7 +45,8 @@ public:
 private:
     // Reads a record given inline or by asset name (of `kind`) with `read`.
     template <class Fn>
-    static void Resolve(const LoadContext& c, const nlohmann::json& j, const std::string& path, const char* kind, Fn&& read);
+    static void Resolve(const LoadContext& c, const nlohmann::json& j, const std::string& path, const char* kind,
+                        Fn&& read);
 };
 
 }  // namespace quorvane

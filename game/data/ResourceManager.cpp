@@ -19,7 +19,8 @@ void Register(ResourceManager::Map<T>& map, std::map<std::string, std::string>& 
               const std::string& key, std::shared_ptr<const T> asset, const std::string& file,
               std::vector<std::string>& errors) {
     if (map.ContainsKey(key)) {
-        errors.push_back(file + ": the " + std::string(kind) + " key \"" + key + "\" is already registered by " + fileOf[key]);
+        errors.push_back(file + ": the " + std::string(kind) + " key \"" + key + "\" is already registered by " +
+                         fileOf[key]);
         return;
     }
     fileOf[key] = file;
@@ -105,7 +106,8 @@ bool ResourceManager::Initialize(engine::ResourceStore& store, std::vector<std::
                                  ", which is a " + entry.KindName() + ", not an audio clip");
                 continue;
             }
-            Register(*audioClips, fileOf, "audio clip", entry.key, entry.As<engine::AudioClip>(), collection.File(), errors);
+            Register(*audioClips, fileOf, "audio clip", entry.key, entry.As<engine::AudioClip>(), collection.File(),
+                     errors);
         }
     }
 

@@ -33,7 +33,8 @@ public:
     // The same with no rotation, for UI pieces; the copy is put under `uiParent`
     // (keeping its world position) when one is given.
     template <class T>
-    static bool TrySpawnUI(const std::string& key, engine::Vector3 pos, T*& ui, engine::GameObject* uiParent = nullptr) {
+    static bool TrySpawnUI(const std::string& key, engine::Vector3 pos, T*& ui,
+                           engine::GameObject* uiParent = nullptr) {
         if (!TrySpawn(key, pos, 0, ui)) return false;
         if (uiParent) ui->gameObject()->SetParent(uiParent, true);
         return true;

@@ -29,8 +29,8 @@ void SpriteCollection::AddToDictionary(OrderedDictionary<std::shared_ptr<const e
         datas, map, [](const Data& d) { return d.sprite; },
         [log](const Data& d) {
             if (log)
-                engine::Log::Info("AddToDictionary Key : " + d.key + " , Sprite : " +
-                                  (d.sprite ? d.sprite->Description() : std::string("none")));
+                engine::Log::Info("AddToDictionary Key : " + d.key +
+                                  " , Sprite : " + (d.sprite ? d.sprite->Description() : std::string("none")));
         });
 }
 
@@ -56,7 +56,8 @@ bool SpriteCollection::Load(engine::ResourceStore& store, const std::string& nam
                 data.sprite = engine::Sprite::Load(store, sprite->get<std::string>(), &spriteError);
                 if (!data.sprite) c.Fail(where + ".sprite", spriteError);
             } else {
-                data.sprite = engine::Sprite::FromJson(store, *sprite, c.file() + ": " + where + ".sprite", "", &spriteError);
+                data.sprite =
+                    engine::Sprite::FromJson(store, *sprite, c.file() + ": " + where + ".sprite", "", &spriteError);
                 if (!data.sprite) c.Fail(where + ".sprite", spriteError);
             }
             if (data.sprite) collection.datas.push_back(std::move(data));

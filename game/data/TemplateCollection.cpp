@@ -21,7 +21,9 @@ bool TemplateCollection::TryGetValue(const std::string& key, const engine::Templ
     return value != nullptr;
 }
 
-bool TemplateCollection::ContainsKey(const std::string& key) const { return collection_ops::Find(m_Datas, key) != nullptr; }
+bool TemplateCollection::ContainsKey(const std::string& key) const {
+    return collection_ops::Find(m_Datas, key) != nullptr;
+}
 
 bool TemplateCollection::Load(engine::ResourceStore& store, const std::string& name, TemplateCollection& out,
                               std::vector<std::string>& errors) {
@@ -36,7 +38,8 @@ bool TemplateCollection::Load(engine::ResourceStore& store, const std::string& n
                 c.Fail(where + ".value", "the entry \"" + data.key + "\" needs a template");
             } else if (value->is_string()) {
                 std::string file;
-                if (const nlohmann::json* t = c.LoadKind(where + ".value", value->get<std::string>(), "Template", &file))
+                if (const nlohmann::json* t =
+                        c.LoadKind(where + ".value", value->get<std::string>(), "Template", &file))
                     if (auto parsed = engine::Template::Parse(*t, file, &errors))
                         data.value = std::make_shared<const engine::Template>(std::move(*parsed));
             } else if (value->is_object()) {

@@ -39,8 +39,12 @@ void AudioManager::Initialize() {
     AudioManager* self = Instance();
     GameSettingManager* settings = GameSettingManager::Instance();
     if (!self || !settings || self->m_subscribed) return;
-    self->m_bgmToken = settings->OnChangedBGM.Subscribe([](bool off) { if (Instance()) Instance()->OnChangedBGM(off); });
-    self->m_sfxToken = settings->OnChangedSFX.Subscribe([](bool off) { if (Instance()) Instance()->OnChangedSFX(off); });
+    self->m_bgmToken = settings->OnChangedBGM.Subscribe([](bool off) {
+        if (Instance()) Instance()->OnChangedBGM(off);
+    });
+    self->m_sfxToken = settings->OnChangedSFX.Subscribe([](bool off) {
+        if (Instance()) Instance()->OnChangedSFX(off);
+    });
     self->m_subscribed = true;
     self->OnChangedBGM(GameSettingManager::IsOffBGM());
     self->OnChangedSFX(GameSettingManager::IsOffSFX());

@@ -71,7 +71,8 @@ int Fx_ParticleTarget::StreamRoom(float repeatInterval) const {
     if (ps->main.looping || !(repeatInterval > 0)) return std::numeric_limits<int>::max();
     // Rounded down, so that the last one counted falls inside the duration whatever the rounding of the sum.
     const double room = std::floor(static_cast<double>(ps->main.duration) / static_cast<double>(repeatInterval)) + 1;
-    return room >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : std::max(0, static_cast<int>(room));
+    return room >= std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
+                                                   : std::max(0, static_cast<int>(room));
 }
 
 void Fx_ParticleTarget::Play() {

@@ -74,8 +74,8 @@ void Character_v2::ReadyProjectiles(int count) {
         if (!data || data->ItemInfos().ContainsKey(itemId) || !data->ItemInfos().ContainsKey(kFallbackItemId) ||
             !resources->TryGetTemplate(kFallbackItemId, tmpl) || !tmpl)
             return;
-        engine::ReportProblem("the equipped item \"" + itemId + "\" is not an item of the game; the character holds \"" +
-                              kFallbackItemId + "\" instead");
+        engine::ReportProblem("the equipped item \"" + itemId +
+                              "\" is not an item of the game; the character holds \"" + kFallbackItemId + "\" instead");
         itemId = kFallbackItemId;
     }
 

@@ -31,8 +31,8 @@ public:
     float ProjectileOffsetY = -1.5f;
     float projectileWidth = 6.f;
 
-    bool isDie = false;     // struck by an army; falls
-    bool IsLocked = false;  // taps are ignored (a tutorial overlay is up)
+    bool isDie = false;                 // struck by an army; falls
+    bool IsLocked = false;              // taps are ignored (a tutorial overlay is up)
     engine::Sequence attackedSequence;  // the hurt animation, built once and replayed
 
     engine::SpriteRenderer* BodyRender() const;

@@ -81,8 +81,7 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
                                                                         : nullptr;
         if (StageBannerPanel* shown = AnnounceStage(StageDirectorText(CurStageType, StageLevel), banner))
             co_await shown->WaitClose();
-        else if (!banner)
-            co_await engine::WaitSeconds{0.3f};
+        else if (!banner) co_await engine::WaitSeconds{0.3f};
 
         // --- Spawn ---
         // 1. and 2. the banner goes, no combo, the spawn effect
@@ -103,7 +102,7 @@ engine::Routine GameManager::GameCycle_Normal(bool isContinue) {
         // 8. the monster tutorial, pointing at the monster
         if (Monster_v2* monster = CurMonster())
             if (TutorialPanel* tutorial = OpenStageTutorial(ETutorialFlag::IngameTutorial_4, "Tutorial/4",
-                                                         monster->transform().Position(), {300, 300}, {0, 1, 0})) {
+                                                            monster->transform().Position(), {300, 300}, {0, 1, 0})) {
                 co_await engine::WaitWhile{[t = engine::Ref<TutorialPanel>(tutorial)] { return t && t->IsOpen(); }};
                 CloseStageTutorial(ETutorialFlag::IngameTutorial_4);
             }
@@ -171,8 +170,8 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         if (!curChallengeData.TryGetStageData(setIdx, L % GLOBAL::ChallengeNomberOfStagesPerSet, stage)) {
             if (setIdx >= 0 && setIdx < static_cast<int>(curChallengeData.StageSetDatas().size())) {
                 // A set shorter than five stages is a data error, not the end of the challenge.
-                AbortStageBuild("challenge \"" + CurChallengeId + "\" set " + std::to_string(setIdx) + " has no stage " +
-                                std::to_string(L % GLOBAL::ChallengeNomberOfStagesPerSet));
+                AbortStageBuild("challenge \"" + CurChallengeId + "\" set " + std::to_string(setIdx) +
+                                " has no stage " + std::to_string(L % GLOBAL::ChallengeNomberOfStagesPerSet));
                 co_return;
             }
             GameOver();
@@ -194,8 +193,7 @@ engine::Routine GameManager::GameCycle_Challenge(bool isContinue) {
         if (StageBannerPanel* shown =
                 AnnounceStage(ChallengeDirectorText(CurStageType, CurChallengeSetIdx + 1), banner))
             co_await shown->WaitClose();
-        else if (!banner)
-            co_await engine::WaitSeconds{0.3f};
+        else if (!banner) co_await engine::WaitSeconds{0.3f};
 
         // --- Spawn ---
         // 1. the banner goes, no combo, the spawn effect
@@ -252,14 +250,16 @@ void GameManager::ReportClearedSet() {
     NetworkManager* network = NetworkManager::Instance();
     const NetworkManager::TimePoint utcNow = network ? network->recvedUtcTime : NetworkManager::DeviceUtcNow();
     const engine::Ref<GameManager> self(this);
-    NetworkManager::GameResultProc_Challenge(CurChallengeId, CurTakeGold, StageLevel, utcNow, [self](const std::string&) {
-        // 4.6 on its answer, whatever it is: the lock goes, the profile is saved and
-        // shown, then the new items and the offer of the next set
-        UIManager_Overlay::HideScreenLockUI();
-        if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
-        ShowCoinsWithoutAnimation();
-        if (GameManager* gm = self.Get()) gm->StartRoutine(gm->EndGame_Challenge_2());
-    });
+    NetworkManager::GameResultProc_Challenge(CurChallengeId, CurTakeGold, StageLevel, utcNow,
+                                             [self](const std::string&) {
+                                                 // 4.6 on its answer, whatever it is: the lock goes, the profile is
+                                                 // saved and shown, then the new items and the offer of the next set
+                                                 UIManager_Overlay::HideScreenLockUI();
+                                                 if (UserInfo* u = UserInfo::Instance()) u->SaveToLocal();
+                                                 ShowCoinsWithoutAnimation();
+                                                 if (GameManager* gm = self.Get())
+                                                     gm->StartRoutine(gm->EndGame_Challenge_2());
+                                             });
 }
 
 // --- steps both cycles share --------------------------------------------------------------
@@ -433,7 +433,7 @@ void GameManager::MoveNormalLookOn() {
 }
 
 TutorialPanel* GameManager::OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
-                                           engine::Vector2 maskSize, engine::Vector3 offset) {
+                                              engine::Vector2 maskSize, engine::Vector3 offset) {
     UserInfo* user = UserInfo::Instance();
     IGameScreen* ui = GameUI();
     TutorialPanel* tutorial = ui ? ui->TutorialUI() : nullptr;
@@ -599,8 +599,9 @@ void GameManager::AbortStageBuild(const std::string& problem) {
 
 void GameManager::AbortCycle(const std::string& logLine, const std::string& problem) {
     engine::Log::Error(logLine);
-    engine::ReportProblem((CurGameMode == EGameMode::Challenge ? "the challenge game stopped: " : "the classic game stopped: ") +
-                          problem);
+    engine::ReportProblem(
+        (CurGameMode == EGameMode::Challenge ? "the challenge game stopped: " : "the classic game stopped: ") +
+        problem);
     engine::Time::SetTimeScale(1);
     if (Character_v2* character = Character.Get()) character->IsLocked = false;
     if (Boss_v2* boss = CurBoss()) boss->DestroySelf();

@@ -109,7 +109,8 @@ void GameManager::AddCurScore(int score) {
     // A punch on every point: the previous one is cut short and starts again.
     scorePunchTween.Kill();
     scoreTxt->transform().SetLocalScale({1.2f, 1.2f, 1});
-    scorePunchTween = engine::DOScale(scoreTxt->transform(), engine::Vector3{1, 1, 1}, 0.1f).SetEase(engine::Ease::OutBack);
+    scorePunchTween =
+        engine::DOScale(scoreTxt->transform(), engine::Vector3{1, 1, 1}, 0.1f).SetEase(engine::Ease::OutBack);
 }
 
 // --- combo ------------------------------------------------------------------------
@@ -166,12 +167,10 @@ bool IsGoodResult(const std::string& result) {
 std::string GameManager::StageDirectorText(EStageType stageType, int stageLevel) {
     const std::string line = "<color=white>Stage " + std::to_string(stageLevel) + "</color>";
     switch (stageType) {
-        case EStageType::Boss:
-            return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=#f65b5bff>BOSS</color>";
+        case EStageType::Boss: return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=#f65b5bff>BOSS</color>";
         case EStageType::Bonus:
             return line + "\n\r<material=\"BMJUA_ttf Material - S1\"><color=#ffe400ff>BONUS</color>";
-        case EStageType::Normal:
-            break;
+        case EStageType::Normal: break;
     }
     return line;
 }
@@ -217,16 +216,17 @@ void GameManager::BeginGame(std::function<void(GameManager&)> startCycle) {
     ComboResetTimer = 0;
     const bool waits = NetworkManager::IsClientLoggedIn();
     if (waits) UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
-    NetworkManager::StartGame(CurGameMode, CurChallengeId, CurChallengeSetIdx,
-                              [self, serial, waits, startCycle](const std::string& result, const std::string& gameId, int seed) {
-                                  GameManager* gm = self.Get();
-                                  // A later start (or the end of the game) has replaced this one.
-                                  if (!gm || serial != gm->startSerial || !gm->IsPlaying) return;
-                                  if (waits) UIManager_Overlay::HideScreenLockUI();
-                                  if (result == NetworkManager::RESULT_SUCCESS) engine::Random::Seed(static_cast<uint64_t>(seed));
-                                  if (IGameRecorder* recorder = Recorder()) recorder->OnGameStarted(gameId);
-                                  startCycle(*gm);
-                              });
+    NetworkManager::StartGame(
+        CurGameMode, CurChallengeId, CurChallengeSetIdx,
+        [self, serial, waits, startCycle](const std::string& result, const std::string& gameId, int seed) {
+            GameManager* gm = self.Get();
+            // A later start (or the end of the game) has replaced this one.
+            if (!gm || serial != gm->startSerial || !gm->IsPlaying) return;
+            if (waits) UIManager_Overlay::HideScreenLockUI();
+            if (result == NetworkManager::RESULT_SUCCESS) engine::Random::Seed(static_cast<uint64_t>(seed));
+            if (IGameRecorder* recorder = Recorder()) recorder->OnGameStarted(gameId);
+            startCycle(*gm);
+        });
 }
 
 bool GameManager::StartChallengeGame(const std::string& challengeDataId, int startChallengeSetIdx) {
@@ -260,10 +260,8 @@ bool GameManager::StartChallengeGame(const std::string& challengeDataId, int sta
 void GameManager::ContinueGame() {
     IsPlaying = true;
     StopAllRoutines();
-    if (CurGameMode == EGameMode::Challenge)
-        StartRoutine(GameCycle_Challenge(true));
-    else
-        StartRoutine(GameCycle_Normal(true));
+    if (CurGameMode == EGameMode::Challenge) StartRoutine(GameCycle_Challenge(true));
+    else StartRoutine(GameCycle_Normal(true));
 }
 
 void GameManager::RetryGame() {
@@ -280,10 +278,8 @@ void GameManager::RetryGame() {
 void GameManager::EndGameProc() {
     // The game's result is known: its recording is finished (a replay played back ends here).
     if (IGameRecorder* recorder = Recorder(); recorder && recorder->OnGameEnded(GameEnd::GameOver)) return;
-    if (CurGameMode == EGameMode::Challenge)
-        EndGame_Challenge();
-    else
-        EndGame_Classic();
+    if (CurGameMode == EGameMode::Challenge) EndGame_Challenge();
+    else EndGame_Classic();
 }
 
 void GameManager::FinishGame() {
@@ -354,7 +350,7 @@ engine::Routine GameManager::GameOvering() {
     }
     UserInfo* user = UserInfo::Instance();
     const std::string stageName = CurGameMode == EGameMode::Challenge ? ContinueChallengeName(CurChallengeSetIdx + 1)
-                                                                       : ContinueStageName(StageLevel);
+                                                                      : ContinueStageName(StageLevel);
     continueUI->SetData(stageName, CurGameMode, CurScore, 10,
                         user ? user->CurEquipedProjectileID() : std::string("PROJ_1"));
     continueUI->Open();
@@ -370,8 +366,8 @@ void GameManager::EndGame_Classic() {
     if (user) user->ClassicModePlayCount = SaturatingAdd(user->ClassicModePlayCount, 1);
     // 3. The usage event of the game over.
     const int playCount = user ? user->ClassicModePlayCount : 1;
-    UsageEvents::Send(ClassicGameOverEventName(StageLevel),
-                      {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
+    UsageEvents::Send(ClassicGameOverEventName(StageLevel), {{"stage", UsageEvents::BandOfThree(StageLevel)},
+                                                             {"play_count", UsageEvents::BandOfThree(playCount)}});
     // 4. the server time, then 5. the game result
     const engine::Ref<GameManager> self(this);
     NetworkManager::GetTime(NetworkManager::ResultCallback([self](const std::string&) {
@@ -401,8 +397,8 @@ void GameManager::EndGame_Challenge() {
     if (user) user->ChallengeModePlayCount = SaturatingAdd(user->ChallengeModePlayCount, 1);
     // 3. The usage event of the game over.
     const int playCount = user ? user->ChallengeModePlayCount : 1;
-    UsageEvents::Send("challenge_game_over_1_30",
-                      {{"stage", UsageEvents::BandOfThree(StageLevel)}, {"play_count", UsageEvents::BandOfThree(playCount)}});
+    UsageEvents::Send("challenge_game_over_1_30", {{"stage", UsageEvents::BandOfThree(StageLevel)},
+                                                   {"play_count", UsageEvents::BandOfThree(playCount)}});
     // 5. whatever the answer: the lock goes, the profile is saved and shown, the result screen opens
     auto done = [](const std::string&) {
         UIManager_Overlay::HideScreenLockUI();
@@ -413,10 +409,8 @@ void GameManager::EndGame_Challenge() {
     // 4. The coins taken in the unfinished set go to the server, which answers the
     // balance. Offline they are already in the profile: each was added as it was
     // taken, so adding them again here would count them twice.
-    if (NetworkManager::IsClientLoggedIn())
-        NetworkManager::AddGold(CurTakeGold, done);
-    else
-        done(NetworkManager::RESULT_LOCAL_PROC);
+    if (NetworkManager::IsClientLoggedIn()) NetworkManager::AddGold(CurTakeGold, done);
+    else done(NetworkManager::RESULT_LOCAL_PROC);
 }
 
 engine::Routine GameManager::EndGame_Challenge_2() {

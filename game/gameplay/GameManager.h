@@ -238,7 +238,7 @@ private:
     // A stage tutorial not yet cleared, opened with the clock stopped and the
     // character held: the overlay to wait for, or none.
     TutorialPanel* OpenStageTutorial(ETutorialFlag flag, const char* textKey, engine::Vector3 maskWorldPos,
-                                  engine::Vector2 maskSize, engine::Vector3 offset);
+                                     engine::Vector2 maskSize, engine::Vector3 offset);
     // After the overlay has closed: the flag cleared and saved, the clock and the character free.
     void CloseStageTutorial(ETutorialFlag flag);
 

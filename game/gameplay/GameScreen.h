@@ -130,8 +130,8 @@ public:
     virtual void OpenIngameUI() = 0;
     virtual void OpenResultUI() = 0;
     // The animated background.
-    virtual void ChangeBGMaterialMaskAmount(float duration, bool isDirect, float subTexScrollSpeed, EStageType stageType,
-                                            float subTexMaskAmount) = 0;
+    virtual void ChangeBGMaterialMaskAmount(float duration, bool isDirect, float subTexScrollSpeed,
+                                            EStageType stageType, float subTexMaskAmount) = 0;
 
     // The layer the units' hit counters are placed in.
     virtual engine::GameObject* MidCanvas() const = 0;

@@ -81,7 +81,8 @@ void Projectile::Ready(engine::Vector3 pos, float rot, bool isDirectMove) {
     t.SetLocalScale({0, 0, 0});
     m_scaleTweener = engine::DOScale(t, 1.f, 0.5f).SetEase(engine::Ease::OutBack);
     m_rotateTweener = engine::DORotate(t, startRot, 2.f).SetEase(engine::Ease::OutBack);
-    m_moveTweener = engine::DOMove(t, startPos, 2.f).SetEase(engine::Ease::OutBack).OnComplete([this] { ReadyIdleAnimation(); });
+    m_moveTweener =
+        engine::DOMove(t, startPos, 2.f).SetEase(engine::Ease::OutBack).OnComplete([this] { ReadyIdleAnimation(); });
 }
 
 void Projectile::RePosition(engine::Vector3 pos, float rot) {
@@ -91,7 +92,8 @@ void Projectile::RePosition(engine::Vector3 pos, float rot) {
     InitAnimation();
     engine::Transform& t = transform();
     m_rotateTweener = engine::DORotate(t, startRot, 2.f).SetEase(engine::Ease::OutBack);
-    m_moveTweener = engine::DOMove(t, startPos, 2.f).SetEase(engine::Ease::OutBack).OnComplete([this] { ReadyIdleAnimation(); });
+    m_moveTweener =
+        engine::DOMove(t, startPos, 2.f).SetEase(engine::Ease::OutBack).OnComplete([this] { ReadyIdleAnimation(); });
 }
 
 void Projectile::InitAnimation() {
@@ -128,19 +130,22 @@ void Projectile::Fire() {
     // rounded to whole units (halves to even), so the shot leaves from the
     // nearest whole point.
     engine::Transform* moved = &t;
-    m_moveTweener = engine::Tween::To([moved] { return moved->Position(); },
-                                      [moved](engine::Vector3 v) {
-                                          moved->SetPosition({std::nearbyint(v.x), std::nearbyint(v.y), std::nearbyint(v.z)});
-                                      },
-                                      from, 0.01f)
-                        .SetLink(gameObject()->Handle());
+    m_moveTweener =
+        engine::Tween::To([moved] { return moved->Position(); },
+                          [moved](engine::Vector3 v) {
+                              moved->SetPosition({std::nearbyint(v.x), std::nearbyint(v.y), std::nearbyint(v.z)});
+                          },
+                          from, 0.01f)
+            .SetLink(gameObject()->Handle());
 
     // 3. The picture stretches along the flight and stays so.
     if (engine::SpriteRenderer* body = bodyRender.Get()) {
         engine::Transform& bt = body->transform();
         bt.SetLocalScale(bodyOriginScale);
-        m_stretchTweener = engine::DOScale(bt, engine::Vector3{0.8f * bodyOriginScale.x, 1.2f * bodyOriginScale.y, bodyOriginScale.z}, 0.2f)
-                               .SetEase(engine::Ease::OutBack);
+        m_stretchTweener =
+            engine::DOScale(bt, engine::Vector3{0.8f * bodyOriginScale.x, 1.2f * bodyOriginScale.y, bodyOriginScale.z},
+                            0.2f)
+                .SetEase(engine::Ease::OutBack);
     }
 }
 

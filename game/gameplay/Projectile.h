@@ -27,7 +27,7 @@ public:
 
     // Designer-set.
     std::string templateKey;
-    std::string hitFxKey = kDefaultHitFxKey;  // empty: no hit effect
+    std::string hitFxKey = kDefaultHitFxKey;         // empty: no hit effect
     engine::Ref<engine::SpriteRenderer> bodyRender;  // the picture, a child of the projectile
 
     const std::string& TemplateKey() const { return templateKey; }

@@ -16,7 +16,8 @@ void BossHitCounter::OnEnable() {
     if (!boss || boss->hpUI) return;
     IGameScreen* ui = GameManager::GameUI();
     HpUI* counter = nullptr;
-    if (!SpawnMaster::TrySpawnUI(HpUI::kPoolKey, engine::Vector3(0, 20, 0), counter, ui ? ui->MidCanvas() : nullptr)) return;
+    if (!SpawnMaster::TrySpawnUI(HpUI::kPoolKey, engine::Vector3(0, 20, 0), counter, ui ? ui->MidCanvas() : nullptr))
+        return;
     counter->transform().SetLocalScale(engine::Vector3::One());
     counter->SetTarget(gameObject(), true);
     boss->hpUI = counter;

@@ -86,7 +86,8 @@ void IngameBossClearUI::ShowLevelUp() {
     mark->gameObject()->SetActive(true);
     mark->SetColor({0, 1, 0, 0});
     levelUpBlink.Kill();
-    levelUpBlink = engine::DOFade(*mark, 1.f, 0.4f).SetEase(engine::Ease::OutCubic).SetLoops(-1, engine::LoopType::Restart);
+    levelUpBlink =
+        engine::DOFade(*mark, 1.f, 0.4f).SetEase(engine::Ease::OutCubic).SetLoops(-1, engine::LoopType::Restart);
 }
 
 void IngameBossClearUI::HideLevelUp() {
@@ -167,8 +168,7 @@ engine::Routine IngameBossClearUI::Opening() {
     ExpBoosterInfo booster;
     if (user && user->TryGetExpBoosterInfo(0, booster) && booster.incExpRatio > 0) {
         boosterExp = booster.incExpRatio * static_cast<float>(AddExp);
-        co_await RunExtraExp(afterBoss, boosterExp,
-                             "<color=#cbe937>Exp</color>\n\r<color=white>Booster</color>", 0.5f);
+        co_await RunExtraExp(afterBoss, boosterExp, "<color=#cbe937>Exp</color>\n\r<color=white>Booster</color>", 0.5f);
     }
     // 5. The bonus-experience level effect.
     if (user && user->CheckActivatedEffect(EEffectType::BonusExp))

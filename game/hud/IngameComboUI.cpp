@@ -25,8 +25,7 @@ void IngameComboUI::UpdateUI() {
     engine::Label* txt = comboTxt.Get();
     if (!txt) return;
     // 1. The text, with the points on a second line when there are any.
-    if (Score <= 0)
-        txt->SetText("Combo " + std::to_string(Combo));
+    if (Score <= 0) txt->SetText("Combo " + std::to_string(Combo));
     else
         txt->SetText("Combo " + std::to_string(Combo) + "\n\r<size=70%><color=white>+" + std::to_string(Score) +
                      "</color></size>");

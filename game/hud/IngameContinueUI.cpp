@@ -67,8 +67,14 @@ void IngameContinueUI::Awake() {
     continueBtnOriginPos = WorldPos(TransformOf(continueBtn));
     skipBtnOriginPos = WorldPos(TransformOf(skipBtn));
     engine::Ref<IngameContinueUI> self(this);
-    if (CustomButton* b = continueBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickContinueBtn(); });
-    if (CustomButton* b = skipBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSkipBtn(); });
+    if (CustomButton* b = continueBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickContinueBtn();
+        });
+    if (CustomButton* b = skipBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickSkipBtn();
+        });
 }
 
 void IngameContinueUI::SetData(const std::string& stageName, EGameMode gameMode, int curScore, float startTime,
@@ -147,7 +153,8 @@ void IngameContinueUI::Open() {
         if (!self) return;
         PlayPopSound();
         if (engine::Image* img = self->projectileImg.Get()) {
-            self->Keep(engine::DOMove(img->transform(), self->projectileImgOriginPos, 0.2f).SetEase(engine::Ease::OutExpo));
+            self->Keep(
+                engine::DOMove(img->transform(), self->projectileImgOriginPos, 0.2f).SetEase(engine::Ease::OutExpo));
             self->Keep(engine::DOScale(img->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutExpo));
             self->Keep(engine::DOFade(*img, 1.f, 0.2f).SetEase(engine::Ease::OutExpo));
         }
@@ -160,8 +167,8 @@ void IngameContinueUI::Open() {
             self->Keep(engine::DOScale(*t, 1.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(1.f));
         if (auto* t = TransformOf(self->remainTimeFrameRtf)) {
             engine::Transform* tag = t;
-            self->Keep(engine::DOScale(*t, 1.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(1.1f).OnComplete(
-                [self, tag] {
+            self->Keep(
+                engine::DOScale(*t, 1.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(1.1f).OnComplete([self, tag] {
                     if (!self) return;
                     self->Keep(engine::DOScale(*tag, engine::Vector3{0.92f, 0.92f, 1}, 0.5f)
                                    .SetLoops(-1, engine::LoopType::Yoyo));
@@ -216,7 +223,8 @@ void IngameContinueUI::Closing(bool isSkip) {
     StopRoutine(countdown);
     isLocked = true;
     // 2. The bar and the tag shrink away.
-    if (auto* t = TransformOf(remainTimeBarFrameRtf)) Keep(engine::DOScale(*t, 0.f, 0.2f).SetEase(engine::Ease::OutBack));
+    if (auto* t = TransformOf(remainTimeBarFrameRtf))
+        Keep(engine::DOScale(*t, 0.f, 0.2f).SetEase(engine::Ease::OutBack));
     if (auto* t = TransformOf(remainTimeFrameRtf)) {
         engine::Tween::KillLinked(t->gameObject());
         Keep(engine::DOScale(*t, 0.f, 0.2f).SetEase(engine::Ease::OutBack));

@@ -51,10 +51,22 @@ void IngameResultUI::Awake() {
                     retryBtnAlonePos.x = (retryBtnOriginPos.x + adsRt->anchoredPosition.x) / 2;
         }
     engine::Ref<IngameResultUI> self(this);
-    if (CustomButton* b = retryBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRetryBtn(); });
-    if (CustomButton* b = homeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickHomeBtn(); });
-    if (CustomButton* b = adsRewardBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickAdsRewardBtn(); });
-    if (CustomButton* b = watchAgainBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickWatchAgainBtn(); });
+    if (CustomButton* b = retryBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickRetryBtn();
+        });
+    if (CustomButton* b = homeBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickHomeBtn();
+        });
+    if (CustomButton* b = adsRewardBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickAdsRewardBtn();
+        });
+    if (CustomButton* b = watchAgainBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickWatchAgainBtn();
+        });
 }
 
 void IngameResultUI::SetData(int curStage, int curScore) {
@@ -67,7 +79,8 @@ void IngameResultUI::SetData(int curStage, int curScore) {
     if (engine::Label* best = bestScoreTxt.Get()) {
         const GameManager* gm = GameManager::Instance();
         const int bestScore = std::max(gm ? gm->MaxScore : 0, curScore);
-        best->SetText(engine::Localization::Format(engine::Localization::Term(kBestScoreTerm), {std::to_string(bestScore)}));
+        best->SetText(
+            engine::Localization::Format(engine::Localization::Term(kBestScoreTerm), {std::to_string(bestScore)}));
         best->gameObject()->SetActive(true);
     }
 }
@@ -155,7 +168,8 @@ void IngameResultUI::OnClickWatchAgainBtn() {
     ReplaySystem* replays = ReplaySystem::Current();
     if (!replays || !replays->LastRecorded()) return;
     std::string why;
-    if (!replays->Play(*replays->LastRecorded(), &why)) engine::ReportProblem("the game cannot be watched again: " + why);
+    if (!replays->Play(*replays->LastRecorded(), &why))
+        engine::ReportProblem("the game cannot be watched again: " + why);
 }
 
 void IngameResultUI::OnClickRetryBtn() {
@@ -193,10 +207,8 @@ void IngameResultUI::OnVideoFinished(AdShowResult result) {
                                                         box->Close();
                                                 });
             return;
-        case AdShowResult::Skipped:
-            return;
-        case AdShowResult::Finished:
-            break;
+        case AdShowResult::Skipped: return;
+        case AdShowResult::Finished: break;
     }
     // Finished: the coins through the backend, behind the lock; the button goes at once.
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
@@ -207,7 +219,8 @@ void IngameResultUI::OnVideoFinished(AdShowResult result) {
         engine::Log::Info("AddGold: " + answer);
         if (answer == NetworkManager::RESULT_SUCCESS || answer == NetworkManager::RESULT_LOCAL_PROC) {
             IGameScreen* ui = GameManager::GameUI();
-            if (ui && self) ui->ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(self->gameObject()), amount / 5);
+            if (ui && self)
+                ui->ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(self->gameObject()), amount / 5);
         }
         UIManager_Overlay::HideScreenLockUI();
     });

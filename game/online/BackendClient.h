@@ -24,7 +24,10 @@ namespace quorvane {
 // What the backend reported when a call failed.
 struct BackendError {
     BackendError(std::string message = "", std::string fullReport = "", int httpStatus = 0, std::string name = "")
-        : errorMessage(std::move(message)), report(std::move(fullReport)), status(httpStatus), errorName(std::move(name)) {}
+        : errorMessage(std::move(message)),
+          report(std::move(fullReport)),
+          status(httpStatus),
+          errorName(std::move(name)) {}
     std::string errorMessage;  // short text
     std::string report;        // the full error report, for the error log
     int status = 0;            // the answer's HTTP status; 0 when no answer came

@@ -58,9 +58,9 @@ bool TryReadEntry(const nlohmann::json& row, LeaderboardEntry& out) {
 
 DesktopGameServicesProvider::DesktopGameServicesProvider(const std::string& serverUrl,
                                                          std::function<void()> showLeaderboard,
-                                                         std::string importedAccount,
-                                                         std::chrono::milliseconds timeout)
-    : m_showLeaderboard(std::move(showLeaderboard)), m_importedAccount(std::move(importedAccount)),
+                                                         std::string importedAccount, std::chrono::milliseconds timeout)
+    : m_showLeaderboard(std::move(showLeaderboard)),
+      m_importedAccount(std::move(importedAccount)),
       m_http(serverUrl, timeout) {}
 
 bool DesktopGameServicesProvider::TryParseAccount(const std::string& text, std::string& name, std::string& secret) {
@@ -138,11 +138,11 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
             if (r.status == 401) {
                 // The name is known with another secret (mistyped, or an old one): the player
                 // is told, and the account is neither kept in its place nor replaced by a new one.
-                engine::ReportProblem(
-                    "the game server refused the game-services account \"" + name + "\" (" +
-                    (source == Source::Imported ? "\"gameServicesAccount\" of config.json; it is not stored"
-                                                : "\"" + std::string(ACCOUNT_KEY) + "\" in prefs.json; it is kept") +
-                    "): its secret is wrong or old, so this run does not sign in with it");
+                engine::ReportProblem("the game server refused the game-services account \"" + name + "\" (" +
+                                      (source == Source::Imported
+                                           ? "\"gameServicesAccount\" of config.json; it is not stored"
+                                           : "\"" + std::string(ACCOUNT_KEY) + "\" in prefs.json; it is kept") +
+                                      "): its secret is wrong or old, so this run does not sign in with it");
                 NetworkManager::Tell("Message/AccountRefused");
             } else {
                 engine::Log::Error(r.ok() ? path + ": the answer lacks SessionTicket or ServerAuthCode"
@@ -168,7 +168,8 @@ void DesktopGameServicesProvider::Authenticate(AuthenticateCallback callback) {
     });
 }
 
-void DesktopGameServicesProvider::ReportScore(int64_t score, const std::string& leaderboardId, ReportCallback callback) {
+void DesktopGameServicesProvider::ReportScore(int64_t score, const std::string& leaderboardId,
+                                              ReportCallback callback) {
     if (!m_authenticated) return;
     m_http.Post("/GameServices/SubmitScore", {{"Leaderboard", leaderboardId}, {"Value", score}}, m_ticket,
                 [callback](const Response& r) {
@@ -186,8 +187,8 @@ void DesktopGameServicesProvider::LoadLeaderboard(const std::string& leaderboard
         if (callback) callback(nullptr);
         return;
     }
-    m_http.Post("/GameServices/GetLeaderboard", {{"Leaderboard", leaderboardId}, {"MaxResultsCount", count}},
-                m_ticket, [callback](const Response& r) {
+    m_http.Post("/GameServices/GetLeaderboard", {{"Leaderboard", leaderboardId}, {"MaxResultsCount", count}}, m_ticket,
+                [callback](const Response& r) {
                     if (!callback) return;
                     const nlohmann::json* rows = r.ok() ? Member(r.data(), "Leaderboard") : nullptr;
                     if (!rows || !rows->is_array()) return callback(nullptr);
@@ -210,8 +211,8 @@ void DesktopGameServicesProvider::LoadLeaderboardReplay(const std::string& leade
         if (callback) callback(nullptr);
         return;
     }
-    m_http.Post("/GameServices/GetLeaderboardReplay", {{"Leaderboard", leaderboardId}, {"PlayerId", playerId}}, m_ticket,
-                [callback](const Response& r) {
+    m_http.Post("/GameServices/GetLeaderboardReplay", {{"Leaderboard", leaderboardId}, {"PlayerId", playerId}},
+                m_ticket, [callback](const Response& r) {
                     if (!callback) return;
                     const nlohmann::json* replay = r.ok() ? Member(r.data(), "Replay") : nullptr;
                     if (!replay || !replay->is_string()) return callback(nullptr);

@@ -37,7 +37,8 @@ nlohmann::json InfoRequestJson(const PlayerInfoRequestParams& info) {
 
 }  // namespace
 
-HttpBackendClient::HttpBackendClient(const std::string& serverUrl, std::string titleId, std::chrono::milliseconds timeout)
+HttpBackendClient::HttpBackendClient(const std::string& serverUrl, std::string titleId,
+                                     std::chrono::milliseconds timeout)
     : m_titleId(std::move(titleId)), m_http(serverUrl, timeout) {}
 
 void HttpBackendClient::Login(const std::string& path, nlohmann::json body, const PlayerInfoRequestParams& info,
@@ -64,8 +65,9 @@ void HttpBackendClient::Login(const std::string& path, nlohmann::json body, cons
         const nlohmann::json* created = Member(data, "NewlyCreated");
         const nlohmann::json* payload = Member(data, "InfoResultPayload");
         if ((created && !created->is_boolean()) || (payload && !payload->is_object() && !payload->is_null())) {
-            const BackendError error{"the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type",
-                                     path + ": the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type"};
+            const BackendError error{
+                "the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type",
+                path + ": the sign-in answer's NewlyCreated or InfoResultPayload is of the wrong type"};
             return callback(nullptr, &error);
         }
         // From here on the player is signed in, for the rest of the run.
@@ -117,8 +119,9 @@ void HttpBackendClient::UpdateUserTitleDisplayName(const std::string& displayNam
             const std::string text = name->get<std::string>();
             return callback(&text, nullptr);
         }
-        const BackendError error = r.ok() ? BackendError{"the answer lacks DisplayName", path + ": the answer lacks DisplayName"}
-                                          : ErrorOf(r, path);
+        const BackendError error =
+            r.ok() ? BackendError{"the answer lacks DisplayName", path + ": the answer lacks DisplayName"}
+                   : ErrorOf(r, path);
         callback(nullptr, &error);
     });
 }
@@ -160,7 +163,8 @@ void HttpBackendClient::GetTime(TimeCallback callback) {
         }
         const nlohmann::json* text = Member(r.data(), "Time");
         TimePoint time;
-        if (text && text->is_string() && DateTimeText::TryParse(text->get<std::string>(), time)) return callback(&time, nullptr);
+        if (text && text->is_string() && DateTimeText::TryParse(text->get<std::string>(), time))
+            return callback(&time, nullptr);
         const BackendError error{"the answer's Time does not read as a UTC time",
                                  path + ": the answer's Time does not read as a UTC time"};
         callback(nullptr, &error);

@@ -182,7 +182,8 @@ bool IsLoopbackHost(const std::string& host) {
 
 bool IsUsableServerUrl(const std::string& url, std::string* error) {
     auto fail = [&](const std::string& why) {
-        if (error) *error = "\"" + url + "\" is not a server address (" + why + "); use http://HOST:PORT or https://HOST:PORT";
+        if (error)
+            *error = "\"" + url + "\" is not a server address (" + why + "); use http://HOST:PORT or https://HOST:PORT";
         return false;
     };
     std::string rest;
@@ -192,7 +193,8 @@ bool IsUsableServerUrl(const std::string& url, std::string* error) {
     else return fail("it must begin with http:// or https://");
     if (!rest.empty() && rest.back() == '/') rest.pop_back();
     if (rest.empty()) return fail("no host");
-    if (rest.find_first_of("/?#@ \t\r\n") != std::string::npos) return fail("only a host and a port may follow the scheme");
+    if (rest.find_first_of("/?#@ \t\r\n") != std::string::npos)
+        return fail("only a host and a port may follow the scheme");
     std::string host = rest, port;
     if (rest.front() == '[') {  // [::1]:8787
         const size_t close = rest.find(']');
@@ -211,7 +213,8 @@ bool IsUsableServerUrl(const std::string& url, std::string* error) {
     }
     if (host.empty() || host == "[]") return fail("no host");
     if (!port.empty()) {
-        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos) return fail("the port is not a number");
+        if (port.size() > 5 || port.find_first_not_of("0123456789") != std::string::npos)
+            return fail("the port is not a number");
         const int p = std::stoi(port);
         if (p < 1 || p > 65535) return fail("the port is outside 1..65535");
     }

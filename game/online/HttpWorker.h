@@ -28,9 +28,9 @@ namespace quorvane {
 class HttpWorker {
 public:
     struct Response {
-        int status = 0;          // HTTP status; 0 when no answer came
-        std::string transport;   // why no answer came ("" when one did)
-        nlohmann::json body;     // the answer, discarded JSON when it was not JSON
+        int status = 0;         // HTTP status; 0 when no answer came
+        std::string transport;  // why no answer came ("" when one did)
+        nlohmann::json body;    // the answer, discarded JSON when it was not JSON
         // The server's "data" of a successful answer.
         bool ok() const;
         const nlohmann::json& data() const;

@@ -21,7 +21,8 @@ bool JsonlUsageEventsProvider::OpenForAppend() {
     m_size = ec ? 0 : size;
     m_out.open(m_file, std::ios::binary | std::ios::app);
     if (!m_out.is_open()) {
-        if (!m_reported) engine::ReportProblem("usage events: cannot write " + m_file.string() + "; events are dropped");
+        if (!m_reported)
+            engine::ReportProblem("usage events: cannot write " + m_file.string() + "; events are dropped");
         m_reported = true;
         return false;
     }
@@ -52,7 +53,8 @@ void JsonlUsageEventsProvider::CustomEvent(const std::string& name, const std::m
     m_out.write(text.data(), static_cast<std::streamsize>(text.size()));
     m_out.flush();
     if (!m_out) {
-        if (!m_reported) engine::ReportProblem("usage events: writing " + m_file.string() + " failed; events are dropped");
+        if (!m_reported)
+            engine::ReportProblem("usage events: writing " + m_file.string() + " failed; events are dropped");
         m_reported = true;
         m_out.close();
         m_out.clear();

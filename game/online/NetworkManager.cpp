@@ -119,9 +119,7 @@ int ParseIntOrZero(const std::string& text) {
         size_t used = 0;
         const int v = std::stoi(text, &used);
         return used == text.size() ? v : 0;
-    } catch (...) {
-        return 0;
-    }
+    } catch (...) { return 0; }
 }
 
 // A JSON integer that fits the profile's whole numbers.
@@ -197,7 +195,8 @@ bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginVal
         }
     }
     // The user-data records: {"Value": text}.
-    auto value = [&](const nlohmann::json* records, const char* where, const char* key, std::optional<std::string>& out) {
+    auto value = [&](const nlohmann::json* records, const char* where, const char* key,
+                     std::optional<std::string>& out) {
         const nlohmann::json* record = Member(records, key);
         if (!record || record->is_null()) return true;
         const nlohmann::json* text = Member(record, "Value");
@@ -248,7 +247,8 @@ bool NetworkManager::ReadLoginPayload(const BackendLoginResult& result, LoginVal
             const nlohmann::json* id = Member(&list[i], "id");
             const nlohmann::json* lv = Member(&list[i], "clearedLv");
             if (!id || !id->is_string() || !lv || !IsInt(*lv))
-                return wrong("user_ch_infos[" + std::to_string(i) + "] is not {\"id\": text, \"clearedLv\": whole number}");
+                return wrong("user_ch_infos[" + std::to_string(i) +
+                             "] is not {\"id\": text, \"clearedLv\": whole number}");
             v.challenges.emplace_back(id->get<std::string>(), lv->get<int>());
         }
     }
@@ -296,9 +296,11 @@ void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result,
     // 3. the display name
     if (v.displayName) {
         user->DisplayID = *v.displayName;
-        engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + ") DisplayID(" + user->DisplayID + ")");
+        engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + ") DisplayID(" + user->DisplayID +
+                          ")");
     } else {
-        engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID + "), PlayerProfile is null reference.");
+        engine::Log::Info("LOGIN SUCCESS PROC 2 - PlayfabID(" + user->PlayfabID +
+                          "), PlayerProfile is null reference.");
     }
     // 4. the coins
     if (v.coin) user->SetCoin(*v.coin);
@@ -319,9 +321,10 @@ void NetworkManager::SucceedLoginResultProcess(const BackendLoginResult& result,
     for (const auto& [id, lv] : v.challenges) user->SetChallengeInfo(id, lv);
     // 12. to 14. the equipped item, the tutorial and event flags
     user->SetCurEquipedProjectileID(v.equipped.value_or("PROJ_1"));
-    user->SetTutorialFlag(static_cast<ETutorialFlag>(v.tutorialFlag && !v.tutorialFlag->empty() ? ParseIntOrZero(*v.tutorialFlag) : 0));
-    user->SetUserEventFlag(
-        static_cast<EUserEventFlag>(v.userEventFlag && !v.userEventFlag->empty() ? ParseIntOrZero(*v.userEventFlag) : 0));
+    user->SetTutorialFlag(
+        static_cast<ETutorialFlag>(v.tutorialFlag && !v.tutorialFlag->empty() ? ParseIntOrZero(*v.tutorialFlag) : 0));
+    user->SetUserEventFlag(static_cast<EUserEventFlag>(
+        v.userEventFlag && !v.userEventFlag->empty() ? ParseIntOrZero(*v.userEventFlag) : 0));
 }
 
 // A sign-in's answer, read whole before anything is taken from it; a member
@@ -342,11 +345,11 @@ void NetworkManager::LoginWithGuest(ResultCallback callback) {
     const engine::Platform* platform = engine::Platform::Current();
     s_backend->LoginWithAndroidDeviceID(
         GLOBAL::GetDeviceId(), platform ? platform->OperatingSystem() : "", platform ? platform->DeviceModel() : "",
-        CreateLoginPlayerInfoRequestParams(),
-        [callback](const BackendLoginResult* result, const BackendError* error) {
+        CreateLoginPlayerInfoRequestParams(), [callback](const BackendLoginResult* result, const BackendError* error) {
             LoginValues values;
             if (!TakeLoginAnswer(result, error, values, callback)) return;
-            if (values.displayName && (result->NewlyCreated || values.displayName->empty() || *values.displayName != "Guest"))
+            if (values.displayName &&
+                (result->NewlyCreated || values.displayName->empty() || *values.displayName != "Guest"))
                 UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
             FinishLogin(*result, values, SignInKind::Guest, "", false, callback);
         });
@@ -354,16 +357,15 @@ void NetworkManager::LoginWithGuest(ResultCallback callback) {
 
 void NetworkManager::LoginWithCustomID(const std::string& customID, ResultCallback callback) {
     if (!s_backend) return Answer(callback, RESULT_ERROR);
-    s_backend->LoginWithCustomID(
-        customID, CreateLoginPlayerInfoRequestParams(),
-        [callback, customID](const BackendLoginResult* result, const BackendError* error) {
-            LoginValues values;
-            if (!TakeLoginAnswer(result, error, values, callback)) return;
-            const std::string current = values.displayName.value_or("");
-            if (result->NewlyCreated || current.empty() || current != "CGuest")
-                UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
-            FinishLogin(*result, values, SignInKind::CustomID, customID, false, callback);
-        });
+    s_backend->LoginWithCustomID(customID, CreateLoginPlayerInfoRequestParams(),
+                                 [callback, customID](const BackendLoginResult* result, const BackendError* error) {
+                                     LoginValues values;
+                                     if (!TakeLoginAnswer(result, error, values, callback)) return;
+                                     const std::string current = values.displayName.value_or("");
+                                     if (result->NewlyCreated || current.empty() || current != "CGuest")
+                                         UpdateDisplayName("Guest-" + result->PlayFabId.substr(0, 6));
+                                     FinishLogin(*result, values, SignInKind::CustomID, customID, false, callback);
+                                 });
 }
 
 void NetworkManager::LoginWithGoogle(const std::string& serverAuthCode, const std::string& displayName,
@@ -394,7 +396,9 @@ void NetworkManager::LinkWithGoogle(const std::string& serverAuthCode, ResultCal
 
 namespace {
 // The server no longer knows the session (it expired, or a later sign-in replaced it).
-bool SessionExpired(const BackendError* error) { return error && (error->status == 401 || error->errorName == "NotAuthenticated"); }
+bool SessionExpired(const BackendError* error) {
+    return error && (error->status == 401 || error->errorName == "NotAuthenticated");
+}
 }  // namespace
 
 void NetworkManager::SignInAgain(std::function<void(bool signedIn)> done) {
@@ -438,18 +442,21 @@ void NetworkManager::SignInAgain(std::function<void(bool signedIn)> done) {
     finish(false);
 }
 
-void NetworkManager::Execute(const std::string& function, const nlohmann::json& args, IBackendClient::CloudScriptCallback done) {
-    s_backend->ExecuteCloudScript(function, args, [function, args, done](const nlohmann::json* result, const BackendError* error) {
-        if (!SessionExpired(error)) return done(result, error);
-        const BackendError first = *error;
-        SignInAgain([function, args, done, first](bool signedIn) {
-            if (!signedIn || !s_backend) return done(nullptr, &first);
-            s_backend->ExecuteCloudScript(function, args, done);
-        });
-    });
+void NetworkManager::Execute(const std::string& function, const nlohmann::json& args,
+                             IBackendClient::CloudScriptCallback done) {
+    s_backend->ExecuteCloudScript(function, args,
+                                  [function, args, done](const nlohmann::json* result, const BackendError* error) {
+                                      if (!SessionExpired(error)) return done(result, error);
+                                      const BackendError first = *error;
+                                      SignInAgain([function, args, done, first](bool signedIn) {
+                                          if (!signedIn || !s_backend) return done(nullptr, &first);
+                                          s_backend->ExecuteCloudScript(function, args, done);
+                                      });
+                                  });
 }
 
-void NetworkManager::WriteUserData(const std::map<std::string, std::string>& data, IBackendClient::SimpleCallback done) {
+void NetworkManager::WriteUserData(const std::map<std::string, std::string>& data,
+                                   IBackendClient::SimpleCallback done) {
     s_backend->UpdateUserData(data, [data, done](const BackendError* error) {
         if (!SessionExpired(error)) return done(error);
         const BackendError first = *error;
@@ -621,34 +628,36 @@ void NetworkManager::SendNextPendingReport() {
         return SendNextPendingReport();
     }
     const nlohmann::json argsCopy = *args;
-    Execute(function, argsCopy, [function, argsCopy, text, finish](const nlohmann::json* result, const BackendError* error) {
-        UserInfo* u = UserInfo::Instance();
-        if (!u || !u->data) return finish();
-        if (error && WorthSendingAgain(error)) return finish();  // still not taken: kept for the next time
-        auto& list = u->data->pendingReports;
-        if (auto it = std::find(list.begin(), list.end(), text); it != list.end()) list.erase(it);
-        GameResultValues values;
-        int coin = 0;
-        if (!error && function == "AddCoin" && ReadInt(result, "coin", coin)) {
-            u->SetCoin(coin);
-            ++s_pendingConfirmed;
-        } else if (!error && ReadGameResult(result, values)) {
-            if (function == "gameResultProc_challenge") {
-                std::string challengeId;
-                int level = 0;
-                if (ReadText(&argsCopy, "challengeId", challengeId) && ReadInt(&argsCopy, "clearedStageLv", level))
-                    RaiseChallengeProgress(challengeId, level);
+    Execute(
+        function, argsCopy,
+        [function, argsCopy, text, finish](const nlohmann::json* result, const BackendError* error) {
+            UserInfo* u = UserInfo::Instance();
+            if (!u || !u->data) return finish();
+            if (error && WorthSendingAgain(error)) return finish();  // still not taken: kept for the next time
+            auto& list = u->data->pendingReports;
+            if (auto it = std::find(list.begin(), list.end(), text); it != list.end()) list.erase(it);
+            GameResultValues values;
+            int coin = 0;
+            if (!error && function == "AddCoin" && ReadInt(result, "coin", coin)) {
+                u->SetCoin(coin);
+                ++s_pendingConfirmed;
+            } else if (!error && ReadGameResult(result, values)) {
+                if (function == "gameResultProc_challenge") {
+                    std::string challengeId;
+                    int level = 0;
+                    if (ReadText(&argsCopy, "challengeId", challengeId) && ReadInt(&argsCopy, "clearedStageLv", level))
+                        RaiseChallengeProgress(challengeId, level);
+                }
+                u->SetCurLevel(values.level);
+                u->SetCurExp(values.curExp);
+                u->SetCoin(values.coin);
+                for (const auto& id : values.newItems) u->AddProjectileItemInfo(id, false);
+                ++s_pendingConfirmed;
+            } else if (!(error && error->errorName == "GameAlreadyReported")) {
+                ++s_pendingRefused;
             }
-            u->SetCurLevel(values.level);
-            u->SetCurExp(values.curExp);
-            u->SetCoin(values.coin);
-            for (const auto& id : values.newItems) u->AddProjectileItemInfo(id, false);
-            ++s_pendingConfirmed;
-        } else if (!(error && error->errorName == "GameAlreadyReported")) {
-            ++s_pendingRefused;
-        }
-        SendNextPendingReport();
-    });
+            SendNextPendingReport();
+        });
 }
 
 void NetworkManager::AddGold(int takeGold, ResultCallback callback) {
@@ -788,11 +797,12 @@ void NetworkManager::EquipProjectileItem(const std::string& itemId, ResultCallba
     engine::Log::Info("EQUIP PROJ ItemId(" + itemId + ")");
     // 2. signed in
     if (IsClientLoggedIn()) {
-        WriteUserData({{GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID, itemId}}, [callback, itemId](const BackendError* error) {
-            UserInfo* user = UserInfo::Instance();
-            if (user) user->SetCurEquipedProjectileID(error ? "PROJ_1" : itemId);
-            Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS);
-        });
+        WriteUserData({{GLOBAL::DATA_KEY_USER_CUR_EQUIP_PROJECTILE_ID, itemId}},
+                      [callback, itemId](const BackendError* error) {
+                          UserInfo* user = UserInfo::Instance();
+                          if (user) user->SetCurEquipedProjectileID(error ? "PROJ_1" : itemId);
+                          Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS);
+                      });
         return;
     }
     // 3. offline
@@ -854,8 +864,9 @@ void NetworkManager::SetTutorialFlag(ETutorialFlag tutorialFlag, ResultCallback 
                       std::to_string(static_cast<int>(user->TutorialFlag())));
     // 3. signed in: the whole set is written
     if (IsClientLoggedIn()) {
-        WriteUserData({{GLOBAL::DATA_KEY_TUTORIAL_FLAG, std::to_string(static_cast<int>(user->TutorialFlag()))}},
-                      [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
+        WriteUserData(
+            {{GLOBAL::DATA_KEY_TUTORIAL_FLAG, std::to_string(static_cast<int>(user->TutorialFlag()))}},
+            [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
         return;
     }
     // 4. not signed in
@@ -869,8 +880,9 @@ void NetworkManager::SetUserEventFlag(EUserEventFlag userEventFlag, ResultCallba
     engine::Log::Info("SetUserEventFlag(" + Names(user->UserEventFlag()) + ") AddFlag(" + Names(userEventFlag) +
                       ") >> " + std::to_string(static_cast<int>(user->UserEventFlag())));
     if (IsClientLoggedIn()) {
-        WriteUserData({{GLOBAL::DATA_KEY_USER_EVENT_FLAG, std::to_string(static_cast<int>(user->UserEventFlag()))}},
-                      [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
+        WriteUserData(
+            {{GLOBAL::DATA_KEY_USER_EVENT_FLAG, std::to_string(static_cast<int>(user->UserEventFlag()))}},
+            [callback](const BackendError* error) { Answer(callback, error ? RESULT_ERROR : RESULT_SUCCESS); });
         return;
     }
     Answer(callback, RESULT_LOCAL_PROC);
@@ -907,7 +919,8 @@ void NetworkManager::TakeTimeReward(int takeCoin, TimePoint takeTime, ResultCall
                     std::string stamp = timeText;
                     const nlohmann::json* given = Member(result, "time");
                     DateTimeText::TimePoint parsed;
-                    const bool stampOk = !given || (given->is_string() && DateTimeText::TryParse(given->get<std::string>(), parsed));
+                    const bool stampOk =
+                        !given || (given->is_string() && DateTimeText::TryParse(given->get<std::string>(), parsed));
                     if (error || !ReadInt(result, "coin", coin) || !stampOk) {
                         Tell(WorthSendingAgain(error) ? "Message/14" : "Message/RewardRefused");
                         return Answer(callback, RESULT_ERROR);

@@ -48,7 +48,7 @@ struct OnlineLastSignIn {
 // type checked before any of it reaches the profile.
 struct OnlineLoginValues {
     std::optional<std::string> minAppVersion;
-    std::optional<std::string> reviewUrl;  // title data "review_url", an http(s) address
+    std::optional<std::string> reviewUrl;    // title data "review_url", an http(s) address
     std::optional<std::string> displayName;  // none: the answer has no player profile
     std::optional<int> coin;
     std::vector<std::string> items;
@@ -173,7 +173,8 @@ private:
                             const std::string& customId, bool isLinkedSocial, const ResultCallback& callback);
     // The backend's calls, each signed in again once (the way the last
     // sign-in went) and made again when the server no longer knows the session.
-    static void Execute(const std::string& function, const nlohmann::json& args, IBackendClient::CloudScriptCallback done);
+    static void Execute(const std::string& function, const nlohmann::json& args,
+                        IBackendClient::CloudScriptCallback done);
     static void WriteUserData(const std::map<std::string, std::string>& data, IBackendClient::SimpleCallback done);
     static void ServerTime(IBackendClient::TimeCallback done);
     static void SignInAgain(std::function<void(bool signedIn)> done);

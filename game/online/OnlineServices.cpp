@@ -91,8 +91,8 @@ void OnlineServices::Start(const OnlineSettings& settings, std::function<void()>
     auto client = std::make_unique<HttpBackendClient>(settings.server, settings.titleId);
     client->onSessionTicket = [url = settings.server](const std::string& ticket) { Tell(url, ticket); };
     NetworkManager::SetBackendClient(std::move(client));
-    GPGSManager::SetProvider(std::make_unique<DesktopGameServicesProvider>(
-        settings.server, std::move(showLeaderboards), settings.gameServicesAccount));
+    GPGSManager::SetProvider(std::make_unique<DesktopGameServicesProvider>(settings.server, std::move(showLeaderboards),
+                                                                           settings.gameServicesAccount));
     Tell(settings.server, "");
 }
 

@@ -19,7 +19,7 @@
 namespace quorvane {
 
 struct OnlineSettings {
-    std::string server;               // "" when offline
+    std::string server;  // "" when offline
     std::string titleId = "QUORVANE";
     std::string gameServicesAccount;  // "" when none is brought along
 };
@@ -32,8 +32,8 @@ public:
     // PlayerSettings reads are left to it); `serverOption`
     // (the command line's, "" when not given) wins over its "server". False with
     // `error` naming the file and the member at fault.
-    static bool ReadSettings(const std::filesystem::path& dataDir, const std::string& serverOption,
-                             OnlineSettings& out, std::string* error);
+    static bool ReadSettings(const std::filesystem::path& dataDir, const std::string& serverOption, OnlineSettings& out,
+                             std::string* error);
     // Wires the providers for these settings; with no `server` it leaves them as
     // they are. `showLeaderboards` shows the leaderboards of the game services
     // (the game's own rankings panel; none: the request does nothing).

@@ -116,8 +116,8 @@ void SetError(std::string* error, const char* message) {
 std::optional<std::string> AESCryptor::Encrypt(std::string_view inputString, std::string_view sKey) {
     if (inputString.empty() || sKey.empty()) return std::nullopt;
     Bytes cipher;
-    if (!RunCipher(true, MakeKey(sKey), reinterpret_cast<const unsigned char*>(inputString.data()),
-                   inputString.size(), cipher))
+    if (!RunCipher(true, MakeKey(sKey), reinterpret_cast<const unsigned char*>(inputString.data()), inputString.size(),
+                   cipher))
         return std::nullopt;
     return ToBase64(cipher);
 }

@@ -133,8 +133,8 @@ bool DESCryptor::TryReadDecryptFile(const fs::path& sInputFilename, pugi::xml_do
     if (!DecipherFile(sInputFilename, sKey, plain, error)) return false;
     const pugi::xml_parse_result parsed = xmlDoc.load_buffer(plain.data(), plain.size());
     if (!parsed)
-        return Fail(error, sInputFilename.string() + ": not an XML document (" + parsed.description() +
-                               " at offset " + std::to_string(parsed.offset) + ")");
+        return Fail(error, sInputFilename.string() + ": not an XML document (" + parsed.description() + " at offset " +
+                               std::to_string(parsed.offset) + ")");
     return true;
 }
 

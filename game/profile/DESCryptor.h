@@ -35,8 +35,8 @@ public:
     static bool TryReadDecryptFile(const std::filesystem::path& sInputFilename, std::string_view sKey,
                                    std::string& result, std::string* error = nullptr);
     // The deciphered text of the file; none when it cannot be read or deciphered.
-    static std::optional<std::string> ReadDecryptFile(const std::filesystem::path& sInputFilename, std::string_view sKey,
-                                                      std::string* error = nullptr);
+    static std::optional<std::string> ReadDecryptFile(const std::filesystem::path& sInputFilename,
+                                                      std::string_view sKey, std::string* error = nullptr);
     // The deciphered text of a text asset shipped with the game.
     static std::optional<std::string> ReadDecryptFile(const engine::AssetFile& sInputTextAsset, std::string_view sKey,
                                                       std::string* error = nullptr);

@@ -103,8 +103,7 @@ bool ReadMeridiem(Cursor& c, Fields& f) {
 }
 
 bool ReadIso(Cursor& c, Fields& f) {
-    if (!c.Number(4, 4, f.year) || !c.Take('-') || !c.Number(1, 2, f.month) || !c.Take('-') ||
-        !c.Number(1, 2, f.day))
+    if (!c.Number(4, 4, f.year) || !c.Take('-') || !c.Number(1, 2, f.month) || !c.Take('-') || !c.Number(1, 2, f.day))
         return false;
     if (c.AtEnd()) return true;
     if (!c.Take('T') && !c.Take('t') && !c.Take(' ')) return false;
@@ -153,8 +152,7 @@ bool DateTimeText::TryParse(std::string_view text, TimePoint& out) {
     }
     if (!read) return false;
 
-    const year_month_day date{year(f.year), month(static_cast<unsigned>(f.month)),
-                              day(static_cast<unsigned>(f.day))};
+    const year_month_day date{year(f.year), month(static_cast<unsigned>(f.month)), day(static_cast<unsigned>(f.day))};
     if (!date.ok() || f.year < 1) return false;
     if (f.hour > 23 || f.minute > 59 || f.second > 59) return false;
 

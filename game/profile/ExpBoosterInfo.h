@@ -15,8 +15,7 @@ struct ExpBoosterInfo {
 
     // True when utcEndDate reads as a date and time and lies more than zero
     // seconds after utcNow; remainedTime is then the time left.
-    bool CheckIsRemainedTime(DateTimeText::TimePoint utcNow,
-                             std::chrono::system_clock::duration& remainedTime) const;
+    bool CheckIsRemainedTime(DateTimeText::TimePoint utcNow, std::chrono::system_clock::duration& remainedTime) const;
 
     bool operator==(const ExpBoosterInfo&) const = default;
 };

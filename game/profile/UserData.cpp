@@ -70,12 +70,8 @@ void WriteJson(const ordered_json& v, std::string& out) {
             out += ']';
             break;
         }
-        case ordered_json::value_t::number_float:
-            out += FloatText(static_cast<float>(v.get<double>()));
-            break;
-        default:
-            out += v.dump();
-            break;
+        case ordered_json::value_t::number_float: out += FloatText(static_cast<float>(v.get<double>())); break;
+        default: out += v.dump(); break;
     }
 }
 
@@ -124,7 +120,10 @@ public:
     void Float(const char* name, float& out) {
         const ordered_json* v = Member(name);
         if (!v) return;
-        if (!v->is_number()) { Fail(name, "expected a number"); return; }
+        if (!v->is_number()) {
+            Fail(name, "expected a number");
+            return;
+        }
         const double d = v->get<double>();
         if (!std::isfinite(d) || std::fabs(d) >= 0x1.ffffffp+127 /* rounds to infinity as a float */) {
             Fail(name, "expected a number within single precision (at most 3.4e38 either way)");
@@ -183,16 +182,25 @@ template <class Map, class ReadRecord>
 void ReadRecordMap(Reader& parent, const char* name, Map& out, ReadRecord&& readRecord) {
     const ordered_json* v = parent.Member(name);
     if (!v || v->is_null()) return;
-    if (!v->is_object()) { parent.Fail(name, "expected an object"); return; }
+    if (!v->is_object()) {
+        parent.Fail(name, "expected an object");
+        return;
+    }
     Map read;
     read.reserve(v->size());
     for (auto it = v->begin(); it != v->end() && parent.Ok(); ++it) {
         const std::string where = std::string(name) + "." + it.key();
-        if (!it.value().is_object()) { parent.Fail(where, "expected an object"); return; }
+        if (!it.value().is_object()) {
+            parent.Fail(where, "expected an object");
+            return;
+        }
         Reader record(it.value(), parent.Path(where));
         typename Map::mapped_type value{};
         readRecord(record, value);
-        if (!record.Ok()) { parent.Adopt(record.Error()); return; }
+        if (!record.Ok()) {
+            parent.Adopt(record.Error());
+            return;
+        }
         read[it.key()] = value;
     }
     out = std::move(read);
@@ -283,9 +291,17 @@ private:
 }  // namespace
 
 const std::vector<std::string>& UserData::MemberNames() {
-    static const std::vector<std::string> names = {
-        "Level", "CurExp", "Coin", "CurEquipedProjID", "LastRewardedTime", "TutorialFlag", "UserEventFlag",
-        "projectileItemInfos", "challengeInfos", "expBoosterInfos", "pendingReports"};
+    static const std::vector<std::string> names = {"Level",
+                                                   "CurExp",
+                                                   "Coin",
+                                                   "CurEquipedProjID",
+                                                   "LastRewardedTime",
+                                                   "TutorialFlag",
+                                                   "UserEventFlag",
+                                                   "projectileItemInfos",
+                                                   "challengeInfos",
+                                                   "expBoosterInfos",
+                                                   "pendingReports"};
     return names;
 }
 
@@ -356,10 +372,11 @@ bool UserData::FromJson(const ordered_json& j, UserData& out, std::string* error
     r.Flags("TutorialFlag", data.TutorialFlag);
     r.Flags("UserEventFlag", data.UserEventFlag);
     if (r.Ok()) {
-        ReadRecordMap(r, "projectileItemInfos", data.projectileItemInfos, [](Reader& rec, UserProjectileItemInfo& info) {
-            rec.Text("projectileID", info.projectileID);
-            rec.Bool("isLocked", info.isLocked);
-        });
+        ReadRecordMap(r, "projectileItemInfos", data.projectileItemInfos,
+                      [](Reader& rec, UserProjectileItemInfo& info) {
+                          rec.Text("projectileID", info.projectileID);
+                          rec.Bool("isLocked", info.isLocked);
+                      });
     }
     if (r.Ok()) {
         ReadRecordMap(r, "challengeInfos", data.challengeInfos, [](Reader& rec, UserChallengeInfo& info) {
@@ -376,13 +393,19 @@ bool UserData::FromJson(const ordered_json& j, UserData& out, std::string* error
                 for (size_t i = 0; i < list->size() && r.Ok(); ++i) {
                     const std::string where = "expBoosterInfos[" + std::to_string(i) + "]";
                     const ordered_json& item = (*list)[i];
-                    if (!item.is_object()) { r.Fail(where, "expected an object"); break; }
+                    if (!item.is_object()) {
+                        r.Fail(where, "expected an object");
+                        break;
+                    }
                     Reader rec(item, where);
                     ExpBoosterInfo booster;
                     rec.Text("utcStartDate", booster.utcStartDate);
                     rec.Text("utcEndDate", booster.utcEndDate);
                     rec.Float("incExpRatio", booster.incExpRatio);
-                    if (!rec.Ok()) { r.Adopt(rec.Error()); break; }
+                    if (!rec.Ok()) {
+                        r.Adopt(rec.Error());
+                        break;
+                    }
                     boosters.push_back(std::move(booster));
                 }
                 if (r.Ok()) data.expBoosterInfos = std::move(boosters);

@@ -1,8 +1,8 @@
 #include "game/profile/UserInfo.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -114,7 +114,8 @@ engine::Event<int>& UserInfo::CoinTotalSettled() {
 // limits of their number rather than wrap round (Saturating.h).
 int UserInfo::MaxExp() const {
     const int64_t maxExp = static_cast<int64_t>(CurLevel()) * 100 + 100;
-    return static_cast<int>(std::clamp<int64_t>(maxExp, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<int64_t>(maxExp, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 void UserInfo::AddExp(int addExp) {
@@ -286,8 +287,7 @@ void UserInfo::LoadFromLocal() {
     const bool numberEntry = prefs && prefs->HasKey(EntryName()) && !prefs->HasString(EntryName());
     if (numberEntry) text = std::to_string(prefs->GetInt(EntryName(), 0));
     // 2. deciphered; a failure counts as no text
-    const std::optional<std::string> json =
-        numberEntry ? std::nullopt : AESCryptor::Decrypt(text, kSaveKey, &why);
+    const std::optional<std::string> json = numberEntry ? std::nullopt : AESCryptor::Decrypt(text, kSaveKey, &why);
     if (numberEntry) why = "it holds a number, not the enciphered profile text";
     // 3. parsed into the profile; a text that does not parse counts as no text
     bool read = false;
@@ -306,17 +306,21 @@ void UserInfo::LoadFromLocal() {
     if (!read && !text.empty()) {
         std::string keepError;
         m_keptDamagedEntry = KeepDamagedText(prefs->DataDir(), text, keepError);
-        const std::string where = "The stored profile (entry \"" + EntryName() + "\" of " + prefs->File().string() + ")";
+        const std::string where =
+            "The stored profile (entry \"" + EntryName() + "\" of " + prefs->File().string() + ")";
         if (!m_keptDamagedEntry.empty()) {
             engine::ReportProblem(where + " could not be read: " + why + ". Its text was kept in " +
-                                  m_keptDamagedEntry.string() + "; a new profile is used and will replace the entry at the next save.");
-            prefs->TellPlayer({engine::SaveProblem::Kind::DamagedKept, prefs->File().string(), m_keptDamagedEntry.string(), why});
+                                  m_keptDamagedEntry.string() +
+                                  "; a new profile is used and will replace the entry at the next save.");
+            prefs->TellPlayer(
+                {engine::SaveProblem::Kind::DamagedKept, prefs->File().string(), m_keptDamagedEntry.string(), why});
         } else {
             m_protectEntry = true;
             engine::ReportProblem(where + " could not be read: " + why + ". Its text could not be kept (" + keepError +
                                   "), so the entry is left as it is and never overwritten; this run plays on a new "
                                   "profile that is not stored.");
-            prefs->TellPlayer({engine::SaveProblem::Kind::DamagedLeft, prefs->File().string(), "", why + "; " + keepError});
+            prefs->TellPlayer(
+                {engine::SaveProblem::Kind::DamagedLeft, prefs->File().string(), "", why + "; " + keepError});
         }
     }
     // 4. a new profile when there is still none
@@ -346,7 +350,8 @@ std::string UserInfo::GetLog() const {
     line("# EF_BonusExp : " + std::to_string(EF_BonusExp()));
     line("## Exp Bosster Infos ##");
     for (const auto& booster : d.expBoosterInfos)
-        line("# " + booster.utcStartDate + "~" + booster.utcEndDate + " >> " + FloatLogText(booster.incExpRatio * 100.0f) + "%");
+        line("# " + booster.utcStartDate + "~" + booster.utcEndDate + " >> " +
+             FloatLogText(booster.incExpRatio * 100.0f) + "%");
     line("## Items ##");
     for (const auto& [id, item] : d.projectileItemInfos)
         line("# " + id + ", isLocked(" + (item.isLocked ? "True" : "False") + ")");

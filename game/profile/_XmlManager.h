@@ -65,7 +65,9 @@ public:
         pugi::xml_document doc;
         const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
         if (!parsed) {
-            if (error) *error = std::string("not XML: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
+            if (error)
+                *error =
+                    std::string("not XML: ") + parsed.description() + " at offset " + std::to_string(parsed.offset);
             return std::nullopt;
         }
         const pugi::xml_node root = doc.document_element();
@@ -87,15 +89,18 @@ private:
     static std::string ValueText(float v);
     static std::string ValueText(const std::string& v) { return v; }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static std::string ValueText(E v) { return std::to_string(static_cast<int>(v)); }
 
     static bool ReadText(const char* text, bool& out);
     static bool ReadText(const char* text, int& out);
     static bool ReadText(const char* text, float& out);
-    static bool ReadText(const char* text, std::string& out) { out = text; return true; }
+    static bool ReadText(const char* text, std::string& out) {
+        out = text;
+        return true;
+    }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     static bool ReadText(const char* text, E& out) {
         int raw = 0;
         if (!ReadText(text, raw)) return false;
@@ -120,7 +125,9 @@ private:
     struct Writer {
         pugi::xml_node node;
         template <class F>
-        void operator()(const char* name, F& value) { WriteValue(node.append_child(name), value); }
+        void operator()(const char* name, F& value) {
+            WriteValue(node.append_child(name), value);
+        }
     };
     template <class F>
     static void WriteValue(pugi::xml_node element, const F& value) {

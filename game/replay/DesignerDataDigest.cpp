@@ -24,9 +24,16 @@ void Mix(uint64_t& h, std::string_view bytes) {
 // layout that does change play, a score text the score particles fly to, shows
 // in the stage ends a replay compares).
 bool DecidesPlay(const std::string& rel) {
-    static const char* const kLookOnly[] = {"Localization/", "Ads/", "Audio/", "AudioClipCollection/", "Materials/",
-                                            "Collections/SpriteCollection_", "Collections/MaterialCollection_",
-                                            "scenes/GameUI.json", "scenes/Canvas.json", "scenes/AdsUI.json"};
+    static const char* const kLookOnly[] = {"Localization/",
+                                            "Ads/",
+                                            "Audio/",
+                                            "AudioClipCollection/",
+                                            "Materials/",
+                                            "Collections/SpriteCollection_",
+                                            "Collections/MaterialCollection_",
+                                            "scenes/GameUI.json",
+                                            "scenes/Canvas.json",
+                                            "scenes/AdsUI.json"};
     for (const char* prefix : kLookOnly)
         if (rel.rfind(prefix, 0) == 0) return false;
     return true;

@@ -122,7 +122,8 @@ public:
         if (!Var(u, what, std::numeric_limits<uint64_t>::max())) return false;
         const int64_t s = static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
         if (s < min || s > max)
-            return Fail(Join({what, " is ", std::to_string(s), ", outside ", std::to_string(min), " to ", std::to_string(max)}));
+            return Fail(Join(
+                {what, " is ", std::to_string(s), ", outside ", std::to_string(min), " to ", std::to_string(max)}));
         v = static_cast<int32_t>(s);
         return true;
     }
@@ -170,12 +171,14 @@ std::optional<Replay> Replay::FromBase64(std::string_view text, std::string* err
     size_t padding = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
-        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+        const bool letter =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
         if (c == '=' && i + 2 >= text.size()) {
             ++padding;
             continue;
         }
-        if (!letter || padding > 0) return fail("the replay text is not Base64 (character " + std::to_string(i + 1) + ")");
+        if (!letter || padding > 0)
+            return fail("the replay text is not Base64 (character " + std::to_string(i + 1) + ")");
     }
     std::string bytes(text.size() / 4 * 3, '\0');
     const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char*>(bytes.data()),
@@ -193,9 +196,8 @@ uint32_t Replay::ButtonIndex(const std::string& path) {
 }
 
 std::string Replay::Describe() const {
-    std::string what = mode == EGameMode::Challenge
-                           ? "challenge " + challengeId + " set " + std::to_string(setIdx + 1)
-                           : std::string("classic game");
+    std::string what = mode == EGameMode::Challenge ? "challenge " + challengeId + " set " + std::to_string(setIdx + 1)
+                                                    : std::string("classic game");
     what += ", stage " + std::to_string(result.stage) + ", score " + std::to_string(result.score);
     if (result.end == ReplayResult::End::SetCleared) what += ", set cleared";
     return what;
@@ -232,7 +234,8 @@ std::string Replay::Encode() const {
     uint32_t last = 0;
     for (const ReplayEvent& e : events) {
         w.Var((static_cast<uint64_t>(e.frame - last) << 2) | static_cast<uint64_t>(e.kind));
-        if (e.kind == ReplayEvent::Kind::Click) w.Var((static_cast<uint64_t>(e.button) << 2) | static_cast<uint64_t>(e.phase));
+        if (e.kind == ReplayEvent::Kind::Click)
+            w.Var((static_cast<uint64_t>(e.button) << 2) | static_cast<uint64_t>(e.phase));
         last = e.frame;
     }
     w.Var(checkpoints.size());
@@ -288,7 +291,9 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
     for (int i = 0; i < 4; ++i)
         stored |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + i])) << (8 * i);
     if (stored != Crc32(bytes.substr(0, bytes.size() - 4))) {
-        if (error) *error = "the file is damaged (its check sum does not match its " + std::to_string(bytes.size()) + " bytes)";
+        if (error)
+            *error =
+                "the file is damaged (its check sum does not match its " + std::to_string(bytes.size()) + " bytes)";
         return std::nullopt;
     }
     r.bytes = bytes.substr(0, bytes.size() - 4);
@@ -322,9 +327,11 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
         return fail();
     }
     if (!r.Int(p.bulletCount, "the projectile count", 0, 100000) ||
-        !r.Int(p.normalLookIdx, "the next normal-stage look", 0, 1000000) || !r.Int(p.profile.level, "the level", 0, 1000000) ||
-        !r.Int(p.profile.exp, "the experience", 0, kMaxCount) || !r.Text(p.profile.equippedItem, "the equipped item") ||
-        !r.Int(p.profile.tutorialFlag, "the tutorial flags", 0, 15) || !r.F32(p.profile.boosterRatio, "the booster ratio"))
+        !r.Int(p.normalLookIdx, "the next normal-stage look", 0, 1000000) ||
+        !r.Int(p.profile.level, "the level", 0, 1000000) || !r.Int(p.profile.exp, "the experience", 0, kMaxCount) ||
+        !r.Text(p.profile.equippedItem, "the equipped item") ||
+        !r.Int(p.profile.tutorialFlag, "the tutorial flags", 0, 15) ||
+        !r.F32(p.profile.boosterRatio, "the booster ratio"))
         return fail();
     if (p.profile.boosterRatio < 0 || p.profile.boosterRatio > 1000) {
         r.Fail("the booster ratio is outside 0 to 1000");
@@ -380,7 +387,8 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
             return fail();
         }
         c.frame = static_cast<uint32_t>(frame);
-        if (!r.Int(c.stage, "a stage's level", 0, 1000000) || !r.Byte(b, "whether the stage was cleared")) return fail();
+        if (!r.Int(c.stage, "a stage's level", 0, 1000000) || !r.Byte(b, "whether the stage was cleared"))
+            return fail();
         if (b > 1) {
             r.Fail("a stage neither cleared (1) nor lost (0)");
             return fail();
@@ -414,7 +422,8 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
     p.result.bossIds.resize(v);
     for (std::string& id : p.result.bossIds)
         if (!r.Text(id, "a boss's id")) return fail();
-    if (!r.Int(p.result.level, "the level at the end", 0, 1000000) || !r.Int(p.result.exp, "the experience at the end", 0, kMaxCount))
+    if (!r.Int(p.result.level, "the level at the end", 0, 1000000) ||
+        !r.Int(p.result.exp, "the experience at the end", 0, kMaxCount))
         return fail();
     if (r.at != r.bytes.size()) {
         r.Fail(std::to_string(r.bytes.size() - r.at) + " bytes after the end of the replay");

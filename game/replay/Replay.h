@@ -28,9 +28,9 @@ enum class ReplayPhase : uint8_t { Input = 0, Late = 1, End = 2 };
 struct ReplayEvent {
     enum class Kind : uint8_t { Tap = 0, Click = 1, Back = 2 };
     Kind kind = Kind::Tap;
-    uint32_t frame = 0;                       // frames since the start
+    uint32_t frame = 0;                      // frames since the start
     ReplayPhase phase = ReplayPhase::Input;  // a click's; taps and the back key come in the input step
-    uint32_t button = 0;                      // a click's button, an index into Replay::buttons
+    uint32_t button = 0;                     // a click's button, an index into Replay::buttons
     bool operator==(const ReplayEvent&) const = default;
 };
 
@@ -86,15 +86,15 @@ struct Replay {
     std::array<uint64_t, 4> randomAfterStart{};
     ReplayPhase startPhase = ReplayPhase::Input;
     ReplayPhase afterStartPhase = ReplayPhase::Input;  // where randomAfterStart was taken
-    uint64_t effectsAtStart = 0;  // the particles' stream of seeds at the start
-    double fixedAccumulator = 0;  // game time carried towards the next fixed step
+    uint64_t effectsAtStart = 0;                       // the particles' stream of seeds at the start
+    double fixedAccumulator = 0;                       // game time carried towards the next fixed step
     float timeScale = 1;
-    int32_t bulletCount = 0;      // the projectiles of the last stage played, which the character readies first
-    int32_t normalLookIdx = 0;    // the next normal-stage look, which a challenge game leaves as it was
+    int32_t bulletCount = 0;    // the projectiles of the last stage played, which the character readies first
+    int32_t normalLookIdx = 0;  // the next normal-stage look, which a challenge game leaves as it was
     ReplayProfile profile;
-    uint64_t dataDigest = 0;       // DataDigest of the designer data the game was played with
-    std::string buildVersion;      // the game's version that recorded it
-    int64_t recordedAt = 0;        // seconds since 1970 (UTC), informative
+    uint64_t dataDigest = 0;           // DataDigest of the designer data the game was played with
+    std::string buildVersion;          // the game's version that recorded it
+    int64_t recordedAt = 0;            // seconds since 1970 (UTC), informative
     std::vector<std::string> buttons;  // object paths of the buttons clicked
     std::vector<ReplayEvent> events;   // in order of frame (and of the game within a frame)
     std::vector<ReplayCheckpoint> checkpoints;

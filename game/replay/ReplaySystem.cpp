@@ -47,7 +47,7 @@ engine::GameObject* ActiveButtonAt(engine::GameObject* object, std::string_view 
     if (object->name() != head) return nullptr;
     if (slash == std::string_view::npos)
         return object->activeInHierarchy() && engine::HasEventHandler<engine::IPointerClickHandler>(object) ? object
-                                                                                                           : nullptr;
+                                                                                                            : nullptr;
     const std::string_view rest = path.substr(slash + 1);
     for (size_t i = 0; i < object->ChildCount(); ++i)
         if (engine::GameObject* found = ActiveButtonAt(object->Child(i), rest)) return found;
@@ -102,8 +102,8 @@ std::string ReplaySystem::Seams::ReplayOf(const std::string& gameId) const {
 }
 
 bool ReplaySystem::IsPlayingBack() {
-    return g_current && (g_current->m_status.state == Playback::Waiting || g_current->m_status.state == Playback::Playing ||
-                         g_current->m_endPending);
+    return g_current && (g_current->m_status.state == Playback::Waiting ||
+                         g_current->m_status.state == Playback::Playing || g_current->m_endPending);
 }
 
 // --- where in the frame -----------------------------------------------------------
@@ -163,7 +163,8 @@ void ReplaySystem::RecordStart(const std::string& gameId) {
     if (user->TryGetExpBoosterInfo(0, booster)) r.profile.boosterRatio = booster.incExpRatio;
     r.dataDigest = DataDigest();
     if (engine::Platform* platform = engine::Platform::Current()) r.buildVersion = platform->AppVersion();
-    r.recordedAt = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    r.recordedAt =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     // A start while a game is recorded (a second tap on start) replaces that game.
     m_rec = std::move(r);
     m_startFrame = engine::Time::frameCount();
@@ -251,19 +252,20 @@ bool ReplaySystem::OnGameEnded(ReplayResult::End end) {
             difference = "the game ended at frame " + number(static_cast<int>(played.frame)) +
                          "; the recording ends at frame " + number(static_cast<int>(recorded.frame));
         else if (played.end != recorded.end)
-            difference = played.end == ReplayResult::End::SetCleared ? "the stage set was cleared; the recording lost it"
-                                                                     : "the game was lost; the recording cleared its stage set";
+            difference = played.end == ReplayResult::End::SetCleared
+                             ? "the stage set was cleared; the recording lost it"
+                             : "the game was lost; the recording cleared its stage set";
         else if (played.stage != recorded.stage)
             difference = "the game reached stage " + number(played.stage) + "; the recording " + number(recorded.stage);
         else if (played.score != recorded.score)
             difference = "the game scored " + number(played.score) + "; the recording " + number(recorded.score);
         else if (played.coin != recorded.coin)
             difference = "the game took " + number(played.coin) + " coins; the recording " + number(recorded.coin);
-        else if (played.bossIds != recorded.bossIds)
-            difference = "the game cleared other bosses than the recording";
+        else if (played.bossIds != recorded.bossIds) difference = "the game cleared other bosses than the recording";
         else if (played.level != recorded.level || played.exp != recorded.exp)
             difference = "the game left the player at level " + number(played.level) + " with " + number(played.exp) +
-                         " experience; the recording at level " + number(recorded.level) + " with " + number(recorded.exp);
+                         " experience; the recording at level " + number(recorded.level) + " with " +
+                         number(recorded.exp);
         self->EndPlayback(difference.empty() ? Playback::Matched : Playback::Differed, difference);
         return true;
     }
@@ -323,7 +325,8 @@ bool ReplaySystem::Play(Replay replay, std::string* error) {
     if (replay.mode == EGameMode::Challenge && (!data || !data->challengeDatas().Find(replay.challengeId)))
         return refuse("the replay's challenge \"" + replay.challengeId + "\" is not in this build's data");
     if (!data || !data->ItemInfos().ContainsKey(replay.profile.equippedItem))
-        return refuse("the replay's projectile item \"" + replay.profile.equippedItem + "\" is not in this build's data");
+        return refuse("the replay's projectile item \"" + replay.profile.equippedItem +
+                      "\" is not in this build's data");
     if (!GameManager::Instance() || !UserInfo::Instance()) return refuse("the game is not running");
     if (const IGameScreen* ui = GameUI(); ui && ui->CurrentGameUIMode() == EGameUIMode::Ingame)
         return refuse("a game is being played; a replay plays from the home or the result screen");
@@ -460,9 +463,7 @@ void ReplaySystem::PerformEvents(ReplayPhase phase) {
                 input.back = true;
                 anyInput = true;
                 break;
-            case ReplayEvent::Kind::Click:
-                Click(m_play->buttons[e.button]);
-                break;
+            case ReplayEvent::Kind::Click: Click(m_play->buttons[e.button]); break;
         }
     }
     // A tap the UI did not take reaches the field (and the back key the game),
@@ -502,7 +503,8 @@ void ReplaySystem::CompareNewCheckpoints() {
             difference = "stage " + std::to_string(here.stage) + " ended where the recording ends stage " +
                          std::to_string(was.stage);
         else if (here.cleared != was.cleared)
-            difference = what + (here.cleared ? " was cleared; the recording lost it" : " was lost; the recording cleared it");
+            difference =
+                what + (here.cleared ? " was cleared; the recording lost it" : " was lost; the recording cleared it");
         else if (here.frame != was.frame)
             difference = what + " ended at frame " + std::to_string(here.frame) + "; the recording at frame " +
                          std::to_string(was.frame);
@@ -646,7 +648,8 @@ void ReplaySystem::OnRender() {
         }
     }
     if (m_status.state == Playback::Playing) PerformEvents(ReplayPhase::End);
-    if (m_status.state == Playback::Playing && onPlaybackFrame) onPlaybackFrame(FrameSinceStart(), StateDigest::Compute());
+    if (m_status.state == Playback::Playing && onPlaybackFrame)
+        onPlaybackFrame(FrameSinceStart(), StateDigest::Compute());
 }
 
 void ReplaySystem::OnShutdown() {

@@ -75,11 +75,11 @@ public:
     enum class Playback { Idle, Waiting, Playing, Matched, Differed, Stopped };
     struct Status {
         Playback state = Playback::Idle;
-        uint32_t frame = 0;        // frames played since the start
-        uint32_t lastFrame = 0;    // the recording's end
-        std::string difference;    // the first difference, when Differed
-        ReplayResult played;       // what the game earned, when Matched
-        std::string description;   // Replay::Describe of the replay
+        uint32_t frame = 0;       // frames played since the start
+        uint32_t lastFrame = 0;   // the recording's end
+        std::string difference;   // the first difference, when Differed
+        ReplayResult played;      // what the game earned, when Matched
+        std::string description;  // Replay::Describe of the replay
     };
     // Plays `replay` back from the next moment the game is ready. False with
     // `error` (and nothing started) when it was recorded with other designer

@@ -163,8 +163,7 @@ uint64_t Walk(std::vector<StateDigest::Part>* parts) {
         h.Int("profile.CurExp", user->CurExp());
         h.Int("profile.TutorialFlag", static_cast<int>(user->TutorialFlag()));
     }
-    if (const IGameScreen* ui = GameManager::GameUI())
-        h.Int("GameUIMode", static_cast<int>(ui->CurrentGameUIMode()));
+    if (const IGameScreen* ui = GameManager::GameUI()) h.Int("GameUIMode", static_cast<int>(ui->CurrentGameUIMode()));
     return h.h;
 }
 

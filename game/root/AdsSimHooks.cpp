@@ -40,7 +40,8 @@ const bool registered = SimHooks::AddStateWriter("ads", [](nlohmann::json& state
         state["ads"] = nullptr;
         return;
     }
-    nlohmann::json out = {{"ready", {{"primary", Ready(ads->m_GoogleAdsController)}, {"second", Ready(ads->m_VideoAdsController)}}}};
+    nlohmann::json out = {
+        {"ready", {{"primary", Ready(ads->m_GoogleAdsController)}, {"second", Ready(ads->m_VideoAdsController)}}}};
     out["playing"] = ads->PlayingNetwork().empty() ? nlohmann::json(nullptr) : nlohmann::json(ads->PlayingNetwork());
     AdPlayerUI* panel = nullptr;
     if (HouseAdsNetwork* house = HouseAdsNetwork::Instance()) panel = house->Player();

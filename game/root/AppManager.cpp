@@ -8,26 +8,26 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/time/Time.h"
+#include "game/ads/AdsManager.h"
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
 #include "game/data/ResourceManager.h"
 #include "game/data/SpawnMaster.h"
-#include "game/ads/AdsManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"
+#include "game/online/GPGSManager.h"
 #include "game/online/GameServicesProvider.h"
+#include "game/online/NetworkManager.h"
 #include "game/online/UrlOpener.h"
+#include "game/profile/UserInfo.h"
 #include "game/screens/ExpBoosterInfoUI.h"
 #include "game/screens/UIManager_Game.h"
 #include "game/screens/UserGoldUI.h"
 #include "game/ui/MessageBoxUI.h"
 #include "game/ui/ScreenLockUI.h"
 #include "game/ui/UIManager_Overlay.h"
-#include "game/online/GPGSManager.h"
-#include "game/online/NetworkManager.h"
-#include "game/profile/UserInfo.h"
 
 namespace quorvane {
 
@@ -224,10 +224,9 @@ void AppManager::SucceedLogin() {
     double appVersion = 0, minVersion = 0;
     if (platform && network && TryParseVersion(platform->AppVersion(), appVersion) &&
         TryParseVersion(network->MinServerAppVersion(), minVersion) && minVersion > appVersion) {
-        UIManager_Overlay::ShowMessageBoxUI(engine::Localization::Term("Common/알림"),
-                                            engine::Localization::Term("Message/0"),
-                                            engine::Localization::Term("Common/업데이트"),
-                                            [] { UrlOpener::Open(GameSettingManager::StorePageUrl()); });
+        UIManager_Overlay::ShowMessageBoxUI(
+            engine::Localization::Term("Common/알림"), engine::Localization::Term("Message/0"),
+            engine::Localization::Term("Common/업데이트"), [] { UrlOpener::Open(GameSettingManager::StorePageUrl()); });
     }
     // 6. The equipped item changed elsewhere: the home character's projectiles follow.
     GameManager* gm = GameManager::Instance();

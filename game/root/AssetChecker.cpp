@@ -106,12 +106,14 @@ private:
     void CheckBossLooks() {
         const std::string bossFile = FileOf(DataManager::kBossStageTemplateCollection);
         for (const auto& key : m_data.BossStageBossTemplateKeys()) {
-            if (!HasTemplate(key)) Fail(bossFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
+            if (!HasTemplate(key))
+                Fail(bossFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
             const BossInfo* boss = m_data.AllBossInfos().Find(key);
             if (!boss)
-                Fail(bossFile + ": datas: the boss look \"" + key +
-                     "\" is not in the game's boss table, so it unlocks no item and the class draw of boss stages never "
-                     "picks it (list it in another TemplateCollection)");
+                Fail(
+                    bossFile + ": datas: the boss look \"" + key +
+                    "\" is not in the game's boss table, so it unlocks no item and the class draw of boss stages never "
+                    "picks it (list it in another TemplateCollection)");
             else if (boss->projectileID.empty() || !m_data.ItemInfos().Find(boss->projectileID))
                 Fail(bossFile + ": datas: the boss look \"" + key +
                      "\" unlocks no item in the game's boss table, so the class draw of boss stages never picks it "
@@ -121,16 +123,18 @@ private:
         if (m_data.NormalStageBossTemplateKeys().empty())
             Fail(normalFile + ": datas: no normal-stage boss look (classic mode needs at least one)");
         for (const auto& key : m_data.NormalStageBossTemplateKeys())
-            if (!HasTemplate(key)) Fail(normalFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
+            if (!HasTemplate(key))
+                Fail(normalFile + ": datas: the boss look \"" + key + "\" is not a template of the catalogue");
     }
 
     // The templates the game's code asks for by name.
     void CheckFixedTemplates() {
-        static const char* const kKeys[] = {"boss_3_1", "Army", "Army_Gold_1", "SfxPlayer", "HpUI",
-                                            "Fx_Proj_Hit", "Fx_TakeGoldParticle", "Fx_TakeScoreParticle"};
+        static const char* const kKeys[] = {"boss_3_1", "Army",        "Army_Gold_1",         "SfxPlayer",
+                                            "HpUI",     "Fx_Proj_Hit", "Fx_TakeGoldParticle", "Fx_TakeScoreParticle"};
         for (const char* key : kKeys)
             if (!HasTemplate(key))
-                Fail(std::string("templates: \"") + key + "\", which the game spawns by this key, is in no TemplateCollection");
+                Fail(std::string("templates: \"") + key +
+                     "\", which the game spawns by this key, is in no TemplateCollection");
     }
 
     // Each normal-stage look names, in a root component's monsterKey, the
@@ -150,11 +154,12 @@ private:
                                                   ? components[i].fields[kMonsterKeyField]
                                                   : fields[kMonsterKeyField];
                 const std::string monster = given.is_string() ? given.get<std::string>() : std::string();
-                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" + std::to_string(i) +
-                                          "] " + components[i].type + "." + kMonsterKeyField;
+                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" +
+                                          std::to_string(i) + "] " + components[i].type + "." + kMonsterKeyField;
                 if (monster.empty()) Fail(where + ": the normal-stage look \"" + key + "\" names no monster template");
                 else if (!HasTemplate(monster))
-                    Fail(where + ": the monster template \"" + monster + "\" of the look \"" + key + "\" is not in the catalogue");
+                    Fail(where + ": the monster template \"" + monster + "\" of the look \"" + key +
+                         "\" is not in the catalogue");
             }
             if (!found && declared)
                 Fail(tmpl->Source() + ": " + tmpl->Root().name + ".components: the normal-stage look \"" + key +
@@ -168,16 +173,22 @@ private:
     // Every item id names a projectile template and a sprite.
     void CheckItems() {
         for (const auto& [id, item] : m_data.ItemInfos()) {
-            if (!HasTemplate(id)) Fail("item table: " + id + ": no projectile template \"" + id + "\" in any TemplateCollection");
+            if (!HasTemplate(id))
+                Fail("item table: " + id + ": no projectile template \"" + id + "\" in any TemplateCollection");
             const engine::Sprite* sprite = nullptr;
-            if (!m_catalogue.TryGetSprite(id, sprite)) Fail("item table: " + id + ": no sprite \"" + id + "\" in any SpriteCollection");
+            if (!m_catalogue.TryGetSprite(id, sprite))
+                Fail("item table: " + id + ": no sprite \"" + id + "\" in any SpriteCollection");
         }
     }
 
     // Boss data at the floor stage of each type, so that every stage finds some.
     void CheckFloorStages() {
         const std::string file = FileOf(DataManager::kBossDataCollection);
-        struct Floor { int stage; const char* type; const DataManager::StageKeys& map; } floors[] = {
+        struct Floor {
+            int stage;
+            const char* type;
+            const DataManager::StageKeys& map;
+        } floors[] = {
             {1, "normal", m_data.NormalStageBossDataKeysByStage()},
             {3, "bonus", m_data.BonusStageBossBossDataKeysByStage()},
             {6, "boss", m_data.BossStageBossBossDataKeysByStage()},
@@ -197,7 +208,8 @@ private:
             Fail(error);
             return;
         }
-        for (const std::string& problem : AssetChecker::CheckClassDraw(m_store, m_data, settings, FileOf("GameSettings")))
+        for (const std::string& problem :
+             AssetChecker::CheckClassDraw(m_store, m_data, settings, FileOf("GameSettings")))
             Fail(problem);
     }
 
@@ -210,7 +222,8 @@ private:
         for (size_t i = 0; i < seq.sequence.size(); ++i) {
             const float length = seq.sequence[i].totalLength();
             if (length < 0)
-                Fail(where + ".sequence[" + std::to_string(i) + "]: a pattern of negative length (" + std::to_string(length) + " s)");
+                Fail(where + ".sequence[" + std::to_string(i) + "]: a pattern of negative length (" +
+                     std::to_string(length) + " s)");
             positive = positive || length > 0;
         }
         if (!positive) Fail(where + ": no pattern of the sequence has a length above 0");
@@ -256,24 +269,28 @@ private:
                 const auto& stages = ch.stageSetDatas[s].stageDatas;
                 const std::string setWhere = file + ": stageSetDatas[" + std::to_string(s) + "].stageDatas";
                 if (stages.size() != static_cast<size_t>(GLOBAL::ChallengeNomberOfStagesPerSet))
-                    Fail(setWhere + ": a stage set holds exactly " + std::to_string(GLOBAL::ChallengeNomberOfStagesPerSet) +
-                         " stages, not " + std::to_string(stages.size()));
+                    Fail(setWhere + ": a stage set holds exactly " +
+                         std::to_string(GLOBAL::ChallengeNomberOfStagesPerSet) + " stages, not " +
+                         std::to_string(stages.size()));
                 else if (stages.back().stageType != EStageType::Boss)
-                    Fail(setWhere + "[" + std::to_string(stages.size() - 1) + "].stageType: the last stage of a set must be a Boss stage");
+                    Fail(setWhere + "[" + std::to_string(stages.size() - 1) +
+                         "].stageType: the last stage of a set must be a Boss stage");
                 for (size_t i = 0; i < stages.size(); ++i) {
                     const ChallengeStageData& st = stages[i];
                     const std::string where =
                         file + ": stageSetDatas[" + std::to_string(s) + "].stageDatas[" + std::to_string(i) + "]";
                     if (st.bossTemplateKey.empty()) Fail(where + ".bossTemplateKey: a stage needs a boss template");
                     else if (!HasTemplate(st.bossTemplateKey))
-                        Fail(where + ".bossTemplateKey: the template \"" + st.bossTemplateKey + "\" is not in the catalogue");
+                        Fail(where + ".bossTemplateKey: the template \"" + st.bossTemplateKey +
+                             "\" is not in the catalogue");
                     if (st.stageType == EStageType::Boss) {
                         if (st.monsterTemplateKey.empty())
                             Fail(where + ".monsterTemplateKey: a Boss stage needs a monster template");
                         CheckBossStageMonster(st.bossData, where + ".bossData");
                     }
                     if (!st.monsterTemplateKey.empty() && !HasTemplate(st.monsterTemplateKey))
-                        Fail(where + ".monsterTemplateKey: the template \"" + st.monsterTemplateKey + "\" is not in the catalogue");
+                        Fail(where + ".monsterTemplateKey: the template \"" + st.monsterTemplateKey +
+                             "\" is not in the catalogue");
                     CheckDefinition(st.bossData, where + ".bossData");
                 }
             }
@@ -304,14 +321,15 @@ private:
                                                   ? components[i].fields[kArmyKeyField]
                                                   : fields[kArmyKeyField];
                 const std::string army = given.is_string() ? given.get<std::string>() : std::string();
-                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" + std::to_string(i) +
-                                          "] " + components[i].type + "." + kArmyKeyField;
+                const std::string where = tmpl->Source() + ": " + tmpl->Root().name + ".components[" +
+                                          std::to_string(i) + "] " + components[i].type + "." + kArmyKeyField;
                 const Army_v2* armyComponent = nullptr;
                 if (army.empty()) Fail(where + ": \"" + key + "\" names no army template");
                 else if (!HasTemplate(army))
                     Fail(where + ": the army template \"" + army + "\" of \"" + key + "\" is not in the catalogue");
                 else if (!m_catalogue.TryGetTemplate<Army_v2>(army, armyComponent))
-                    Fail(where + ": the template \"" + army + "\" of \"" + key + "\" is no army (its root has no Army_v2)");
+                    Fail(where + ": the template \"" + army + "\" of \"" + key +
+                         "\" is no army (its root has no Army_v2)");
             }
         }
     }
@@ -324,7 +342,8 @@ private:
             const nlohmann::json* doc = m_store.LoadJson(f->name, &error);
             if (!doc) Fail(error);
             else if (!doc->is_object() || !doc->contains("kind") || !(*doc)["kind"].is_string())
-                Fail("assets/" + f->RelativePath() + ": kind: a JSON asset names what it is (\"Template\", \"LocalizationTable\", "
+                Fail("assets/" + f->RelativePath() +
+                     ": kind: a JSON asset names what it is (\"Template\", \"LocalizationTable\", "
                      "\"ChallengeDefinition\" ...); without a \"kind\" nothing of the game reads it");
         }
     }
@@ -368,7 +387,8 @@ private:
 
     // A label's inline sprites by index are in its text's sprite set.
     void CheckLabel(const std::string& where, const nlohmann::json& c) {
-        const std::string labelSet = c.contains("spriteSet") && c["spriteSet"].is_string() ? c["spriteSet"].get<std::string>() : "";
+        const std::string labelSet =
+            c.contains("spriteSet") && c["spriteSet"].is_string() ? c["spriteSet"].get<std::string>() : "";
         if (!labelSet.empty()) SpriteSetNamed(labelSet, where + ".spriteSet");
         if (!c.contains("text") || !c["text"].is_string()) return;
         for (const engine::RichLine& line : engine::ParseRichText(c["text"].get<std::string>()))
@@ -387,7 +407,8 @@ private:
         std::vector<std::string> errors;  // unreadable files are reported by CheckJsonKinds
         for (const std::string& name : m_store.ListKind("Template", "", &errors)) {
             const nlohmann::json* doc = m_store.LoadJson(name);
-            if (!doc || !doc->contains("root") || !(*doc)["root"].is_object()) continue;  // the template's own parse reports it
+            if (!doc || !doc->contains("root") || !(*doc)["root"].is_object())
+                continue;  // the template's own parse reports it
             const nlohmann::json& root = (*doc)["root"];
             CheckNode(FileOf(name), root, root, root.value("name", std::string()));
         }
@@ -415,7 +436,8 @@ private:
         return node;
     }
 
-    void CheckNode(const std::string& file, const nlohmann::json& root, const nlohmann::json& node, const std::string& path) {
+    void CheckNode(const std::string& file, const nlohmann::json& root, const nlohmann::json& node,
+                   const std::string& path) {
         if (node.contains("components") && node["components"].is_array()) {
             const nlohmann::json& components = node["components"];
             for (size_t i = 0; i < components.size(); ++i) {
@@ -427,8 +449,10 @@ private:
                     // Drawn by the catalogue's key, else by the name of a sprite asset.
                     const std::string key = c["sprite"].get<std::string>();
                     const engine::Sprite* sprite = nullptr;
-                    if (!key.empty() && !m_catalogue.TryGetSprite(key, sprite) && !engine::Sprite::Load(m_store, key, nullptr))
-                        Fail(where + ".sprite: no sprite \"" + key + "\" in any SpriteCollection (nor a sprite asset of that name)");
+                    if (!key.empty() && !m_catalogue.TryGetSprite(key, sprite) &&
+                        !engine::Sprite::Load(m_store, key, nullptr))
+                        Fail(where + ".sprite: no sprite \"" + key +
+                             "\" in any SpriteCollection (nor a sprite asset of that name)");
                 }
                 if (type == "ParticleSystem") CheckEmitter(where, c, root, node);
                 if (type == "Label") CheckLabel(where, c);
@@ -439,11 +463,12 @@ private:
                 if (child.is_object()) CheckNode(file, root, child, path + "/" + child.value("name", std::string()));
     }
 
-    void CheckEmitter(const std::string& where, const nlohmann::json& c, const nlohmann::json& root, const nlohmann::json& node) {
+    void CheckEmitter(const std::string& where, const nlohmann::json& c, const nlohmann::json& root,
+                      const nlohmann::json& node) {
         if (c.contains("main") && c["main"].is_object() && c["main"].contains("maxParticles") &&
             c["main"]["maxParticles"].is_number() && c["main"]["maxParticles"].get<double>() > kMaxParticles)
-            Fail(where + ".main.maxParticles: at most " + std::to_string(kMaxParticles) + " particles an emitter, not " +
-                 c["main"]["maxParticles"].dump());
+            Fail(where + ".main.maxParticles: at most " + std::to_string(kMaxParticles) +
+                 " particles an emitter, not " + c["main"]["maxParticles"].dump());
         if (!c.contains("subEmittersDeath") || !c["subEmittersDeath"].is_array()) return;
         const nlohmann::json& subs = c["subEmittersDeath"];
         for (size_t s = 0; s < subs.size(); ++s)
@@ -490,7 +515,8 @@ private:
 AssetChecker::Report AssetChecker::Check(engine::ResourceStore& store) { return Checker(store).Run(); }
 
 std::vector<std::string> AssetChecker::CheckClassDraw(const engine::ResourceStore& store, const DataManager& data,
-                                                      const GameSettingsAsset& settings, const std::string& settingsWhere) {
+                                                      const GameSettingsAsset& settings,
+                                                      const std::string& settingsWhere) {
     struct Draw {
         EClass c;
         bool possible;

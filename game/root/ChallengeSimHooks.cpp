@@ -36,8 +36,10 @@ nlohmann::json StartChallenge(const nlohmann::json& req) {
     if (ui && ui->GameUIMode == EGameUIMode::Ingame) return SimHooks::Error("start_challenge: a game is in play");
     const UIManager_Overlay* overlay = UIManagerBase::GetManager<UIManager_Overlay>();
     const ScreenLockUI* lock = overlay ? overlay->ScreenLockUI() : nullptr;
-    if (lock && lock->isOpened()) return SimHooks::Error("start_challenge: the screen is locked (start-up or a report)");
-    const bool started = gm->StartChallengeGame(req["id"].get<std::string>(), static_cast<int>(req["set"].get<long long>()));
+    if (lock && lock->isOpened())
+        return SimHooks::Error("start_challenge: the screen is locked (start-up or a report)");
+    const bool started =
+        gm->StartChallengeGame(req["id"].get<std::string>(), static_cast<int>(req["set"].get<long long>()));
     return {{"ok", true}, {"started", started}};
 }
 

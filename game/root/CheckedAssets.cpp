@@ -50,8 +50,7 @@ std::string CheckedAssets::Stamp(const engine::ResourceStore& store) {
     if (n > 0 && ::stat(std::string(self, static_cast<size_t>(n)).c_str(), &st) == 0)
         stamp += " " + std::to_string(st.st_size) + "-" + std::to_string(st.st_mtim.tv_sec) + "." +
                  std::to_string(st.st_mtim.tv_nsec);
-    else
-        stamp += " ?";  // the executable unknown: never matches a stamp written with one
+    else stamp += " ?";  // the executable unknown: never matches a stamp written with one
     return stamp;
 }
 

@@ -45,7 +45,8 @@ void WriteSettings(json& state) {
                          {"largerText", PlayerSettings::LargerText()}};
 }
 
-const bool registered = SimHooks::AddStateWriter("focus", WriteFocus) && SimHooks::AddStateWriter("settings", WriteSettings);
+const bool registered =
+    SimHooks::AddStateWriter("focus", WriteFocus) && SimHooks::AddStateWriter("settings", WriteSettings);
 
 }  // namespace
 

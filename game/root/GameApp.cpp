@@ -36,8 +36,8 @@ GameApp::GameApp(engine::Platform& platform) : m_engine(std::make_unique<engine:
 
 GameApp::~GameApp() { Stop(); }
 
-bool GameApp::ParseScene(engine::ResourceStore& store, const std::string& sceneName, std::vector<engine::Template>* roots,
-                         std::vector<std::string>* errors) {
+bool GameApp::ParseScene(engine::ResourceStore& store, const std::string& sceneName,
+                         std::vector<engine::Template>* roots, std::vector<std::string>* errors) {
     const size_t before = errors->size();
     std::string error;
     const nlohmann::json* doc = store.LoadJson(sceneName, &error);
@@ -166,7 +166,8 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
             *error = !settingsReady && dataReady && resourcesReady
                          ? GameSettingManager::LoadError()
                          : std::string("the designer data under ") + options.assets.string() +
-                               " could not be loaded (see the messages above); run `quorvane check-assets` for the full list";
+                               " could not be loaded (see the messages above); run `quorvane check-assets` for the "
+                               "full list";
         m_engine->Shutdown();
         OnlineServices::Stop();
         return false;
@@ -177,8 +178,8 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     // boss stage of that class.
     std::string settingsWhere = GameSettingsAsset::SettingsFile(m_engine->resources());
     for (size_t i = 0; i < options.gameSettings.size(); ++i)
-        settingsWhere += (i ? ", " : " with --game-setting ") + options.gameSettings[i].first + "=" +
-                         options.gameSettings[i].second;
+        settingsWhere +=
+            (i ? ", " : " with --game-setting ") + options.gameSettings[i].first + "=" + options.gameSettings[i].second;
     const std::vector<std::string> drawProblems = AssetChecker::CheckClassDraw(
         m_engine->resources(), *DataManager::Instance(), GameSettingManager::Instance()->data, settingsWhere);
     if (!drawProblems.empty()) {
@@ -193,7 +194,8 @@ bool GameApp::Start(const GameAppOptions& options, std::string* error) {
     // The player's look settings, now and whenever the settings screen changes them.
     ApplyPlayerSetting("reducedMotion");
     ApplyPlayerSetting("largerText");
-    m_settingsToken = PlayerSettings::OnChanged().Subscribe([](const std::string& member) { ApplyPlayerSetting(member); });
+    m_settingsToken =
+        PlayerSettings::OnChanged().Subscribe([](const std::string& member) { ApplyPlayerSetting(member); });
     m_started = true;
     return true;
 }
@@ -207,7 +209,8 @@ void GameApp::ApplyPlayerSetting(const std::string& member) {
     } else if (member == "language") {
         engine::Localization* texts = engine::Localization::Current();
         if (!texts) return;
-        texts->SetLanguage(engine::Localization::ChooseLanguage(PlayerSettings::Language(), engine::Localization::SystemLocaleName()));
+        texts->SetLanguage(
+            engine::Localization::ChooseLanguage(PlayerSettings::Language(), engine::Localization::SystemLocaleName()));
         // What shows now reads in the new language; the rest does as it opens.
         if (engine::Scene* scene = engine::Scene::Current()) {
             for (LocalizedLabel* label : scene->FindComponents<LocalizedLabel>()) label->Apply();

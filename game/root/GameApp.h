@@ -54,8 +54,8 @@ public:
     static bool LoadScene(engine::Engine& engine, const std::string& sceneName, std::vector<std::string>* errors);
     // Reads and checks every template of the scene file without making anything:
     // what LoadScene would refuse (also used by `check-assets`).
-    static bool ParseScene(engine::ResourceStore& store, const std::string& sceneName, std::vector<engine::Template>* roots,
-                           std::vector<std::string>* errors);
+    static bool ParseScene(engine::ResourceStore& store, const std::string& sceneName,
+                           std::vector<engine::Template>* roots, std::vector<std::string>* errors);
 
     // Larger text: the small labels (under 56 canvas pixels) are drawn 1.3 times as large, at most 56.
     static constexpr float kLargerTextScale = 1.3f, kSmallTextBelow = 56;

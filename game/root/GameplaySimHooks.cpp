@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/scene/Scene.h"
-#include "game/root/SimHooks.h"
 #include "game/gameplay/Character_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Projectile.h"
 #include "game/online/UrlOpener.h"
+#include "game/root/SimHooks.h"
 
 namespace quorvane {
 

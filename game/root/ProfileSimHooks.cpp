@@ -11,8 +11,8 @@
 #include "engine/core/JsonDepth.h"
 #include "engine/prefs/Prefs.h"
 #include "game/data/DataManager.h"
-#include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
+#include "game/root/SimHooks.h"
 
 namespace quorvane {
 

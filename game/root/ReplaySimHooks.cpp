@@ -66,7 +66,8 @@ json Play(const json& req) {
         if (!b->is_string()) return SimHooks::Error("replay: \"base64\" must be text");
         replay = Replay::FromBase64(b->get<std::string>(), &error);
     } else {
-        if (!req["last"].is_boolean() || !req["last"].get<bool>()) return SimHooks::Error("replay: \"last\" must be true");
+        if (!req["last"].is_boolean() || !req["last"].get<bool>())
+            return SimHooks::Error("replay: \"last\" must be true");
         replay = replays->LastRecorded();
         if (!replay) error = "no game has been recorded in this run";
     }
@@ -166,31 +167,31 @@ void WriteState(json& state) {
         last["bytes"] = r->Encode().size();
         last["inputs"] = r->events.size();
     }
-    state["replay"] = {{"recording", replays->IsRecording()}, {"playback", std::move(playback)}, {"lastRecorded", std::move(last)}};
+    state["replay"] = {
+        {"recording", replays->IsRecording()}, {"playback", std::move(playback)}, {"lastRecorded", std::move(last)}};
 }
 
-const bool registered =
-    SimHooks::AddCommand("replay", Play) &&
-    SimHooks::AddCommand("replay_stop",
-                         [](const json&) {
-                             if (ReplaySystem* r = ReplaySystem::Current()) r->Stop();
-                             return json{{"ok", true}};
-                         }) &&
-    SimHooks::AddCommand("digest",
-                         [](const json& req) {
-                             json response = SimHooks::Progress();
-                             response["digest"] = StateDigest::Hex(StateDigest::Compute());
-                             if (req.value("parts", false)) {
-                                 json parts = json::array();
-                                 for (const StateDigest::Part& p : StateDigest::Parts())
-                                     parts.push_back({p.name, StateDigest::Hex(p.value)});
-                                 response["parts"] = std::move(parts);
-                             }
-                             return response;
-                         }) &&
-    SimHooks::AddCommand("digests", Digests) && SimHooks::AddCommand("replay_digests", ReplayDigests) &&
-    SimHooks::AddCommand("replays", List) &&
-    SimHooks::AddStateWriter("replay", WriteState);
+const bool registered = SimHooks::AddCommand("replay", Play) &&
+                        SimHooks::AddCommand("replay_stop",
+                                             [](const json&) {
+                                                 if (ReplaySystem* r = ReplaySystem::Current()) r->Stop();
+                                                 return json{{"ok", true}};
+                                             }) &&
+                        SimHooks::AddCommand("digest",
+                                             [](const json& req) {
+                                                 json response = SimHooks::Progress();
+                                                 response["digest"] = StateDigest::Hex(StateDigest::Compute());
+                                                 if (req.value("parts", false)) {
+                                                     json parts = json::array();
+                                                     for (const StateDigest::Part& p : StateDigest::Parts())
+                                                         parts.push_back({p.name, StateDigest::Hex(p.value)});
+                                                     response["parts"] = std::move(parts);
+                                                 }
+                                                 return response;
+                                             }) &&
+                        SimHooks::AddCommand("digests", Digests) &&
+                        SimHooks::AddCommand("replay_digests", ReplayDigests) &&
+                        SimHooks::AddCommand("replays", List) && SimHooks::AddStateWriter("replay", WriteState);
 
 }  // namespace
 

@@ -99,8 +99,8 @@ json Ambiguous(const std::string& path, const std::vector<engine::GameObject*>& 
     std::string list;
     for (size_t i = 0; i < objects.size() && i < 4; ++i) list += (i ? ", " : "") + objects[i]->Path();
     if (objects.size() > 4) list += ", ...";
-    return SimHooks::Error("\"" + path + "\" fits " + std::to_string(objects.size()) +
-                           " objects (" + list + "); give more of the path");
+    return SimHooks::Error("\"" + path + "\" fits " + std::to_string(objects.size()) + " objects (" + list +
+                           "); give more of the path");
 }
 
 bool IsButton(const engine::GameObject* o) {
@@ -344,11 +344,11 @@ void WriteCurStep(json& state) {
     state["curStep"] = app ? json(app->CurStep()) : json(nullptr);
 }
 
-const bool registered = SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("drag", Drag) &&
-                        SimHooks::AddCommand("click", Click) &&
-                        SimHooks::AddCommand("find", Find) && SimHooks::AddStateWriter("overlay", WriteOverlay) &&
-                        SimHooks::AddStateWriter("openPanels", WriteOpenPanels) &&
-                        SimHooks::AddStateWriter("uiMode", WriteUiMode) && SimHooks::AddStateWriter("curStep", WriteCurStep);
+const bool registered =
+    SimHooks::AddCommand("tap", Tap) && SimHooks::AddCommand("drag", Drag) && SimHooks::AddCommand("click", Click) &&
+    SimHooks::AddCommand("find", Find) && SimHooks::AddStateWriter("overlay", WriteOverlay) &&
+    SimHooks::AddStateWriter("openPanels", WriteOpenPanels) && SimHooks::AddStateWriter("uiMode", WriteUiMode) &&
+    SimHooks::AddStateWriter("curStep", WriteCurStep);
 
 }  // namespace
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "engine/core/Math.h"
-#include "game/root/SimHooks.h"
 #include "game/gameplay/Army_v2.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/GameManager.h"
 #include "game/gameplay/Monster_v2.h"
+#include "game/root/SimHooks.h"
 
 namespace quorvane {
 
@@ -46,16 +46,14 @@ void WriteUnitsState(nlohmann::json& state) {
                         {"shieldAngle", boss->ShieldAngle()},
                         {"position", Vec3(boss->transform().Position())},
                         {"armies", Armies(boss->Armys())}};
-    else
-        game["boss"] = nullptr;
+    else game["boss"] = nullptr;
 
     if (const Monster_v2* monster = gm->CurMonster())
         game["monster"] = {{"hitCount", monster->hitCount},
                            {"maxHp", monster->MaxHp()},
                            {"position", Vec3(monster->transform().Position())},
                            {"armies", Armies(monster->Armys())}};
-    else
-        game["monster"] = nullptr;
+    else game["monster"] = nullptr;
 }
 
 const bool registered = SimHooks::AddStateWriter("game.units", WriteUnitsState);

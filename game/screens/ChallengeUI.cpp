@@ -157,11 +157,13 @@ void ChallengeUI::UpdateUI() {
     if (boss && !boss->projectileID.empty()) {
         if (engine::Image* img = card.projectileImg.Get()) img->SetSprite(boss->projectileID);
     } else {
-        engine::Log::Info(milestone == kFirstMilestoneSetIdx ? "15단계 보상 데이터를 찾지 못함." : "30단계 보상 데이터를 찾지 못함.");
+        engine::Log::Info(milestone == kFirstMilestoneSetIdx ? "15단계 보상 데이터를 찾지 못함."
+                                                             : "30단계 보상 데이터를 찾지 못함.");
     }
     // 5. The set's number and the start control, or the completion mark.
     const bool setsRemain = s < setCount;
-    if (engine::Label* txt = card.challengeTxt.Get()) txt->SetText("Challenge " + std::to_string(setsRemain ? s + 1 : s));
+    if (engine::Label* txt = card.challengeTxt.Get())
+        txt->SetText("Challenge " + std::to_string(setsRemain ? s + 1 : s));
     SetActive(card.challengeBtnRtf.Get(), setsRemain);
     SetActive(card.completionBtnRtf.Get(), !setsRemain);
 }

@@ -2,11 +2,11 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
+#include "engine/tween/Shortcuts.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UITween.h"
-#include "engine/tween/Shortcuts.h"
 #include "game/core/GLOBAL.h"
 #include "game/fx/AudioManager.h"
 
@@ -74,32 +74,44 @@ void EffectChanceUI::Open() {
         icon->SetColor(c);
         // 0 -> 0.2 s: the icon lands.
         tweens.push_back(engine::DOScale(icon->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutBack).SetUpdate(true));
-        tweens.push_back(engine::DOFade(*icon, 1.f, 0.2f).SetEase(engine::Ease::InCirc).SetUpdate(true).OnComplete(
-            [ref = engine::Ref<EffectChanceUI>(this)] {
-                // 0.2 s: the light behind it.
-                engine::GameObject* l = ref ? ref->lightingPs.Get() : nullptr;
-                if (!l) return;
-                l->transform().SetLocalScale(ref->LightingPsOriginScale);
-                l->SetActive(true);
-            }));
+        tweens.push_back(engine::DOFade(*icon, 1.f, 0.2f)
+                             .SetEase(engine::Ease::InCirc)
+                             .SetUpdate(true)
+                             .OnComplete([ref = engine::Ref<EffectChanceUI>(this)] {
+                                 // 0.2 s: the light behind it.
+                                 engine::GameObject* l = ref ? ref->lightingPs.Get() : nullptr;
+                                 if (!l) return;
+                                 l->transform().SetLocalScale(ref->LightingPsOriginScale);
+                                 l->SetActive(true);
+                             }));
     }
     // 0.2 -> 0.5 s: the name.
     if (name)
-        tweens.push_back(
-            engine::DOScale(name->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetDelay(0.2f).SetUpdate(true));
+        tweens.push_back(engine::DOScale(name->transform(), 1.f, 0.3f)
+                             .SetEase(engine::Ease::OutBack)
+                             .SetDelay(0.2f)
+                             .SetUpdate(true));
     // Duration - 0.4 s: the name goes; Duration - 0.2 s: the icon and the light go.
     const float nameOut = Duration - 0.4f > 0 ? Duration - 0.4f : 0;
     const float iconOut = Duration - 0.2f > 0 ? Duration - 0.2f : 0;
     if (name)
-        tweens.push_back(
-            engine::DOScale(name->transform(), 0.f, 0.2f).SetEase(engine::Ease::OutBack).SetDelay(nameOut).SetUpdate(true));
+        tweens.push_back(engine::DOScale(name->transform(), 0.f, 0.2f)
+                             .SetEase(engine::Ease::OutBack)
+                             .SetDelay(nameOut)
+                             .SetUpdate(true));
     if (icon) {
+        tweens.push_back(engine::DOScale(icon->transform(), 0.f, 0.2f)
+                             .SetEase(engine::Ease::OutCubic)
+                             .SetDelay(iconOut)
+                             .SetUpdate(true));
         tweens.push_back(
-            engine::DOScale(icon->transform(), 0.f, 0.2f).SetEase(engine::Ease::OutCubic).SetDelay(iconOut).SetUpdate(true));
-        tweens.push_back(engine::DOFade(*icon, 0.f, 0.2f).SetEase(engine::Ease::OutCubic).SetDelay(iconOut).SetUpdate(true));
+            engine::DOFade(*icon, 0.f, 0.2f).SetEase(engine::Ease::OutCubic).SetDelay(iconOut).SetUpdate(true));
     }
     if (light)
-        tweens.push_back(engine::DOScale(light->transform(), 0.f, 0.14f).SetEase(engine::Ease::OutCubic).SetDelay(iconOut).SetUpdate(true));
+        tweens.push_back(engine::DOScale(light->transform(), 0.f, 0.14f)
+                             .SetEase(engine::Ease::OutCubic)
+                             .SetDelay(iconOut)
+                             .SetUpdate(true));
     // Duration: the light stops and the banner closes.
     closeCall.Kill();
     closeCall = engine::Tween::DelayedCall(Duration, [ref = engine::Ref<EffectChanceUI>(this)] {

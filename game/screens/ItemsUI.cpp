@@ -89,14 +89,21 @@ void ItemsUI::Awake() {
     // 3. The page swipe.
     engine::Ref<ItemsUI> self(this);
     if (engine::ScrollRect* trigger = itemScrollEventTrigger.Get())
-        trigger->onEndDrag.AddListener([self] { if (self) self->OnEndDragItemScroll(); });
+        trigger->onEndDrag.AddListener([self] {
+            if (self) self->OnEndDragItemScroll();
+        });
     // 4. The unlock buttons, each labelled with its price.
     if (CustomButton* b = unlockBtn.Get()) {
-        b->onClick.AddListener([self] { if (self) self->OnClickRandomUnlockBtn(); });
-        if (engine::Label* label = b->label()) label->SetText(std::to_string(GameSettingManager::ItemRandomUnlockPrice()));
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickRandomUnlockBtn();
+        });
+        if (engine::Label* label = b->label())
+            label->SetText(std::to_string(GameSettingManager::ItemRandomUnlockPrice()));
     }
     if (CustomButton* b = unlockBtn_1000.Get()) {
-        b->onClick.AddListener([self] { if (self) self->OnClickRandomUnlockBtn_1000(); });
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickRandomUnlockBtn_1000();
+        });
         if (engine::Label* label = b->label()) label->SetText(std::to_string(kUnlockPrice1000));
     }
     // 5. The designed place of the equipped item's picture.
@@ -146,8 +153,9 @@ void ItemsUI::Open() {
     if (UserInfo* user = UserInfo::Instance()) {
         engine::Ref<ItemsUI> self(this);
         user->OnChangedCurEquipedProjectileID.Unsubscribe(equipedItemListener);
-        equipedItemListener = user->OnChangedCurEquipedProjectileID.Subscribe(
-            [self](const std::string& id) { if (self) self->OnChangedCurEquipedProjectileID(id); });
+        equipedItemListener = user->OnChangedCurEquipedProjectileID.Subscribe([self](const std::string& id) {
+            if (self) self->OnChangedCurEquipedProjectileID(id);
+        });
     }
 }
 
@@ -192,7 +200,8 @@ void ItemsUI::UpdateUI() {
         }
         cell->SetData(this, idx, id, locked(id));
         // Cells are named by their place, so a script can find and tap one.
-        if (std::string name = "itemCell_" + std::to_string(idx); cell->name() != name) cell->gameObject()->SetName(name);
+        if (std::string name = "itemCell_" + std::to_string(idx); cell->name() != name)
+            cell->gameObject()->SetName(name);
         if (engine::RectTransform* rt = cell->gameObject()->GetComponent<engine::RectTransform>())
             rt->anchoredPosition = {(static_cast<float>(idx % 4) - 1.5f) * cellSpacing,
                                     (1.5f - static_cast<float>(idx / 4)) * cellSpacing};
@@ -265,7 +274,8 @@ void ItemsUI::RandomUnlock(int pageIdx, int price, const char* usageEvent, bool 
     const std::string eventName = usageEvent;
     UsageEvents::Send(eventName, {{"start", ""}});
     // 4. Every locked item of the page has the same chance.
-    const std::string picked = candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
+    const std::string picked =
+        candidates[static_cast<size_t>(engine::Random::Range(0, static_cast<int>(candidates.size())))];
     // 5. and 6. the unlock asked of the backend; on its answer the lock goes and a granted item is revealed
     engine::Ref<ItemsUI> self(this);
     auto onResult = [self, eventName, picked](const std::string& result, const std::string& answeredId) {

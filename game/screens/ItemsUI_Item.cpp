@@ -31,7 +31,10 @@ void ItemsUI_Item::VisitFields(engine::Fields& f) {
 
 void ItemsUI_Item::Awake() {
     engine::Ref<ItemsUI_Item> self(this);
-    if (CustomButton* b = btn.Get()) b->onClick.AddListener([self] { if (self) self->OnClick(); });
+    if (CustomButton* b = btn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClick();
+        });
 }
 
 ::quorvane::ItemsUI* ItemsUI_Item::ItemsUI() const { return static_cast<::quorvane::ItemsUI*>(itemsUI.GetComponent()); }

@@ -1,10 +1,10 @@
 #include "game/screens/LeaderboardUI.h"
 
+#include "engine/core/Log.h"
 #include "engine/localization/Localization.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
 #include "engine/scene/Scene.h"
-#include "engine/core/Log.h"
 #include "engine/ui/Label.h"
 #include "game/online/GPGSManager.h"
 #include "game/replay/ReplaySystem.h"
@@ -141,12 +141,14 @@ void LeaderboardUI::WatchBestRun(const std::string& leaderboardId, const std::st
     auto tell = [](const char* term) {
         UIManager_Overlay::ShowMessageBoxUI(engine::Localization::Term("Common/알림"), engine::Localization::Term(term),
                                             engine::Localization::Term("Common/확인"), [] {
-                                                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+                                                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI())
+                                                    box->Close();
                                             });
     };
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
     provider->LoadLeaderboardReplay(
-        leaderboardId, playerId, [self = engine::Ref<LeaderboardUI>(this), opening = m_openCount, tell](const std::string* text) {
+        leaderboardId, playerId,
+        [self = engine::Ref<LeaderboardUI>(this), opening = m_openCount, tell](const std::string* text) {
             UIManager_Overlay::HideScreenLockUI();
             if (!self || self->m_openCount != opening || !self->isOpened()) return;
             std::string why;

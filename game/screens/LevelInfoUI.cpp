@@ -70,9 +70,18 @@ bool LevelInfoUI::TryGetEffectValue(EEffectType effectType, std::string& value, 
     const UserInfo* user = UserInfo::Instance();
     if (!user) return false;
     switch (effectType) {
-        case EEffectType::SecondAttack: value = Nearest(user->EF_SecondAttackPerc100()); valueText = value + "%"; return true;
-        case EEffectType::BonusAttack: value = Nearest(user->EF_BonusAttackRatio100()); valueText = value + "%"; return true;
-        case EEffectType::LastLife: value = Nearest(user->EF_LastLifePerc100()); valueText = value + "%"; return true;
+        case EEffectType::SecondAttack:
+            value = Nearest(user->EF_SecondAttackPerc100());
+            valueText = value + "%";
+            return true;
+        case EEffectType::BonusAttack:
+            value = Nearest(user->EF_BonusAttackRatio100());
+            valueText = value + "%";
+            return true;
+        case EEffectType::LastLife:
+            value = Nearest(user->EF_LastLifePerc100());
+            valueText = value + "%";
+            return true;
         case EEffectType::ProjectileSpeedUp:
             value = Nearest(user->EF_ProjectileSpeedUpRatio100());
             valueText = value + "%";
@@ -85,7 +94,10 @@ bool LevelInfoUI::TryGetEffectValue(EEffectType effectType, std::string& value, 
             value = ExpBoosterInfoUI::NumberText(user->EF_ComboTimeInc());
             valueText = value + "/s";
             return true;
-        case EEffectType::BonusExp: value = std::to_string(user->EF_BonusExp()); valueText = value; return true;
+        case EEffectType::BonusExp:
+            value = std::to_string(user->EF_BonusExp());
+            valueText = value;
+            return true;
     }
     return false;
 }
@@ -99,8 +111,8 @@ void LevelInfoUI::Open() {
         if (engine::Label* title = titleTxt.Get())
             title->SetText("<color=white>LEVEL</color> " + std::to_string(user->CurLevel()));
         if (engine::Image* gauge = expGaugeBar.Get())
-            gauge->SetFillAmount(user->MaxExp() > 0 ? static_cast<float>(user->CurExp()) / static_cast<float>(user->MaxExp())
-                                                    : 0.f);
+            gauge->SetFillAmount(
+                user->MaxExp() > 0 ? static_cast<float>(user->CurExp()) / static_cast<float>(user->MaxExp()) : 0.f);
     }
     UpdateUI();
 }
@@ -118,7 +130,8 @@ void LevelInfoUI::UpdateUI() {
         LevelInfoItem* item = ref.Get();
         if (!item) continue;
         std::string value, valueText;
-        if (!TryGetEffectValue(item->effectType, value, valueText)) continue;  // a row of no known effect keeps its look
+        if (!TryGetEffectValue(item->effectType, value, valueText))
+            continue;  // a row of no known effect keeps its look
         engine::Image* frame = item->btn ? item->btn->image() : nullptr;
         const std::string id = GLOBAL::GetLevelEffectID(item->effectType);
         if (user->CheckActivatedEffect(item->effectType)) {
@@ -128,7 +141,8 @@ void LevelInfoUI::UpdateUI() {
                 icon->SetSprite(id);
             }
             if (engine::Label* name = item->effectName.Get())
-                name->SetText(engine::Localization::Format(engine::Localization::Term("Skill/" + id + "_Des"), {value}));
+                name->SetText(
+                    engine::Localization::Format(engine::Localization::Term("Skill/" + id + "_Des"), {value}));
             if (engine::Label* v = item->effectValue.Get()) v->SetText(valueText);
         } else {
             if (frame) frame->SetSprite(lockedBtnSprite);

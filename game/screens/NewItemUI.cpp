@@ -32,8 +32,14 @@ void NewItemUI::VisitFields(engine::Fields& f) {
 
 void NewItemUI::Awake() {
     engine::Ref<NewItemUI> self(this);
-    if (CustomButton* b = equipBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickEquipBtn(); });
-    if (CustomButton* b = skipBtn.Get()) b->onClick.AddListener([self] { if (self) self->Close(); });
+    if (CustomButton* b = equipBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickEquipBtn();
+        });
+    if (CustomButton* b = skipBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->Close();
+        });
 }
 
 void NewItemUI::SetData(const std::string& itemId, std::function<void()> onCloseAction) {
@@ -81,7 +87,8 @@ void NewItemUI::Open() {
     at(0.3f, [](NewItemUI& ui) {
         if (engine::ParticleSystem* light = ui.lightingPs.Get()) light->Play();
         if (engine::Image* img = ui.itemImg.Get())
-            ui.tweens.push_back(engine::DOScale(img->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutExpo).SetUpdate(true));
+            ui.tweens.push_back(
+                engine::DOScale(img->transform(), 1.f, 0.2f).SetEase(engine::Ease::OutExpo).SetUpdate(true));
     });
     at(0.4f, [](NewItemUI& ui) {
         engine::RectTransform* frame = ui.titleFrameRtf.Get();
@@ -89,7 +96,8 @@ void NewItemUI::Open() {
         if (engine::Label* title = ui.titleTxt.Get()) title->SetText(engine::Localization::Term("Message/2"));
         if (frame) {
             frame->transform().SetLocalScale({0, 0, 0});
-            ui.tweens.push_back(engine::DOScale(frame->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetUpdate(true));
+            ui.tweens.push_back(
+                engine::DOScale(frame->transform(), 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetUpdate(true));
         }
     });
     at(0.5f, [](NewItemUI& ui) {
@@ -104,11 +112,11 @@ void NewItemUI::Open() {
                                 .SetUpdate(true)
                                 .OnComplete([owner, button] {
                                     if (!owner || !button) return;
-                                    owner->tweens.push_back(engine::DOScale(button->transform(),
-                                                                            engine::Vector3{1.05f, 1.05f, 1}, 0.6f)
-                                                                .SetEase(engine::Ease::OutBack)
-                                                                .SetLoops(-1, engine::LoopType::Yoyo)
-                                                                .SetUpdate(true));
+                                    owner->tweens.push_back(
+                                        engine::DOScale(button->transform(), engine::Vector3{1.05f, 1.05f, 1}, 0.6f)
+                                            .SetEase(engine::Ease::OutBack)
+                                            .SetLoops(-1, engine::LoopType::Yoyo)
+                                            .SetUpdate(true));
                                 }));
     });
     at(0.6f, [](NewItemUI& ui) {

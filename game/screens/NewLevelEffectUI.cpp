@@ -83,15 +83,15 @@ void NewLevelEffectUI::Open() {
         engine::Label* caption = ref->confirmBtnLabel.Get();
         if (!caption) return;
         engine::Ref<engine::Label> captionRef(caption);
-        ref->tweens.push_back(engine::DOFade(*caption, 1.f, 0.5f)
-                                  .SetEase(engine::Ease::OutCubic)
-                                  .SetUpdate(true)
-                                  .OnComplete([ref, captionRef] {
-                                      if (!ref || !captionRef) return;
-                                      ref->tweens.push_back(engine::DOFade(*captionRef, 0.f, 0.5f)
-                                                                .SetLoops(-1, engine::LoopType::Yoyo)
-                                                                .SetUpdate(true));
-                                  }));
+        ref->tweens.push_back(
+            engine::DOFade(*caption, 1.f, 0.5f)
+                .SetEase(engine::Ease::OutCubic)
+                .SetUpdate(true)
+                .OnComplete([ref, captionRef] {
+                    if (!ref || !captionRef) return;
+                    ref->tweens.push_back(
+                        engine::DOFade(*captionRef, 0.f, 0.5f).SetLoops(-1, engine::LoopType::Yoyo).SetUpdate(true));
+                }));
     }));
 }
 

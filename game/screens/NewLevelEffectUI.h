@@ -8,8 +8,8 @@
 #include "engine/scene/Handle.h"
 #include "engine/tween/Tween.h"
 #include "game/core/GameTypes.h"
-#include "game/ui/CustomButton.h"
 #include "game/gameplay/GameScreen.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/UIBase.h"
 
 namespace engine {
@@ -19,8 +19,6 @@ class RectTransform;
 }  // namespace engine
 
 namespace quorvane {
-
-
 
 class NewLevelEffectUI : public NewLevelPanel {
 public:

@@ -27,7 +27,8 @@ std::string SaveNotice::MessageOf(const SaveProblem& problem) {
     const std::string folder = Shown(std::filesystem::path(problem.save).parent_path().string());
     switch (problem.kind) {
         case SaveProblem::Kind::NotWritten:
-            return Localization::Format(Localization::Term("Message/SaveNotWritten"), {Shown(problem.save), problem.reason});
+            return Localization::Format(Localization::Term("Message/SaveNotWritten"),
+                                        {Shown(problem.save), problem.reason});
         case SaveProblem::Kind::DamagedKept:
             return Localization::Format(Localization::Term("Message/SaveDamagedKept"),
                                         {folder, std::filesystem::path(problem.kept).filename().string()});

@@ -39,8 +39,14 @@ void SettingUI::VisitFields(engine::Fields& f) {
 
 void SettingUI::Awake() {
     engine::Ref<SettingUI> self(this);
-    if (CustomButton* b = sfxOnBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSFXOnBtn(); });
-    if (CustomButton* b = sfxOffBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSFXOffBtn(); });
+    if (CustomButton* b = sfxOnBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickSFXOnBtn();
+        });
+    if (CustomButton* b = sfxOffBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickSFXOffBtn();
+        });
 }
 
 std::string SettingUI::ShortPlayerId(const std::string& playerId) { return playerId.substr(0, playerId.size() / 2); }

@@ -14,7 +14,6 @@ namespace quorvane {
 
 ENGINE_REGISTER_COMPONENT(TutorialUI);
 
-
 void TutorialUI::VisitFields(engine::Fields& f) {
     UIBase::VisitFields(f);
     f("closeBtn", closeBtn);
@@ -101,8 +100,8 @@ void TutorialUI::Open() {
     if (mask) {
         engine::Transform* t = &mask->transform();
         engine::Ref<engine::RectTransform> maskRef(mask);
-        tweens.push_back(engine::DOScale(*t, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetUpdate(true).OnComplete(
-            [self, maskRef] {
+        tweens.push_back(
+            engine::DOScale(*t, 1.f, 0.3f).SetEase(engine::Ease::OutBack).SetUpdate(true).OnComplete([self, maskRef] {
                 if (!self || !maskRef) return;
                 self->tweens.push_back(engine::DOScale(maskRef->transform(), 1.05f, 2)
                                            .SetLoops(-1, engine::LoopType::Yoyo)

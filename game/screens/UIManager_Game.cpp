@@ -117,13 +117,34 @@ void UIManager_Game::Awake() {
     backgroundValues.name = backgroundMaterial;
     // 1. The home buttons' click listeners.
     engine::Ref<UIManager_Game> self(this);
-    if (CustomButton* b = gameStartBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickGameStartBtn(); });
-    if (CustomButton* b = challengeBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickChallengeBtn(); });
-    if (CustomButton* b = settingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickSettingBtn(); });
-    if (CustomButton* b = levelInfoBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickLevelInfoBtn(); });
-    if (CustomButton* b = itemsBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickItemsBtn(); });
-    if (CustomButton* b = rankingBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRankingBtn(); });
-    if (::quorvane::RewardBtn* b = rewardBtn.Get()) b->onClick.AddListener([self] { if (self) self->OnClickRewardBtn(); });
+    if (CustomButton* b = gameStartBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickGameStartBtn();
+        });
+    if (CustomButton* b = challengeBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickChallengeBtn();
+        });
+    if (CustomButton* b = settingBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickSettingBtn();
+        });
+    if (CustomButton* b = levelInfoBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickLevelInfoBtn();
+        });
+    if (CustomButton* b = itemsBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickItemsBtn();
+        });
+    if (CustomButton* b = rankingBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickRankingBtn();
+        });
+    if (::quorvane::RewardBtn* b = rewardBtn.Get())
+        b->onClick.AddListener([self] {
+            if (self) self->OnClickRewardBtn();
+        });
     // 2. The designed anchored places of the elements that pop in.
     GameTitleOriginPos = Anchored(gameTitleRtf.Get());
     UserGoldUIOriginPos = Anchored(RectOf(userGoldUI.Get()));
@@ -186,7 +207,8 @@ void UIManager_Game::Update() {
     BackgroundMaterialOffset =
         std::clamp(BackgroundMaterialOffset + engine::Time::deltaTime() * BackgroundMaterialScrollSpeed, 0.f, 1.f);
     if (BackgroundMaterialOffset >= 1) BackgroundMaterialOffset = 0;
-    static const std::string kScrollOffsetKey = "_SubTexScrollOffset";  // made once: a key this long does not fit in place
+    static const std::string kScrollOffsetKey =
+        "_SubTexScrollOffset";  // made once: a key this long does not fit in place
     backgroundValues.floats[kScrollOffsetKey] = BackgroundMaterialOffset;
     // The background image draws with these values (the material asset itself is shared and stays as designed).
     if (engine::Image* bg = backgroundImage.Get()) {
@@ -249,24 +271,30 @@ void UIManager_Game::ChangeBGMaterialMaskAmount(float duration, bool isDirect, f
     engine::Ref<UIManager_Game> self(this);
     auto floatTween = [self](const char* name, float to, float seconds) {
         return engine::Tween::To([self, name] { return self ? self->backgroundValues.GetFloat(name) : 0.f; },
-                                 [self, name](float v) { if (self) self->backgroundValues.floats[name] = v; }, to,
-                                 seconds)
+                                 [self, name](float v) {
+                                     if (self) self->backgroundValues.floats[name] = v;
+                                 },
+                                 to, seconds)
             .SetLink(self->gameObject());
     };
     auto colorTween = [self](const char* name, engine::Color to, float seconds) {
-        return engine::Tween::To([self, name] { return self ? self->backgroundValues.GetColor(name) : engine::Color{}; },
-                                 [self, name](engine::Color v) { if (self) self->backgroundValues.colors[name] = v; },
-                                 to, seconds)
+        return engine::Tween::To(
+                   [self, name] { return self ? self->backgroundValues.GetColor(name) : engine::Color{}; },
+                   [self, name](engine::Color v) {
+                       if (self) self->backgroundValues.colors[name] = v;
+                   },
+                   to, seconds)
             .SetLink(self->gameObject());
     };
     backgroundTweens.push_back(floatTween("_MaskAmount", 1, duration));
     backgroundTweens.push_back(colorTween("_MainTexColor", tint, duration).SetEase(engine::Ease::OutCirc));
     backgroundTweens.push_back(colorTween("_SubTexColor", tint, duration).SetEase(engine::Ease::OutCirc));
-    backgroundTweens.push_back(floatTween("_SubTexMaskAmount", subTexMaskAmount, duration).SetEase(engine::Ease::InCirc));
+    backgroundTweens.push_back(
+        floatTween("_SubTexMaskAmount", subTexMaskAmount, duration).SetEase(engine::Ease::InCirc));
     if (m.GetFloat("_SubTexScrollSpeed") > subTexScrollSpeed)
-        backgroundTweens.push_back(floatTween("_SubTexScrollSpeed", subTexScrollSpeed, 2).SetEase(engine::Ease::InQuad));
-    else
-        m.floats["_SubTexScrollSpeed"] = subTexScrollSpeed;
+        backgroundTweens.push_back(
+            floatTween("_SubTexScrollSpeed", subTexScrollSpeed, 2).SetEase(engine::Ease::InQuad));
+    else m.floats["_SubTexScrollSpeed"] = subTexScrollSpeed;
 }
 
 // ---- modes -------------------------------------------------------------------------------
@@ -510,7 +538,8 @@ engine::Routine UIManager_Game::OpeningResultUI() {
         reveal->SetData(id, nullptr);
         reveal->Open();
         reveal->UpdateUI();
-        co_await engine::WaitWhile{[ref = engine::Ref<::quorvane::NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
+        co_await engine::WaitWhile{
+            [ref = engine::Ref<::quorvane::NewItemUI>(reveal)] { return ref && ref->isOpened(); }};
     }
     // 4. The ambient effects on; the panels of play closed, the score hidden.
     ShowBackgroundFxs(true);
@@ -521,10 +550,8 @@ engine::Routine UIManager_Game::OpeningResultUI() {
         const GameManager* gm = GameManager::Instance();
         const int stage = gm ? gm->StageLevel : 0;
         const int score = gm ? gm->CurScore : 0;
-        if (gm && gm->CurGameMode == EGameMode::Challenge)
-            result->SetChallengeData(stage, score);
-        else
-            result->SetData(stage, score);
+        if (gm && gm->CurGameMode == EGameMode::Challenge) result->SetChallengeData(stage, score);
+        else result->SetData(stage, score);
     }
     // 6. The home layout without its title and big buttons: the gold counter, the settings button, the bottom row.
     // They take no default focus: the keys' focus waits for the result screen's retry, so a fire key
@@ -633,60 +660,62 @@ void UIManager_Game::OnClickRewardBtn() {
     // 2. The server's clock decides.
     UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
     engine::Ref<UIManager_Game> self(this);
-    NetworkManager::GetTime(NetworkManager::TimeResultCallback([self](const std::string& result,
-                                                                      NetworkManager::TimePoint serverTime) {
-        // 3. No server time (an error, or nobody signed in): no reward. Played
-        // without a server, the box says that the reward needs the game server
-        // and how to start with one; a server that did not answer, at sign-in or
-        // now, is worth another try.
-        if (result != NetworkManager::RESULT_SUCCESS) {
-            UIManager_Overlay::HideScreenLockUI();
-            const bool noServer = result == NetworkManager::RESULT_LOCAL_PROC && !NetworkManager::BackendClient();
-            const char* message = noServer ? kTimeRewardNeedsServerMessage : "Message/14";
-            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term(message), Term("Common/확인"), [] {
-                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
-            });
-            return;
-        }
-        const UserInfo* user = UserInfo::Instance();
-        const int turm = GameSettingManager::TimeRewardTurm();
-        const int amount = GameSettingManager::TimeRewardAmount();
-        DateTimeText::TimePoint last;
-        if (user && DateTimeText::TryParse(user->LastRewardedTime(), last)) {
-            // 4. A later claim: granted once the turn has passed by the server's clock.
-            const auto elapsed = serverTime - last;
-            const double elapsedMinutes = std::chrono::duration<double, std::ratio<60>>(elapsed).count();
-            if (elapsedMinutes >= turm) {
-                NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
-                    if (self) self->OnTakeTimeReward(r, true);
+    NetworkManager::GetTime(
+        NetworkManager::TimeResultCallback([self](const std::string& result, NetworkManager::TimePoint serverTime) {
+            // 3. No server time (an error, or nobody signed in): no reward. Played
+            // without a server, the box says that the reward needs the game server
+            // and how to start with one; a server that did not answer, at sign-in or
+            // now, is worth another try.
+            if (result != NetworkManager::RESULT_SUCCESS) {
+                UIManager_Overlay::HideScreenLockUI();
+                const bool noServer = result == NetworkManager::RESULT_LOCAL_PROC && !NetworkManager::BackendClient();
+                const char* message = noServer ? kTimeRewardNeedsServerMessage : "Message/14";
+                UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), Term(message), Term("Common/확인"), [] {
+                    if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
                 });
                 return;
             }
+            const UserInfo* user = UserInfo::Instance();
+            const int turm = GameSettingManager::TimeRewardTurm();
+            const int amount = GameSettingManager::TimeRewardAmount();
+            DateTimeText::TimePoint last;
+            if (user && DateTimeText::TryParse(user->LastRewardedTime(), last)) {
+                // 4. A later claim: granted once the turn has passed by the server's clock.
+                const auto elapsed = serverTime - last;
+                const double elapsedMinutes = std::chrono::duration<double, std::ratio<60>>(elapsed).count();
+                if (elapsedMinutes >= turm) {
+                    NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
+                        if (self) self->OnTakeTimeReward(r, true);
+                    });
+                    return;
+                }
+                UIManager_Overlay::HideScreenLockUI();
+                const long long wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
+                const long long remaining =
+                    std::clamp(static_cast<long long>(turm) - wholeMinutes, 0LL, static_cast<long long>(turm));
+                std::string message = Term("Message/15");
+                if (const size_t at = message.find("{0}"); at != std::string::npos)
+                    message.replace(at, 3, FormatRemainTime(remaining));
+                UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), message, Term("Common/확인"), [] {
+                    if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+                });
+                return;
+            }
+            // 5. The first claim ever needs no waiting.
             UIManager_Overlay::HideScreenLockUI();
-            const long long wholeMinutes = std::chrono::duration_cast<std::chrono::minutes>(elapsed).count();
-            const long long remaining = std::clamp(static_cast<long long>(turm) - wholeMinutes, 0LL, static_cast<long long>(turm));
-            std::string message = Term("Message/15");
-            if (const size_t at = message.find("{0}"); at != std::string::npos)
-                message.replace(at, 3, FormatRemainTime(remaining));
-            UIManager_Overlay::ShowMessageBoxUI(Term("Common/알림"), message, Term("Common/확인"), [] {
-                if (MessageBoxUI* box = UIManager_Overlay::GetMessageBoxUI()) box->Close();
+            UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
+            NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
+                if (self) self->OnTakeTimeReward(r, false);
             });
-            return;
-        }
-        // 5. The first claim ever needs no waiting.
-        UIManager_Overlay::HideScreenLockUI();
-        UIManager_Overlay::ShowScreenLockUI(0, 0.5f);
-        NetworkManager::TakeTimeReward(amount, serverTime, [self](const std::string& r) {
-            if (self) self->OnTakeTimeReward(r, false);
-        });
-    }));
+        }));
 }
 
 // 7. Both claim handlers: the coins fly to the counter when granted; the lock
 // goes and the profile is kept whatever the result.
 void UIManager_Game::OnTakeTimeReward(const std::string& result, bool laterClaim) {
     if (result == NetworkManager::RESULT_SUCCESS || result == NetworkManager::RESULT_LOCAL_PROC)
-        ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(gameObject()), GameSettingManager::TimeRewardAmount() / 5);
+        ShowTakeGoldParticle5(Fx_ParticleTarget::WorldPositionOf(gameObject()),
+                              GameSettingManager::TimeRewardAmount() / 5);
     UIManager_Overlay::HideScreenLockUI();
     if (UserInfo* user = UserInfo::Instance()) user->SaveToLocal();
     if (laterClaim) UpdateRemainTime();
@@ -741,11 +770,10 @@ void UIManager_Game::ShowTakeGold(engine::Vector3 worldPos, int amount, int wort
 
 void UIManager_Game::ShowTakeScoreParticle(engine::Vector3 worldPos, int amount) {
     engine::Label* score = IngameCurScoreTxt();
-    ShowTakeParticle("Fx_TakeScoreParticle", score ? score->gameObject() : nullptr, worldPos, amount, 1,
-                     [](int value) {
-                         AudioManager::PlaySfx("Score_Hit_1");
-                         if (GameManager* gm = GameManager::Instance()) gm->AddCurScore(value);
-                     });
+    ShowTakeParticle("Fx_TakeScoreParticle", score ? score->gameObject() : nullptr, worldPos, amount, 1, [](int value) {
+        AudioManager::PlaySfx("Score_Hit_1");
+        if (GameManager* gm = GameManager::Instance()) gm->AddCurScore(value);
+    });
 }
 
 // ---- end of the particle block -----------------------------------------------------------------

@@ -10,8 +10,8 @@
 //   ui->OpenIngameUI();                        // a game starts
 //   ui->IngameStageUI()->SetData(text, 1.4f, true); ui->IngameStageUI()->Open();
 #pragma once
-#include <functional>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,7 +98,7 @@ public:
     REF(::quorvane::IngameResultUI, ingameResultUI, IngameResultUI)                                    \
     REF(::quorvane::IngameBossClearUI, ingameBossClearUI, IngameBossClearUI, override)                 \
     REF(engine::Label, ingameCurScoreTxt, IngameCurScoreTxt, override) /* the running score in play */ \
-    VALUE(std::vector<engine::ObjectRef>, backgroundFxs) /* ambient effects, shown outside play */
+    VALUE(std::vector<engine::ObjectRef>, backgroundFxs)               /* ambient effects, shown outside play */
     ENGINE_DECLARE_FIELDS(QV_UIMANAGER_GAME_FIELDS)
 
     // The settings button's layout rectangle.

@@ -51,7 +51,9 @@ void MessageBoxUI::SetData(const std::string& title, const std::string& message,
 namespace quorvane {
 
 CustomButton* MessageBoxUI::BackButton() const {
-    auto shown = [](const engine::Ref<CustomButton>& b) { return b.Get() && b.Get()->gameObject()->activeSelf() ? b.Get() : nullptr; };
+    auto shown = [](const engine::Ref<CustomButton>& b) {
+        return b.Get() && b.Get()->gameObject()->activeSelf() ? b.Get() : nullptr;
+    };
     if (CustomButton* no = shown(noBtn)) return no;
     if (CustomButton* close = shown(closeBtn)) return close;
     return shown(yesBtn);

@@ -81,8 +81,7 @@ void SliceSliderUI::UpdateUI() {
             barRect->SetOffsetMin({L, m + lerp(H - B - m, B)});
             barRect->SetOffsetMax({-R, -T});
             break;
-        default:
-            break;  // an unknown direction leaves the bar as it is
+        default: break;  // an unknown direction leaves the bar as it is
     }
 }
 

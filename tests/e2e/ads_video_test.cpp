@@ -22,10 +22,10 @@ const json kShow = {{"cmd", "ads_show"}};
 const json kClose = {{"cmd", "click"}, {"name", "adCloseBtn"}};
 
 TEST(AdsVideo, TheCloseControlIsClickableAfterFiveSecondsAndAWatchedClipEndsWithFinished) {
-    const auto run = RunSim({"--lang", "en"}, Lines({Step(0.1), kState,                       // 0, 1
-                                                     kShow, kState, kClose,                    // 2, 3, 4
+    const auto run = RunSim({"--lang", "en"}, Lines({Step(0.1), kState,                              // 0, 1
+                                                     kShow, kState, kClose,                          // 2, 3, 4
                                                      Step(5.1), kState, kClose, Step(0.05), kState,  // 5..9
-                                                     kShow, Step(15), kState}));               // 10, 11, 12
+                                                     kShow, Step(15), kState}));                     // 10, 11, 12
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 13u) << run.stderrText;
     const json& idle = run.responses[1]["ads"];

@@ -17,7 +17,8 @@ TEST(SimAudio, StateShowsTheMixerVolumesFromTheSoundSwitches) {
         std::ofstream prefs(dir.path() / "prefs.json");
         prefs << nlohmann::json{{"InAppSettings", R"({"isOffBGM":true,"isOffSFX":false})"}}.dump();
     }
-    const auto run = RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"step\",\"frames\":10}\n{\"cmd\":\"state\"}\n");
+    const auto run =
+        RunSim({"--data-dir", dir.path().string()}, "{\"cmd\":\"step\",\"frames\":10}\n{\"cmd\":\"state\"}\n");
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 2u) << run.stderrText;
     const nlohmann::json& audio = run.responses[1]["audio"];

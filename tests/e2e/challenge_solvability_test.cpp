@@ -55,7 +55,8 @@ CheckResult CheckChallenge(const std::filesystem::path& assets, const std::strin
     std::unique_ptr<classic_e2e::SimSession> sim;
     size_t seen = 0;  // stages of this run's earlier starts in the player's report
     auto newRun = [&] {
-        sim = std::make_unique<classic_e2e::SimSession>(std::vector<std::string>{"--seed", "1", "--assets", assets.string()});
+        sim = std::make_unique<classic_e2e::SimSession>(
+            std::vector<std::string>{"--seed", "1", "--assets", assets.string()});
         EXPECT_EQ(sim->Send({{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", 15}}}})["ok"], true);
         sim->StepSeconds(1);  // start-up: the home screen
         seen = 0;
@@ -119,7 +120,8 @@ TEST(ChallengeSolvability, TheBuiltInPlayerClearsEverySetOfEveryChallenge) {
         EXPECT_EQ(r.state["uiMode"], 0);
         EXPECT_EQ(r.state["game"]["gameOverCount"], 0) << "lost on the way";
         EXPECT_EQ(r.state["profile"]["challengeInfos"][id]["clearedStageLevel"], setCount * kStagesPerSet);
-        EXPECT_EQ(r.stagesPlayed, static_cast<size_t>(setCount * kStagesPerSet)) << "stages were skipped or played twice";
+        EXPECT_EQ(r.stagesPlayed, static_cast<size_t>(setCount * kStagesPerSet))
+            << "stages were skipped or played twice";
     }
 }
 

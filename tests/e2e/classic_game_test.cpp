@@ -55,7 +55,8 @@ struct Game {
     explicit Game(int level = 1, uint64_t seed = 3)
         : sim({"--seed", std::to_string(seed), "--data-dir", dataDir.path().string(), "--assets",
                SteadyAssets(assetsDir.path())}) {
-        const json set = sim.Send({{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", kAllTutorials}, {"Level", level}}}});
+        const json set =
+            sim.Send({{"cmd", "set_profile"}, {"profile", {{"TutorialFlag", kAllTutorials}, {"Level", level}}}});
         EXPECT_EQ(set["ok"], true) << set.dump();
     }
 
@@ -192,9 +193,7 @@ TEST(ClassicGame, StagesFollowTheSixStageRhythmAndTheLookChangesOnlyAfterABossSt
     }
     const json result = game.WaitForResult();
     const json& items = result["profile"]["projectileItemInfos"];
-    if (!reward.empty()) {
-        EXPECT_TRUE(items.contains(reward)) << items.dump();
-    }
+    if (!reward.empty()) { EXPECT_TRUE(items.contains(reward)) << items.dump(); }
     EXPECT_EQ(result["game"]["gameOverCount"], 1);
     EXPECT_EQ(result["game"]["IsPlaying"], true);
 }

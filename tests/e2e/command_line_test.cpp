@@ -17,7 +17,7 @@ namespace {
 using testing_support::RunQuorvane;
 using testing_support::TempDir;
 
-const std::vector<std::string> kGameRunOptions = {"--data-dir", "--server", "--lang",  "--seed",
+const std::vector<std::string> kGameRunOptions = {"--data-dir",     "--server", "--lang", "--seed",
                                                   "--game-setting", "--assets", "--help", "--version"};
 
 TEST(CommandLine, EveryCommandListsEachOfItsOptionsAndExitsZero) {
@@ -43,10 +43,9 @@ TEST(CommandLine, EveryCommandListsEachOfItsOptionsAndExitsZero) {
         std::vector<std::string> wanted = c.options;
         if (c.gameRun) wanted.insert(wanted.end(), kGameRunOptions.begin(), kGameRunOptions.end());
         for (const std::string& option : wanted)
-            EXPECT_NE(run.stdoutText.find(option), std::string::npos) << option << " is not listed:\n" << run.stdoutText;
-        if (!c.gameRun) {
-            EXPECT_EQ(run.stdoutText.find("--seed"), std::string::npos) << "an option it does not take";
-        }
+            EXPECT_NE(run.stdoutText.find(option), std::string::npos) << option << " is not listed:\n"
+                                                                      << run.stdoutText;
+        if (!c.gameRun) { EXPECT_EQ(run.stdoutText.find("--seed"), std::string::npos) << "an option it does not take"; }
     }
 }
 
@@ -88,7 +87,9 @@ TEST(CommandLine, WhatACommandDoesNotTakeStopsItWithExitTwo) {
 // play on the profile of the player whose machine it is.
 TEST(CommandLine, WithoutADisplayTheDemoGameLeavesThePlayersDataAlone) {
     TempDir home;
-    const std::vector<std::string> noDisplay = {"DISPLAY", "WAYLAND_DISPLAY", "XDG_DATA_HOME=" + home.path().string(),
+    const std::vector<std::string> noDisplay = {"DISPLAY",
+                                                "WAYLAND_DISPLAY",
+                                                "XDG_DATA_HOME=" + home.path().string(),
                                                 "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                                                 "XDG_STATE_HOME=" + (home.path() / "state").string(),
                                                 "HOME=" + home.path().string()};

@@ -3,12 +3,12 @@
 // data directory still read), the window's size and full screen kept for the
 // next start, a log of each run in $XDG_STATE_HOME/quorvane, and no lines of
 // the audio libraries' device search on the terminal.
-#include <cstdlib>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -108,9 +108,9 @@ protected:
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
         // Xvfb picks a free display and writes its number to the pipe.
-        server.Start({"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten",
-                      "tcp"},
-                     {}, home.path() / "xvfb.log", -1);
+        server.Start(
+            {"/usr/bin/Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24", "-nolisten", "tcp"},
+            {}, home.path() / "xvfb.log", -1);
         close(fds[1]);
         std::string number;
         char c;
@@ -127,7 +127,8 @@ protected:
                 "SDL_AUDIODRIVER",
                 "XDG_CONFIG_HOME=" + (home.path() / "config").string(),
                 "XDG_DATA_HOME=" + (home.path() / "data").string(),
-                "XDG_STATE_HOME=" + (home.path() / "state").string(), "HOME=" + home.path().string()};
+                "XDG_STATE_HOME=" + (home.path() / "state").string(),
+                "HOME=" + home.path().string()};
     }
     // One run of the windowed game: up until its window shows, `runFor` more (a few frames), then SIGTERM.
     // Its exit code.

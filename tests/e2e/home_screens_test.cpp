@@ -31,16 +31,31 @@ json Swipe(float dx) { return {{"cmd", "drag"}, {"from", {540, 790}}, {"to", {54
 const json kState = {{"cmd", "state"}};
 
 TEST(HomeScreens, FingerDragsTurnTheItemPagesAndEachPageShowsItsOwnCellsAndButton) {
-    const auto run = RunSim({"--lang", "en"},
-                            Lines({Step(2.5), Click("itemsBtn"), Step(0.5),
-                                   Swipe(320), Step(0.5), Find("itemCell_0/itemImg"),  // 0: right does nothing
-                                   Swipe(-320), Step(0.5), Find("itemCell_0/itemImg"), Find("unlockBtn"),
-                                   Find("unlockBtn_1000"),                           // 1
-                                   Swipe(-120), Step(0.5), Find("itemCell_0/itemImg"),  // too short
-                                   Swipe(-320), Step(0.5), Swipe(-320), Step(0.5),     // 3
-                                   Find("itemCell_8/itemImg"), Find("itemCell_9"), Find("unlockBtn_1000"),
-                                   Swipe(-320), Step(0.5), Find("itemCell_0/itemImg"),  // left on 3 does nothing
-                                   Find("itemContents")}));
+    const auto run = RunSim({"--lang", "en"}, Lines({Step(2.5),
+                                                     Click("itemsBtn"),
+                                                     Step(0.5),
+                                                     Swipe(320),
+                                                     Step(0.5),
+                                                     Find("itemCell_0/itemImg"),  // 0: right does nothing
+                                                     Swipe(-320),
+                                                     Step(0.5),
+                                                     Find("itemCell_0/itemImg"),
+                                                     Find("unlockBtn"),
+                                                     Find("unlockBtn_1000"),  // 1
+                                                     Swipe(-120),
+                                                     Step(0.5),
+                                                     Find("itemCell_0/itemImg"),  // too short
+                                                     Swipe(-320),
+                                                     Step(0.5),
+                                                     Swipe(-320),
+                                                     Step(0.5),  // 3
+                                                     Find("itemCell_8/itemImg"),
+                                                     Find("itemCell_9"),
+                                                     Find("unlockBtn_1000"),
+                                                     Swipe(-320),
+                                                     Step(0.5),
+                                                     Find("itemCell_0/itemImg"),  // left on 3 does nothing
+                                                     Find("itemContents")}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 25u) << run.stderrText;
     for (const json& r : run.responses) EXPECT_EQ(r["ok"], true) << r.dump();
@@ -59,11 +74,21 @@ TEST(HomeScreens, FingerDragsTurnTheItemPagesAndEachPageShowsItsOwnCellsAndButto
 
 TEST(HomeScreens, ARandomUnlockPaysRevealsTheItemAndIsKeptInTheSave) {
     TempDir dir;
-    const auto run = RunSim(
-        {"--data-dir", dir.path().string(), "--lang", "en", "--game-setting", "ItemRandomUnlockPrice=500"},
-        Lines({{{"cmd", "set_profile"}, {"profile", {{"Coin", 1200}}}}, Step(2.5), Click("itemsBtn"), Step(0.5),
-               Click("unlockBtn"), Step(1.2), kState, Find("NewItemUI/titleTxt"), Click("equipBtn"), kState,
-               Click("itemsCloseBtn"), kState, {{"cmd", "quit"}}}));
+    const auto run =
+        RunSim({"--data-dir", dir.path().string(), "--lang", "en", "--game-setting", "ItemRandomUnlockPrice=500"},
+               Lines({{{"cmd", "set_profile"}, {"profile", {{"Coin", 1200}}}},
+                      Step(2.5),
+                      Click("itemsBtn"),
+                      Step(0.5),
+                      Click("unlockBtn"),
+                      Step(1.2),
+                      kState,
+                      Find("NewItemUI/titleTxt"),
+                      Click("equipBtn"),
+                      kState,
+                      Click("itemsCloseBtn"),
+                      kState,
+                      {{"cmd", "quit"}}}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 13u) << run.stderrText;
     const json& revealed = run.responses[6];
@@ -111,10 +136,12 @@ TEST(HomeScreens, RankingOfflineSaysItNeedsTheGameServerAndHowToStartWithOneInTh
         const char* lang;
         const char* message;
     };
-    for (const Case& c : {Case{"en", "The leaderboards come from the game server.\n\rStart the game with one:\n\r"
-                                     "quorvane --server http://HOST:PORT"},
-                          Case{"ko", "리더보드는 게임 서버에 있습니다.\n\r서버와 함께 시작하세요:\n\r"
-                                     "quorvane --server http://HOST:PORT"}}) {
+    for (const Case& c : {Case{"en",
+                               "The leaderboards come from the game server.\n\rStart the game with one:\n\r"
+                               "quorvane --server http://HOST:PORT"},
+                          Case{"ko",
+                               "리더보드는 게임 서버에 있습니다.\n\r서버와 함께 시작하세요:\n\r"
+                               "quorvane --server http://HOST:PORT"}}) {
         const auto run = RunSim({"--lang", c.lang}, Lines({Step(2.5), Click("rankingBtn"), kState}));
         ASSERT_EQ(run.exitCode, 0) << run.stderrText;
         ASSERT_EQ(run.responses.size(), 3u) << run.stderrText;
@@ -127,18 +154,26 @@ TEST(HomeScreens, RankingOfflineSaysItNeedsTheGameServerAndHowToStartWithOneInTh
 TEST(HomeScreens, OfflineTheClaimSaysItNeedsTheGameServerAndDuringTheCooldownAPressDoesNothing) {
     const std::string tenMinutesAgo = quorvane::DateTimeText::Format(
         std::chrono::system_clock::now() - std::chrono::minutes(10) - std::chrono::seconds(5), "MM/dd/yyyy HH:mm:ss");
-    const auto run = RunSim(
-        {"--lang", "en", "--game-setting", "TimeRewardTurm=75"},
-        Lines({Step(2.5), Find("rewardBtnLabel"), Click("rewardBtn"), kState, Click("yesBtn"),
-               {{"cmd", "set_profile"}, {"profile", {{"LastRewardedTime", tenMinutesAgo}}}}, Step(1.1),
-               Find("rewardBtnLabel"), Find("rewardBtn"), Click("rewardBtn"), kState}));
+    const auto run = RunSim({"--lang", "en", "--game-setting", "TimeRewardTurm=75"},
+                            Lines({Step(2.5),
+                                   Find("rewardBtnLabel"),
+                                   Click("rewardBtn"),
+                                   kState,
+                                   Click("yesBtn"),
+                                   {{"cmd", "set_profile"}, {"profile", {{"LastRewardedTime", tenMinutesAgo}}}},
+                                   Step(1.1),
+                                   Find("rewardBtnLabel"),
+                                   Find("rewardBtn"),
+                                   Click("rewardBtn"),
+                                   kState}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 11u) << run.stderrText;
     EXPECT_EQ(run.responses[1]["text"], "");  // never claimed: ready
     const json& offline = run.responses[3]["overlay"];
     EXPECT_EQ(offline["messageBox"]["open"], true);
     EXPECT_EQ(offline["messageBox"]["message"],
-              "The time reward comes from the game server.\n\rStart the game with one:\n\rquorvane --server http://HOST:PORT");
+              "The time reward comes from the game server.\n\rStart the game with one:\n\rquorvane --server "
+              "http://HOST:PORT");
     EXPECT_EQ(offline["screenLock"]["open"], false);
     EXPECT_EQ(run.responses[3]["profile"]["LastRewardedTime"], nullptr);
     EXPECT_EQ(run.responses[7]["text"], "01:05");
@@ -158,9 +193,12 @@ TEST(HomeScreens, ADragNeedsTwoPointsOnTheCanvasAndAFrameCount) {
         {{{"cmd", "drag"}, {"to", {1, 1}}}, "\"from\" must be [x, y] in canvas pixels"},
         {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1}}}, "\"to\" must be [x, y] in canvas pixels"},
         {{{"cmd", "drag"}, {"from", {"a", 1}}, {"to", {1, 1}}}, "\"from\" must be [x, y] in canvas pixels"},
-        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 0}}, "\"frames\" must be a whole number from 1 to 600"},
-        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 2.5}}, "\"frames\" must be a whole number from 1 to 600"},
-        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 601}}, "\"frames\" must be a whole number from 1 to 600"},
+        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 0}},
+         "\"frames\" must be a whole number from 1 to 600"},
+        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 2.5}},
+         "\"frames\" must be a whole number from 1 to 600"},
+        {{{"cmd", "drag"}, {"from", {1, 1}}, {"to", {1, 1}}, {"frames", 601}},
+         "\"frames\" must be a whole number from 1 to 600"},
     };
     std::vector<json> requests;
     for (const Case& c : cases) requests.push_back(c.req);

@@ -30,7 +30,8 @@ TEST(HumanAutoplay, TheStateShowsTheModelInUseAndNullWithoutOne) {
     ASSERT_EQ(run.responses.size(), 4u) << run.stderrText;
     EXPECT_EQ(run.responses[0]["ok"], true) << run.responses[0].dump();
     // Members left out keep the model's defaults.
-    EXPECT_EQ(run.responses[1]["autoplay"]["human"], json({{"reactionMs", 150}, {"reactionSpreadMs", 30}, {"jitterDeg", 4.0}, {"seed", 1}}));
+    EXPECT_EQ(run.responses[1]["autoplay"]["human"],
+              json({{"reactionMs", 150}, {"reactionSpreadMs", 30}, {"jitterDeg", 4.0}, {"seed", 1}}));
     EXPECT_EQ(run.responses[1]["autoplay"]["continues"], 0);
     EXPECT_TRUE(run.responses[3]["autoplay"]["human"].is_null());
 }
@@ -95,7 +96,8 @@ TEST(HumanAutoplay, AGameOfTheModelIsTheSameGameForTheSameSeeds) {
 TEST(HumanAutoplay, ThePlayerTakesTheContinueOffersItWasToldTo) {
     // The built-in player loses on purpose from stage 6 on: with one continue
     // it plays stage 6 again and loses it again, and the second loss ends the game.
-    std::vector<json> requests = {kTutorialsDone, {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 5}, {"continues", 1}}};
+    std::vector<json> requests = {kTutorialsDone,
+                                  {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 5}, {"continues", 1}}};
     for (int i = 0; i < 12; ++i) requests.push_back({{"cmd", "step"}, {"seconds", 10}});
     requests.push_back({{"cmd", "state"}});
     const json state = LastState(RunSim({"--seed", "2"}, Lines(requests)));

@@ -74,8 +74,8 @@ TEST(KeyboardPlay, AFireKeyHeldThroughTheEndOfAGameReachesRetry) {
         sim.Step(20);
         s = sim.State();
         for (const char* dialog : {"LevelInfoUI", "SettingUI", "ItemsUI", "RankingUI", "ChallengeUI"})
-            ASSERT_FALSE(PanelOpen(s, dialog)) << dialog << " opened by the fire key after " << presses
-                                               << " presses; focus " << s["focus"].dump();
+            ASSERT_FALSE(PanelOpen(s, dialog))
+                << dialog << " opened by the fire key after " << presses << " presses; focus " << s["focus"].dump();
         if (s["uiMode"] == 2) ended = true;
         // The result screen's retry takes the key: a new game starts.
         if (ended && s["uiMode"] == 1) break;
@@ -160,7 +160,7 @@ TEST(KeyboardPlay, TheContinueScreenIsAnsweredFromTheKeyboard) {
     json s = player.WaitUntil([](const json& st) { return PanelOpen(st, "IngameContinueUI"); }, 60 * 120,
                               "the continue screen");
     sim.Send({{"cmd", "autoplay"}, {"on", false}});
-    sim.Step(150);  // its buttons are in
+    sim.Step(150);    // its buttons are in
     sim.Key("down");  // the first key shows where the focus is
     s = sim.State();
     ASSERT_EQ(Focused(s), "continueBtn") << s["focus"].dump();

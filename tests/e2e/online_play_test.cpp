@@ -18,8 +18,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "tests/e2e/classic_session.h"
 #include "server/Db.h"
+#include "tests/e2e/classic_session.h"
 #include "tests/server/support/ServerHarness.h"
 #include "tests/support/EngineFixture.h"
 
@@ -65,8 +65,8 @@ public:
     json Payload(const std::string& account) {
         qvtest::ApiClient api(Port());
         const size_t colon = account.find(':');
-        const qvtest::Reply gs = api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)},
-                                                                  {"Secret", account.substr(colon + 1)}});
+        const qvtest::Reply gs = api.Post("/GameServices/Login",
+                                          {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
         EXPECT_EQ(gs.status, 200) << gs.body.dump();
         const qvtest::Reply login =
             api.Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"},
@@ -80,8 +80,8 @@ public:
     json Leaderboard(const std::string& account, const std::string& board) {
         qvtest::ApiClient api(Port());
         const size_t colon = account.find(':');
-        const qvtest::Reply gs = api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)},
-                                                                  {"Secret", account.substr(colon + 1)}});
+        const qvtest::Reply gs = api.Post("/GameServices/Login",
+                                          {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
         return api.Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, gs.data().value("SessionTicket", ""))
             .data();
     }
@@ -105,11 +105,14 @@ json WaitFor(SimSession& sim, const std::function<bool(const json&)>& done, cons
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ADD_FAILURE() << "timed out waiting for " << what << "; last state: "
-                  << (s.is_object() ? json{{"curStep", s["curStep"]}, {"online", s["online"]}, {"overlay", s["overlay"]},
+                  << (s.is_object() ? json{{"curStep", s["curStep"]},
+                                           {"online", s["online"]},
+                                           {"overlay", s["overlay"]},
                                            {"openPanels", s["openPanels"]}}
                                           .dump()
                                     : s.dump())
-                  << "\n" << sim.StdErr();
+                  << "\n"
+                  << sim.StdErr();
     return s;
 }
 
@@ -300,7 +303,8 @@ TEST(OnlinePlay, AServerThatIsNotThereGivesLocalPlayWithTheLocalProfile) {
     {
         SimSession sim({"--data-dir", dataDir.path().string()});
         sim.Step(1);
-        EXPECT_EQ(sim.Send({{"cmd", "set_profile"}, {"profile", {{"Coin", 777}, {"Level", 4}}}}).value("ok", false), true);
+        EXPECT_EQ(sim.Send({{"cmd", "set_profile"}, {"profile", {{"Coin", 777}, {"Level", 4}}}}).value("ok", false),
+                  true);
     }
     Server server;
     const std::string url = server.Url();
@@ -375,12 +379,16 @@ TEST(OnlinePlay, APlayedGamesCoinsAndExperienceComeBackFromTheServerAndTheRankin
     EXPECT_EQ(server.Leaderboard(account, "top_stage")["PlayerEntry"]["StatValue"], game["StageLevel"]);
 
     // Home, and the ranking button opens the game's own leaderboard panel with the score.
-    WaitFor(sim, [&](const json&) { return sim.Click("homeBtn").value("ok", false); }, "the home button");
-    WaitFor(sim, [](const json& s) { return s["uiMode"] == 0 && !s["overlay"]["screenLock"].value("open", true); },
-            "the home screen");
-    WaitFor(sim, [&](const json&) { return sim.Click("rankingBtn").value("ok", false); }, "the ranking button");
-    const json open = WaitFor(sim, [](const json& s) { return classic_e2e::PanelOpen(s, "LeaderboardUI") && Idle(s); },
-                              "the leaderboard panel");
+    WaitFor(
+        sim, [&](const json&) { return sim.Click("homeBtn").value("ok", false); }, "the home button");
+    WaitFor(
+        sim, [](const json& s) { return s["uiMode"] == 0 && !s["overlay"]["screenLock"].value("open", true); },
+        "the home screen");
+    WaitFor(
+        sim, [&](const json&) { return sim.Click("rankingBtn").value("ok", false); }, "the ranking button");
+    const json open = WaitFor(
+        sim, [](const json& s) { return classic_e2e::PanelOpen(s, "LeaderboardUI") && Idle(s); },
+        "the leaderboard panel");
     const std::string name = signedIn["online"].value("displayName", "");
     const std::string list = sim.Send({{"cmd", "find"}, {"name", "highScoreListTxt"}}).value("text", "");
     EXPECT_NE(list.find("1. " + name + "  " + std::to_string(score)), std::string::npos) << list;
@@ -483,8 +491,9 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
         account = Account(dataDir.path());
         ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
         // Signed in, a game starts once the server has opened it (its seed decides the game).
-        WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && s["uiMode"] == 1 && Idle(s); },
-                "the game to start");
+        WaitFor(
+            sim, [](const json& s) { return s["game"].value("IsPlaying", false) && s["uiMode"] == 1 && Idle(s); },
+            "the game to start");
         server.Stop();  // gone while the game runs
         const json result = WaitFor(
             sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); },
@@ -520,8 +529,9 @@ TEST(OnlinePlay, AServerThatStopsMidGameGivesErrorsAndTheLocalValuesStay) {
     server.Start();
     SimSession sim(Args(server, dataDir.path()));
     WaitForSignIn(sim);
-    const json s = WaitFor(sim, [](const json& st) { return !st["profile"].contains("pendingReports") && Idle(st); },
-                           "the kept report to be confirmed");
+    const json s = WaitFor(
+        sim, [](const json& st) { return !st["profile"].contains("pendingReports") && Idle(st); },
+        "the kept report to be confirmed");
     EXPECT_EQ(s["profile"]["Coin"], coinsAfter);
     EXPECT_EQ(ServerCoins(server.Payload(account)), coinsAfter);
 }
@@ -533,12 +543,14 @@ TEST(OnlinePlay, AResultSentAfterTheSessionExpiredIsTakenAfterSigningInAgain) {
     ASSERT_EQ(WaitForSignIn(sim)["curStep"], "13G_S");
     const std::string account = Account(dataDir.path());
     ASSERT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}).value("ok", false), true);
-    WaitFor(sim, [](const json& s) { return s["game"].value("IsPlaying", false) && Idle(s); }, "the game to start");
+    WaitFor(
+        sim, [](const json& s) { return s["game"].value("IsPlaying", false) && Idle(s); }, "the game to start");
     // The server forgets every session while the game runs.
     auto db = qvserver::Database::Open(server.DbUrl(), 1);
     db->Transaction([](qvserver::DbConn& c) { c.Exec("UPDATE sessions SET expires_at = 0"); });
     const json result = WaitFor(
-        sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); }, "the result screen", 180);
+        sim, [](const json& st) { return classic_e2e::PanelOpen(st, "IngameResultUI") && Idle(st); },
+        "the result screen", 180);
     sim.Send({{"cmd", "autoplay"}, {"on", false}});
     const int takeGold = result["game"].value("CurTakeGold", -1);
     ASSERT_GT(takeGold, 0);

@@ -13,9 +13,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <future>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -105,7 +105,7 @@ struct KeptGame {
     fs::path data;  // the player's data folder
     json args;      // the kept "gameResultProc" as the game would send it
     std::optional<quorvane::Replay> replay;
-    json gs;        // the game-services sign-in
+    json gs;  // the game-services sign-in
     std::string playerId, ticket;
     int coinsBefore = 0;
 };
@@ -113,9 +113,12 @@ struct KeptGame {
 // `restartArgs`: more arguments for the server that takes the kept result.
 void PlayAndKeepAGame(KeptGame& k, const std::vector<std::string>& restartArgs = {}) {
     // The sim runs its frames faster than real time: the server is told how far a game's clock may run ahead.
-    std::ofstream((k.dir.path() / "title.json").string()) << json{{"SecretHashIterations", 1000}, {"MaxGameClockRate", 1000}}.dump();
-    k.serverArgs = {"--db", "sqlite:" + (k.dir.path() / "server.sqlite3").string(), "--title-config", (k.dir.path() / "title.json").string(),
-                    "--rate-ip", "0", "--rate-player", "0"};
+    std::ofstream((k.dir.path() / "title.json").string())
+        << json{{"SecretHashIterations", 1000}, {"MaxGameClockRate", 1000}}.dump();
+    k.serverArgs = {"--db",           "sqlite:" + (k.dir.path() / "server.sqlite3").string(),
+                    "--title-config", (k.dir.path() / "title.json").string(),
+                    "--rate-ip",      "0",
+                    "--rate-player",  "0"};
     std::string error;
     k.server = qvtest::ServerProcess::Start(k.serverArgs, (k.dir.path() / "server.log").string(), &error);
     ASSERT_TRUE(k.server) << error;
@@ -123,17 +126,24 @@ void PlayAndKeepAGame(KeptGame& k, const std::vector<std::string>& restartArgs =
 
     json pending;
     {
-        SimSession sim({"--server", "http://127.0.0.1:" + std::to_string(k.server->Port()), "--data-dir", k.data.string()});
-        const json signedIn = StepUntil(sim, [](const json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; }, 3000);
+        SimSession sim(
+            {"--server", "http://127.0.0.1:" + std::to_string(k.server->Port()), "--data-dir", k.data.string()});
+        const json signedIn = StepUntil(
+            sim, [](const json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; }, 3000);
         ASSERT_EQ(signedIn["online"]["signedIn"], true) << sim.StdErr();
         sim.Send({{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}});
         // The game is lost on stage 5 and the continue screen is up: the server goes away before the result.
-        const json lost = StepUntil(sim, [](const json& s) { return s["game"]["gameOverCount"] == 1; }, 20000);
+        const json lost = StepUntil(
+            sim, [](const json& s) { return s["game"]["gameOverCount"] == 1; }, 20000);
         ASSERT_EQ(lost["game"]["gameOverCount"], 1);
         k.server->Terminate();
-        const json kept = StepUntil(sim, [](const json& s) {
-            return s["profile"].contains("pendingReports") && !s["profile"]["pendingReports"].empty() && s["online"]["pending"] == 0;
-        }, 3000);
+        const json kept = StepUntil(
+            sim,
+            [](const json& s) {
+                return s["profile"].contains("pendingReports") && !s["profile"]["pendingReports"].empty() &&
+                       s["online"]["pending"] == 0;
+            },
+            3000);
         ASSERT_TRUE(kept["profile"].contains("pendingReports")) << sim.StdErr();
         pending = json::parse(kept["profile"]["pendingReports"][0].get<std::string>());
     }
@@ -154,13 +164,15 @@ void PlayAndKeepAGame(KeptGame& k, const std::vector<std::string>& restartArgs =
     const std::string account = prefs["GameServicesAccount"].get<std::string>();
     qvtest::ApiClient api(k.server->Port());
     const size_t colon = account.find(':');
-    const qvtest::Reply gs = api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
+    const qvtest::Reply gs =
+        api.Post("/GameServices/Login", {{"Name", account.substr(0, colon)}, {"Secret", account.substr(colon + 1)}});
     ASSERT_EQ(gs.status, 200) << gs.text;
     k.gs = gs.data();
-    const qvtest::Reply login = api.Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"},
-                                                                           {"ServerAuthCode", k.gs["ServerAuthCode"]},
-                                                                           {"CreateAccount", false},
-                                                                           {"InfoRequestParameters", qvtest::InfoRequest()}});
+    const qvtest::Reply login =
+        api.Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"},
+                                                    {"ServerAuthCode", k.gs["ServerAuthCode"]},
+                                                    {"CreateAccount", false},
+                                                    {"InfoRequestParameters", qvtest::InfoRequest()}});
     ASSERT_EQ(login.status, 200) << login.text;
     k.ticket = login.data()["SessionTicket"].get<std::string>();
     k.playerId = login.data()["PlayFabId"].get<std::string>();
@@ -186,7 +198,8 @@ TEST(OnlineReplays, AResultIsConfirmedByPlayingItsReplayAndForgeriesAreRefusedNa
     };
     quorvane::Replay tapLess = *replay;
     for (size_t i = 0; i < tapLess.events.size(); ++i)
-        if (tapLess.events[i].kind == quorvane::ReplayEvent::Kind::Tap && tapLess.events[i].frame > tapLess.checkpoints.at(0).frame) {
+        if (tapLess.events[i].kind == quorvane::ReplayEvent::Kind::Tap &&
+            tapLess.events[i].frame > tapLess.checkpoints.at(0).frame) {
             tapLess.events.erase(tapLess.events.begin() + static_cast<long>(i));
             break;
         }
@@ -217,15 +230,19 @@ TEST(OnlineReplays, AResultIsConfirmedByPlayingItsReplayAndForgeriesAreRefusedNa
     // Its score and stage are the player's bests on the boards; the game's own report of them is
     // taken, a lower one keeps the best.
     const std::string gsTicket = gs["SessionTicket"].get<std::string>();
-    for (const auto& [board, value] : {std::pair<const char*, json>{"high_score", replay->result.score}, {"top_stage", args["stage"]}}) {
+    for (const auto& [board, value] :
+         {std::pair<const char*, json>{"high_score", replay->result.score}, {"top_stage", args["stage"]}}) {
         SCOPED_TRACE(board);
         const qvtest::Reply own = api.Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, gsTicket);
         ASSERT_EQ(own.status, 200) << own.text;
         EXPECT_EQ(own.data()["PlayerEntry"]["StatValue"], value) << own.text;
-        const qvtest::Reply same = api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", value}}, gsTicket);
+        const qvtest::Reply same =
+            api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", value}}, gsTicket);
         ASSERT_EQ(same.status, 200) << same.text;
         EXPECT_FALSE(same.data()["Improved"].get<bool>());
-        EXPECT_EQ(api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, gsTicket).data()["Value"], value);
+        EXPECT_EQ(
+            api.Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, gsTicket).data()["Value"],
+            value);
     }
 
     // The run is kept with the player's leaderboard entries, and the ranking screen watches it.
@@ -236,12 +253,15 @@ TEST(OnlineReplays, AResultIsConfirmedByPlayingItsReplayAndForgeriesAreRefusedNa
     EXPECT_EQ(kept.data()["Value"], replay->result.score);
     {
         SimSession sim({"--server", "http://127.0.0.1:" + std::to_string(server->Port()), "--data-dir", data.string()});
-        StepUntil(sim, [](const json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; }, 3000);
+        StepUntil(
+            sim, [](const json& s) { return s["online"]["signedIn"] == true && s["online"]["pending"] == 0; }, 3000);
         sim.Step(200);  // the home screen's pop-ins
         ASSERT_TRUE(sim.Send({{"cmd", "click"}, {"name", "rankingBtn"}}).value("ok", false));
-        StepUntil(sim, [](const json& s) { return s["online"]["pending"] == 0; }, 600);  // the boards came
+        StepUntil(
+            sim, [](const json& s) { return s["online"]["pending"] == 0; }, 600);  // the boards came
         ASSERT_TRUE(sim.Send({{"cmd", "click"}, {"name", "highScoreWatchBtn1"}}).value("ok", false)) << sim.StdErr();
-        const json watched = StepUntil(sim, [](const json& s) { return s["replay"]["playback"]["state"] == "matched"; }, 20000);
+        const json watched = StepUntil(
+            sim, [](const json& s) { return s["replay"]["playback"]["state"] == "matched"; }, 20000);
         EXPECT_EQ(watched["replay"]["playback"]["state"], "matched") << watched["replay"].dump();
         EXPECT_EQ(watched["replay"]["playback"]["played"]["score"], replay->result.score);
     }
@@ -266,7 +286,8 @@ TEST(OnlineReplays, AReportIsCheckedOutsideTheWritesAndPaidOnceWhateverHappensTo
     const int otherCoins = other.data()["InfoResultPayload"]["UserVirtualCurrency"]["CO"].get<int>();
     auto db = qvserver::Database::Open("sqlite:" + (k.dir.path() / "server.sqlite3").string(), 1);
     auto report = [&] {
-        return std::async(std::launch::async, [&] { return qvtest::ApiClient(port).Call(k.ticket, "gameResultProc", k.args); });
+        return std::async(std::launch::async,
+                          [&] { return qvtest::ApiClient(port).Call(k.ticket, "gameResultProc", k.args); });
     };
     auto signal = [](const std::vector<pid_t>& ps, int sig) {
         for (pid_t p : ps) ::kill(p, sig);
@@ -283,20 +304,25 @@ TEST(OnlineReplays, AReportIsCheckedOutsideTheWritesAndPaidOnceWhateverHappensTo
     EXPECT_EQ(review.data()["FunctionResult"]["coin"], otherCoins + 100);
     const qvtest::Reply opened = api.Call(k.ticket, "startGame", {{"mode", 0}});
     ASSERT_EQ(opened.status, 200) << opened.text;
-    const json nothingWon = {{"gameId", opened.data()["FunctionResult"]["gameId"]}, {"coin", 0}, {"bossIds", json::array()},
+    const json nothingWon = {{"gameId", opened.data()["FunctionResult"]["gameId"]},
+                             {"coin", 0},
+                             {"bossIds", json::array()},
                              {"replay", k.args["replay"]}};
     const qvtest::Reply busy = api.Call(k.ticket, "gameResultProc", nothingWon);
     EXPECT_EQ(busy.status, 503) << busy.text;
     EXPECT_EQ(busy.body.value("error", ""), "ReplayCheckUnavailable") << busy.text;
 
     // 2. The player's experience moves before the report is paid: the replay is no longer of this player.
-    db->Transaction([&](qvserver::DbConn& c) { c.Exec("UPDATE players SET exp = exp + 1 WHERE id = ?", {k.playerId}); });
+    db->Transaction(
+        [&](qvserver::DbConn& c) { c.Exec("UPDATE players SET exp = exp + 1 WHERE id = ?", {k.playerId}); });
     signal(checkers, SIGCONT);
     const qvtest::Reply refused = changed.get();
     EXPECT_EQ(refused.status, 400) << refused.text;
     EXPECT_EQ(refused.body.value("error", ""), "ReplayRefused") << refused.text;
-    EXPECT_NE(refused.body.value("errorMessage", "").find("replay: played at level"), std::string::npos) << refused.text;
-    db->Transaction([&](qvserver::DbConn& c) { c.Exec("UPDATE players SET exp = exp - 1 WHERE id = ?", {k.playerId}); });
+    EXPECT_NE(refused.body.value("errorMessage", "").find("replay: played at level"), std::string::npos)
+        << refused.text;
+    db->Transaction(
+        [&](qvserver::DbConn& c) { c.Exec("UPDATE players SET exp = exp - 1 WHERE id = ?", {k.playerId}); });
 
     // 3. The report twice at once; the checker playing it is killed.
     checkers = ChildrenOf(k.server->Pid());

@@ -46,11 +46,9 @@ struct QaGame {
     // The built-in player plays on until play of stage `stage` can begin.
     json AutoplayTo(int stage) {
         EXPECT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", true}})["ok"], true);
-        const json s = player.WaitUntil(
-            [&](const json& st) {
-                return st["game"]["StageLevel"] == stage && Player::CanFire(st);
-            },
-            60 * 240, "play of the stage");
+        const json s =
+            player.WaitUntil([&](const json& st) { return st["game"]["StageLevel"] == stage && Player::CanFire(st); },
+                             60 * 240, "play of the stage");
         EXPECT_EQ(sim.Send({{"cmd", "autoplay"}, {"on", false}})["ok"], true);
         return player.WaitForPlay();
     }

@@ -31,7 +31,7 @@ std::vector<json> IntoTheFirstStage() {
 struct TouchOnTheQuitPrompt {
     const char* what;
     int x, y;
-    const char* hit;      // the element the touch lands on
+    const char* hit;  // the element the touch lands on
     bool boxStaysOpen;
 };
 
@@ -91,8 +91,8 @@ TEST(QaScreens, WithoutASignInTheFirstProjectileIsOwnedAndNeverSoldAgain) {
                                          {{"cmd", "click"}, {"name", "NewItemUI/skipBtn"}},
                                          Step(2)});
     requests.insert(requests.end(), {kState, {{"cmd", "click"}, {"name", "unlockBtn"}}, Step(45), kState});
-    const auto run = RunSim({"--lang", "en", "--game-setting", "ItemRandomUnlockPrice=" + std::to_string(price)},
-                            Lines(requests));
+    const auto run =
+        RunSim({"--lang", "en", "--game-setting", "ItemRandomUnlockPrice=" + std::to_string(price)}, Lines(requests));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), requests.size()) << run.stderrText;
     for (const json& r : run.responses) ASSERT_EQ(r["ok"], true) << r.dump();
@@ -136,9 +136,7 @@ TEST(QaScreens, TheQuitPromptsYesEndsTheRunAndItsNoKeepsItGoing) {
         ASSERT_EQ(run.exitCode, 0) << run.stderrText;
         ASSERT_EQ(run.responses.size(), a.quits ? 4u : requests.size()) << run.stderrText;
         EXPECT_EQ(run.responses[3]["ok"], true);
-        if (!a.quits) {
-            EXPECT_EQ(run.responses.back()["overlay"]["messageBox"]["open"], false);
-        }
+        if (!a.quits) { EXPECT_EQ(run.responses.back()["overlay"]["messageBox"]["open"], false); }
         const auto again = RunSim({"--data-dir", dir.path().string()}, Lines({kState}));
         ASSERT_EQ(again.responses.size(), 1u) << again.stderrText;
         EXPECT_EQ(again.responses[0]["profile"]["Coin"], 321);

@@ -47,8 +47,8 @@ std::vector<fs::path> RecordGames(const fs::path& dir) {
 }
 
 std::vector<std::string> SimDigests(const fs::path& file) {
-    const auto run = RunSim({}, Lines({{{"cmd", "replay"}, {"file", file.string()}},
-                                       {{"cmd", "replay_digests"}, {"frames", 100000}}}));
+    const auto run = RunSim(
+        {}, Lines({{{"cmd", "replay"}, {"file", file.string()}}, {{"cmd", "replay_digests"}, {"frames", 100000}}}));
     std::vector<std::string> digests;
     if (run.responses.size() != 2 || run.responses[1].value("state", "") != "matched") {
         ADD_FAILURE() << "the sim did not play " << file << " as recorded: " << run.stderrText
@@ -93,7 +93,8 @@ TEST(ReplayBuilds, TheWindowPlaysEveryFrameOfARecordedGameAsTheSimDoes) {
         std::vector<std::string> window;
         for (std::string line; std::getline(in, line);) window.push_back(line);
         ASSERT_EQ(window.size(), sim.size());
-        for (size_t f = 0; f < sim.size(); ++f) ASSERT_EQ(window[f], sim[f]) << "the window parts from the sim at frame " << f;
+        for (size_t f = 0; f < sim.size(); ++f)
+            ASSERT_EQ(window[f], sim[f]) << "the window parts from the sim at frame " << f;
     }
 }
 
@@ -109,11 +110,12 @@ TEST(ReplayBuilds, TheServersCheckerPlaysEveryFrameOfARecordedGameAsTheSimDoes) 
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<std::string> server;
-        const qvserver::ReplayVerdict verdict =
-            checker.Play(bytes, [&](uint32_t, uint64_t digest) { server.push_back(quorvane::StateDigest::Hex(digest)); });
+        const qvserver::ReplayVerdict verdict = checker.Play(
+            bytes, [&](uint32_t, uint64_t digest) { server.push_back(quorvane::StateDigest::Hex(digest)); });
         ASSERT_TRUE(verdict.confirmed) << verdict.difference;
         ASSERT_EQ(server.size(), sim.size());
-        for (size_t f = 0; f < sim.size(); ++f) ASSERT_EQ(server[f], sim[f]) << "the server parts from the sim at frame " << f;
+        for (size_t f = 0; f < sim.size(); ++f)
+            ASSERT_EQ(server[f], sim[f]) << "the server parts from the sim at frame " << f;
     }
 }
 

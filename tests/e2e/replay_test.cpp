@@ -70,7 +70,8 @@ struct Playback {
 
 // Plays a replay file back in a new run of the sim, after `before` (requests
 // that give the run another history), to its end.
-Playback PlayBack(const fs::path& file, const std::vector<json>& before = {}, const std::vector<std::string>& args = {}) {
+Playback PlayBack(const fs::path& file, const std::vector<json>& before = {},
+                  const std::vector<std::string>& args = {}) {
     std::vector<json> requests = before;
     requests.push_back({{"cmd", "autoplay"}, {"on", false}});
     requests.push_back({{"cmd", "replay"}, {"file", file.string()}});
@@ -170,22 +171,21 @@ TEST(Replays, AClassicGameAfterAChallengeGamePlaysBackInAFreshRunAndAfterAnyOthe
 
 TEST(Replays, WatchingLeavesThePlayersDataAsItWas) {
     testing_support::TempDir dir;
-    const std::vector<json> play = {{{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}},
-                                    {{"cmd", "step"}, {"frames", 5000}},
-                                    {{"cmd", "quit"}}};
+    const std::vector<json> play = {
+        {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 4}}, {{"cmd", "step"}, {"frames", 5000}}, {{"cmd", "quit"}}};
     ASSERT_EQ(RunSim({"--data-dir", dir.path().string()}, Lines(play)).exitCode, 0);
     // The player spends the coins of that game in another run.
-    ASSERT_EQ(RunSim({"--data-dir", dir.path().string()}, R"({"cmd":"set_profile","profile":{"Coin":3}})" "\n").exitCode, 0);
+    ASSERT_EQ(RunSim({"--data-dir", dir.path().string()}, R"({"cmd":"set_profile","profile":{"Coin":3}})"
+                                                          "\n")
+                  .exitCode,
+              0);
     const std::string stored = ReadFile(dir.path() / "prefs.json");
 
     const fs::path file = dir.path() / "replays" / "000001-classic.qvreplay";
-    const std::vector<json> watch = {{{"cmd", "state"}},
-                                     {{"cmd", "replay"}, {"file", file.string()}},
-                                     {{"cmd", "step"}, {"frames", 600}},
-                                     {{"cmd", "state"}},
-                                     {{"cmd", "step"}, {"frames", 5000}},
-                                     {{"cmd", "state"}},
-                                     {{"cmd", "quit"}}};
+    const std::vector<json> watch = {
+        {{"cmd", "state"}}, {{"cmd", "replay"}, {"file", file.string()}}, {{"cmd", "step"}, {"frames", 600}},
+        {{"cmd", "state"}}, {{"cmd", "step"}, {"frames", 5000}},          {{"cmd", "state"}},
+        {{"cmd", "quit"}}};
     const auto run = RunSim({"--data-dir", dir.path().string()}, Lines(watch));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 7u) << run.stderrText;
@@ -200,7 +200,8 @@ TEST(Replays, WatchingLeavesThePlayersDataAsItWas) {
     EXPECT_EQ(after["prefs"], ready["prefs"]);
     EXPECT_EQ(after["uiMode"], 0) << "home once the replay is over";
     EXPECT_EQ(ReadFile(dir.path() / "prefs.json"), stored) << "watching wrote the player's stored data";
-    const auto listed = RunSim({"--data-dir", dir.path().string()}, R"({"cmd":"replays"})" "\n");
+    const auto listed = RunSim({"--data-dir", dir.path().string()}, R"({"cmd":"replays"})"
+                                                                    "\n");
     EXPECT_EQ(listed.responses.at(0)["files"].size(), 1u) << "watching is not a game of the player's";
 }
 
@@ -277,9 +278,8 @@ TEST(Replays, ADoctoredReplayIsRefusedNamingTheFirstDifference) {
 
 TEST(Replays, OtherDesignerDataOrADamagedFileIsSaidAndTheRunGoesOn) {
     testing_support::TempDir dir;
-    const std::vector<json> play = {{{"cmd", "autoplay"}, {"on", true}, {"maxStage", 2}},
-                                    {{"cmd", "step"}, {"frames", 3000}},
-                                    {{"cmd", "quit"}}};
+    const std::vector<json> play = {
+        {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 2}}, {{"cmd", "step"}, {"frames", 3000}}, {{"cmd", "quit"}}};
     ASSERT_EQ(RunSim({"--data-dir", dir.path().string()}, Lines(play)).exitCode, 0);
     const fs::path file = dir.path() / "replays" / "000001-classic.qvreplay";
     const Playback other = PlayBack(file, {}, {"--game-setting", "BossClearExp=41"});
@@ -306,7 +306,8 @@ TEST(Replays, OtherDesignerDataOrADamagedFileIsSaidAndTheRunGoesOn) {
     ASSERT_TRUE(fs::exists(picture));
     EXPECT_GT(fs::file_size(picture), 1000u);
     EXPECT_NE(shot.stderrText.find("the picture shows its last frame"), std::string::npos) << shot.stderrText;
-    const auto refused = testing_support::RunQuorvane({"shot", "--replay", cut.string(), "--out", picture.string()}, "");
+    const auto refused =
+        testing_support::RunQuorvane({"shot", "--replay", cut.string(), "--out", picture.string()}, "");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_NE(refused.stderrText.find("the file is damaged"), std::string::npos) << refused.stderrText;
 }

@@ -34,7 +34,7 @@ TEST(RequestParse, LinesReadAsARequestOrTheErrorTheResponseNames) {
 TEST(RequestParse, StepReadsFramesOrSecondsAtItsFrameTimeWithinTheLimits) {
     struct Case {
         std::string args;
-        long long frames;     // -1: refused
+        long long frames;  // -1: refused
         double frameSeconds;
     };
     const double sixtieth = 1.0 / 60;
@@ -43,16 +43,16 @@ TEST(RequestParse, StepReadsFramesOrSecondsAtItsFrameTimeWithinTheLimits) {
         {R"({"frames":0})", 0, sixtieth},
         {R"({"frames":90})", 90, sixtieth},
         {R"({"seconds":1.5})", 90, sixtieth},
-        {R"({"seconds":0.01})", 1, sixtieth},                   // rounded up
-        {R"({"seconds":2,"dt":0.0333333})", 60, 0.0333333},      // few digits count evenly
+        {R"({"seconds":0.01})", 1, sixtieth},                // rounded up
+        {R"({"seconds":2,"dt":0.0333333})", 60, 0.0333333},  // few digits count evenly
         {R"({"seconds":100,"dt":0.0333333})", 3000, 0.0333333},
-        {R"({"seconds":1.01})", 61, sixtieth},                   // a part of a frame still counts
-        {R"({"frames":5184000})", 5184000, sixtieth},            // one day
+        {R"({"seconds":1.01})", 61, sixtieth},         // a part of a frame still counts
+        {R"({"frames":5184000})", 5184000, sixtieth},  // one day
         {R"({"frames":5184001})", -1, 0},
         {R"({"seconds":86400.02})", -1, 0},
         {R"({"seconds":1e300})", -1, 0},
         {R"({"frames":-1})", -1, 0},
-        {R"({"frames":18446744073709551615})", -1, 0},           // wraps below zero as a signed count
+        {R"({"frames":18446744073709551615})", -1, 0},  // wraps below zero as a signed count
         {R"({"frames":1.5})", -1, 0},
         {R"({"seconds":-0.5})", -1, 0},
         {R"({"seconds":"2"})", -1, 0},
@@ -77,9 +77,9 @@ TEST(RequestParse, StepReadsFramesOrSecondsAtItsFrameTimeWithinTheLimits) {
 TEST(RequestParse, KeyTakesTheKeysOfTheKeyboardsFocusAndNamesAnythingElse) {
     using Press = sim_request::KeyArgs::Press;
     const std::pair<const char*, Press> cases[] = {
-        {"back", Press::Back},   {"escape", Press::Back}, {"enter", Press::Submit}, {"space", Press::Submit},
-        {"up", Press::Up},       {"down", Press::Down},   {"left", Press::Left},    {"right", Press::Right},
-        {"tab", Press::Next},    {"shift+tab", Press::Previous},
+        {"back", Press::Back}, {"escape", Press::Back},        {"enter", Press::Submit}, {"space", Press::Submit},
+        {"up", Press::Up},     {"down", Press::Down},          {"left", Press::Left},    {"right", Press::Right},
+        {"tab", Press::Next},  {"shift+tab", Press::Previous},
     };
     for (const auto& [name, press] : cases) {
         std::string error;

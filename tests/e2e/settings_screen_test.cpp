@@ -35,13 +35,12 @@ json ReadConfig(const std::filesystem::path& dir) {
 
 TEST(SettingsScreen, EachSettingIsKeptAtOnceShowsAtOnceAndStartsTheNextRun) {
     testing_support::TempDir dir;
-    const auto run = RunSim({"--data-dir", dir.path().string(), "--lang", "en"},
-                            Lines({kPlayer, Step(2.5), Click("settingBtn"), Step(1), Click("languageKoBtn"),
-                                   Find("gameStartBtnLabel"), Find("settingTitleTxt"), Click("reducedMotionBtn"),
-                                   Click("largerTextBtn"), Click("fullscreenBtn"), kState,
-                                   Find("reducedMotionBtnCheckIcon"), Find("fullscreenBtnCheckIcon"),
-                                   Click("fullscreenBtn"), kState, Find("languageKoBtnCheckIcon"),
-                                   Find("languageEnBtnCheckIcon")}));
+    const auto run = RunSim(
+        {"--data-dir", dir.path().string(), "--lang", "en"},
+        Lines({kPlayer, Step(2.5), Click("settingBtn"), Step(1), Click("languageKoBtn"), Find("gameStartBtnLabel"),
+               Find("settingTitleTxt"), Click("reducedMotionBtn"), Click("largerTextBtn"), Click("fullscreenBtn"),
+               kState, Find("reducedMotionBtnCheckIcon"), Find("fullscreenBtnCheckIcon"), Click("fullscreenBtn"),
+               kState, Find("languageKoBtnCheckIcon"), Find("languageEnBtnCheckIcon")}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 17u) << run.stderrText;
     for (const json& r : run.responses) ASSERT_EQ(r["ok"], true) << r.dump();
@@ -59,14 +58,16 @@ TEST(SettingsScreen, EachSettingIsKeptAtOnceShowsAtOnceAndStartsTheNextRun) {
     EXPECT_EQ(kept, (json{{"language", "ko"}, {"fullscreen", false}, {"reducedMotion", true}, {"largerText", true}}));
 
     // The next run starts in the chosen language (no --lang) with the kept settings.
-    const auto next = RunSim({"--data-dir", dir.path().string()}, Lines({Step(2.5), Find("gameStartBtnLabel"), kState}));
+    const auto next =
+        RunSim({"--data-dir", dir.path().string()}, Lines({Step(2.5), Find("gameStartBtnLabel"), kState}));
     ASSERT_EQ(next.exitCode, 0) << next.stderrText;
     EXPECT_EQ(next.responses[1]["text"], "시작");
     EXPECT_EQ(next.responses[2]["settings"]["reducedMotion"], true);
 
     // "System" follows the system again, and is kept as such.
-    const auto back = RunSim({"--data-dir", dir.path().string()},
-                             Lines({kPlayer, Step(2.5), Click("settingBtn"), Step(1), Click("languageSystemBtn"), kState}));
+    const auto back =
+        RunSim({"--data-dir", dir.path().string()},
+               Lines({kPlayer, Step(2.5), Click("settingBtn"), Step(1), Click("languageSystemBtn"), kState}));
     ASSERT_EQ(back.exitCode, 0) << back.stderrText;
     EXPECT_EQ(back.responses[5]["settings"]["language"], "");
     EXPECT_EQ(ReadConfig(dir.path())["language"], "system");
@@ -87,10 +88,9 @@ TEST(SettingsScreen, ReducedMotionStillsTheHomeScreensEndlessMotion) {
         const json &body1 = run.responses[3], &body2 = run.responses[6];
         EXPECT_EQ(title1["anchoredPosition"] == title2["anchoredPosition"], reduced)
             << title1["anchoredPosition"] << " " << title2["anchoredPosition"];
-        EXPECT_EQ(body1["localScale"] == body2["localScale"], reduced) << body1["localScale"] << " " << body2["localScale"];
-        if (reduced) {
-            EXPECT_EQ(body1["localScale"][0], 1.0) << "at rest, not half-way through a breath";
-        }
+        EXPECT_EQ(body1["localScale"] == body2["localScale"], reduced)
+            << body1["localScale"] << " " << body2["localScale"];
+        if (reduced) { EXPECT_EQ(body1["localScale"][0], 1.0) << "at rest, not half-way through a breath"; }
     }
 }
 
@@ -126,11 +126,17 @@ TEST(ItemsScreen, TheEquippedItemIsMarked) {
 // The result screen of a classic game shows the best score beside the score:
 // a second, shorter game shows the first one's.
 TEST(ResultScreen, ShowsTheBestScoreBesideTheScore) {
-    const auto run = RunSim(
-        {"--lang", "en"},
-        Lines({kPlayer, {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 5}}, Step(90), Find("IngameResultUI/scorePannelRtf/curScoreTxt"),
-               Find("bestScoreTxt"), Click("retryBtn"), {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 1}}, Step(60),
-               Find("IngameResultUI/scorePannelRtf/curScoreTxt"), Find("bestScoreTxt"), kState}));
+    const auto run = RunSim({"--lang", "en"}, Lines({kPlayer,
+                                                     {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 5}},
+                                                     Step(90),
+                                                     Find("IngameResultUI/scorePannelRtf/curScoreTxt"),
+                                                     Find("bestScoreTxt"),
+                                                     Click("retryBtn"),
+                                                     {{"cmd", "autoplay"}, {"on", true}, {"maxStage", 1}},
+                                                     Step(60),
+                                                     Find("IngameResultUI/scorePannelRtf/curScoreTxt"),
+                                                     Find("bestScoreTxt"),
+                                                     kState}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 11u);
     for (const json& r : run.responses) ASSERT_EQ(r["ok"], true) << r.dump();

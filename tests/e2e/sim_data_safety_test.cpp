@@ -41,8 +41,8 @@ class LiveSim {
 public:
     struct Setup {
         std::vector<std::string> args;
-        std::string tmpDir;          // TMPDIR for the child, when set
-        rlim_t fileSizeLimit = 0;    // RLIMIT_FSIZE in bytes, when above 0
+        std::string tmpDir;        // TMPDIR for the child, when set
+        rlim_t fileSizeLimit = 0;  // RLIMIT_FSIZE in bytes, when above 0
     };
 
     explicit LiveSim(const Setup& setup) {
@@ -309,18 +309,22 @@ const fs::path kChallenge = "Challenges/Challenge_1.json";
 INSTANTIATE_TEST_SUITE_P(
     Copies, DamagedAssets,
     testing::Values(
-        DamageCase{"settingsWrongType", [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["BossClearExp"] = "forty"; }); },
-                   "GameSettings.json: \"BossClearExp\" must be a whole number"},
-        DamageCase{"settingsMissing", [](const fs::path& a) { fs::remove(a / "GameSettings.json"); }, "GameSettings.json: missing"},
+        DamageCase{
+            "settingsWrongType",
+            [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["BossClearExp"] = "forty"; }); },
+            "GameSettings.json: \"BossClearExp\" must be a whole number"},
+        DamageCase{"settingsMissing", [](const fs::path& a) { fs::remove(a / "GameSettings.json"); },
+                   "GameSettings.json: missing"},
         DamageCase{"settingsPercentageAbove100",
                    [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["rarePerc100"] = 300; }); },
                    "\"rarePerc100\" must be from 0 to 100, not 300"},
         DamageCase{"settingsNegativePercentage",
                    [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["legendPerc100"] = -50; }); },
                    "\"legendPerc100\" must be from 0 to 100, not -50"},
-        DamageCase{"settingsNegativePrice",
-                   [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["ItemRandomUnlockPrice"] = -1; }); },
-                   "\"ItemRandomUnlockPrice\" must be 0 or more, not -1"},
+        DamageCase{
+            "settingsNegativePrice",
+            [](const fs::path& a) { Edit(a / "GameSettings.json", [](json& s) { s["ItemRandomUnlockPrice"] = -1; }); },
+            "\"ItemRandomUnlockPrice\" must be 0 or more, not -1"},
         DamageCase{"scenesRemoved", [](const fs::path& a) { fs::remove_all(a / "scenes"); }, "assets/scenes/Game.json"},
         DamageCase{"numberBeyondDouble",
                    [](const fs::path& a) {
@@ -331,14 +335,21 @@ INSTANTIATE_TEST_SUITE_P(
                        std::ofstream(a / kBossData) << text;
                    },
                    "assets/BossData/BossDataCollection.json: not valid JSON"},
-        DamageCase{"hpBeyond32Bits", [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["hp"] = 4294967306LL; }); },
-                   "datas[0].res.hp: expected a whole number from 0 to 999, not 4294967306"},
-        DamageCase{"negativeHp", [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["hp"] = -3; }); },
+        DamageCase{
+            "hpBeyond32Bits",
+            [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["hp"] = 4294967306LL; }); },
+            "datas[0].res.hp: expected a whole number from 0 to 999, not 4294967306"},
+        DamageCase{"negativeHp",
+                   [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["hp"] = -3; }); },
                    "datas[0].res.hp: expected a whole number from 0 to 999, not -3"},
-        DamageCase{"stageBeyond32Bits", [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][1]["stage"] = 4294967297LL; }); },
-                   "datas[1].stage: expected a whole number of 0 or more, not 4294967297"},
+        DamageCase{
+            "stageBeyond32Bits",
+            [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][1]["stage"] = 4294967297LL; }); },
+            "datas[1].stage: expected a whole number of 0 or more, not 4294967297"},
         DamageCase{"angleBeyondFloat",
-                   [](const fs::path& a) { Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["armySpawnAngles"] = {0, 1e39}; }); },
+                   [](const fs::path& a) {
+                       Edit(a / kBossData, [](json& c) { c["datas"][0]["res"]["armySpawnAngles"] = {0, 1e39}; });
+                   },
                    "datas[0].res.armySpawnAngles[1]: expected a finite number within single precision"},
         DamageCase{"bossStageWithoutMonster",
                    [](const fs::path& a) {
@@ -349,10 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    ".res.monsterDatas: a Boss stage needs a monster entry"},
         DamageCase{"setOfFourStages",
-                   [](const fs::path& a) { Edit(a / kChallenge, [](json& c) { c["stageSetDatas"][1]["stageDatas"].erase(1); }); },
+                   [](const fs::path& a) {
+                       Edit(a / kChallenge, [](json& c) { c["stageSetDatas"][1]["stageDatas"].erase(1); });
+                   },
                    "stageSetDatas[1].stageDatas: a stage set holds exactly 5 stages, not 4"},
         DamageCase{"setNotEndingOnABoss",
-                   [](const fs::path& a) { Edit(a / kChallenge, [](json& c) { c["stageSetDatas"][0]["stageDatas"][4]["stageType"] = 0; }); },
+                   [](const fs::path& a) {
+                       Edit(a / kChallenge, [](json& c) { c["stageSetDatas"][0]["stageDatas"][4]["stageType"] = 0; });
+                   },
                    "stageSetDatas[0].stageDatas[4].stageType: the last stage of a set must be a Boss stage"},
         DamageCase{"challengeWithoutSets",
                    [](const fs::path& a) { Edit(a / kChallenge, [](json& c) { c["stageSetDatas"] = json::array(); }); },

@@ -35,10 +35,16 @@ TEST(Sim, AnswersEveryLineInOrderAndSavesAtQuit) {
 
 TEST(Sim, BadRequestsGetErrorsAndTheRunGoesOn) {
     const char* bad[] = {
-        R"({"cmd":"nope"})", R"({"frames":3})", R"([1,2])", R"({"cmd":"step","frames":-1})",
-        R"({"cmd":"step","frames":"ten"})", R"({"cmd":"step","seconds":-0.5})",
-        R"({"cmd":"step","seconds":1e300})", R"({"cmd":"step","frames":2.5})",
-        R"({"cmd":"key","key":"home"})", R"({"cmd":"key"})",
+        R"({"cmd":"nope"})",
+        R"({"frames":3})",
+        R"([1,2])",
+        R"({"cmd":"step","frames":-1})",
+        R"({"cmd":"step","frames":"ten"})",
+        R"({"cmd":"step","seconds":-0.5})",
+        R"({"cmd":"step","seconds":1e300})",
+        R"({"cmd":"step","frames":2.5})",
+        R"({"cmd":"key","key":"home"})",
+        R"({"cmd":"key"})",
     };
     std::string input;
     for (const char* line : bad) input += std::string(line) + "\n";

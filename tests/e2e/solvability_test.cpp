@@ -18,21 +18,27 @@ using nlohmann::json;
 void ExpectEveryDesignedStageCleared(const std::string& profile) {
     constexpr int kLastDesigned = 60;
     std::string input = R"({"cmd":"set_profile","profile":)" + profile + "}\n" +
-                        R"({"cmd":"autoplay","on":true,"maxStage":60})" "\n";
+                        R"({"cmd":"autoplay","on":true,"maxStage":60})"
+                        "\n";
     // Far more game time than 60 stages take (about 4 minutes of play).
-    for (int i = 0; i < 60; ++i) input += R"({"cmd":"step","seconds":30})" "\n";
-    input += R"({"cmd":"state"})" "\n";
+    for (int i = 0; i < 60; ++i)
+        input += R"({"cmd":"step","seconds":30})"
+                 "\n";
+    input += R"({"cmd":"state"})"
+             "\n";
     const auto run = testing_support::RunSim({"--seed", "1"}, input);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_FALSE(run.responses.empty());
     const json& state = run.responses.back();
     ASSERT_TRUE(state.contains("autoplay")) << state.dump();
     const json& autoplay = state["autoplay"];
-    ASSERT_TRUE(autoplay["finished"].get<bool>()) << "the game did not end; it stands on stage " << state["game"]["StageLevel"];
+    ASSERT_TRUE(autoplay["finished"].get<bool>())
+        << "the game did not end; it stands on stage " << state["game"]["StageLevel"];
     for (const json& stage : autoplay["stages"]) {
         const int level = stage["stage"].get<int>();
         if (level <= kLastDesigned) {
-            EXPECT_TRUE(stage["cleared"].get<bool>()) << "stage " << level << " was not cleared (" << stage["shots"] << " shots)";
+            EXPECT_TRUE(stage["cleared"].get<bool>())
+                << "stage " << level << " was not cleared (" << stage["shots"] << " shots)";
         }
     }
     EXPECT_EQ(state["game"]["gameOverCount"], 1) << "lost more than once";
@@ -83,13 +89,19 @@ TEST(Solvability, FromANewProfileThePlayerAlsoClearsTheTutorialsAndEveryDesigned
 // Past maxStage the player ends the game even on a stage whose only army never
 // turns into the line of fire (seed 5, stage 8: one army on a swinging shield).
 TEST(Solvability, PastMaxStageTheGameEndsEvenWhenNoArmyLinesUp) {
-    std::string input = R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})" "\n"
-                        R"({"cmd":"autoplay","on":true,"maxStage":7})" "\n";
-    for (int i = 0; i < 10; ++i) input += R"({"cmd":"step","seconds":30})" "\n";
-    input += R"({"cmd":"state"})" "\n";
+    std::string input = R"({"cmd":"set_profile","profile":{"TutorialFlag":15}})"
+                        "\n"
+                        R"({"cmd":"autoplay","on":true,"maxStage":7})"
+                        "\n";
+    for (int i = 0; i < 10; ++i)
+        input += R"({"cmd":"step","seconds":30})"
+                 "\n";
+    input += R"({"cmd":"state"})"
+             "\n";
     const auto run = testing_support::RunSim({"--seed", "5"}, input);
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_FALSE(run.responses.empty());
     const json& state = run.responses.back();
-    EXPECT_TRUE(state["autoplay"]["finished"].get<bool>()) << "the game still stands on stage " << state["game"]["StageLevel"];
+    EXPECT_TRUE(state["autoplay"]["finished"].get<bool>())
+        << "the game still stands on stage " << state["game"]["StageLevel"];
 }

@@ -31,12 +31,14 @@ TEST(SimStep, FrameTimesOutsideTheRangeAreErrors) {
     std::string input;
     for (const char* dt : {"0.001", "0.5", "0", "-0.02", "\"fast\"", "null"})
         input += std::string(R"({"cmd":"step","dt":)") + dt + "}\n";
-    input += R"({"cmd":"step"})" "\n";
+    input += R"({"cmd":"step"})"
+             "\n";
     const auto run = RunSim({}, input);
     ASSERT_EQ(run.responses.size(), 7u) << run.stderrText;
     for (size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(run.responses[i]["ok"], false) << i;
-        EXPECT_NE(run.responses[i].value("error", "").find("\"dt\" must be the seconds of one frame"), std::string::npos)
+        EXPECT_NE(run.responses[i].value("error", "").find("\"dt\" must be the seconds of one frame"),
+                  std::string::npos)
             << run.responses[i];
     }
     EXPECT_EQ(run.responses[6]["frame"], 1);  // none of them ran a frame

@@ -70,10 +70,20 @@ TEST(UiScreens, TheFirstGameShowsItsTutorialWhichIgnoresATapAt19AndClosesOnceAt2
     ASSERT_GT(openedAt, 0) << "the first tutorial never opened";
     const int clickFrame = first.responses[1]["frame"].get<int>();
     // A tap in the frame 1.9 s after the opening (114 frames), then one 2.1 s after (126).
-    const auto run = RunSim({"--lang", "en"},
-                            Lines({Step(2.5), Click("gameStartBtn"), Frames(openedAt - clickFrame), Find("messageTxt"),
-                                   Frames(113), {{"cmd", "tap"}}, kState, Frames(11), {{"cmd", "tap"}}, Frames(1),
-                                   kState, Frames(30), {{"cmd", "tap"}}, kState}));
+    const auto run = RunSim({"--lang", "en"}, Lines({Step(2.5),
+                                                     Click("gameStartBtn"),
+                                                     Frames(openedAt - clickFrame),
+                                                     Find("messageTxt"),
+                                                     Frames(113),
+                                                     {{"cmd", "tap"}},
+                                                     kState,
+                                                     Frames(11),
+                                                     {{"cmd", "tap"}},
+                                                     Frames(1),
+                                                     kState,
+                                                     Frames(30),
+                                                     {{"cmd", "tap"}},
+                                                     kState}));
     ASSERT_EQ(run.exitCode, 0) << run.stderrText;
     ASSERT_EQ(run.responses.size(), 14u) << run.stderrText;
     EXPECT_EQ(run.responses[3]["text"], "Tap to shoot!\n\rBring the boss's number to 0.");
@@ -86,8 +96,7 @@ TEST(UiScreens, TheFirstGameShowsItsTutorialWhichIgnoresATapAt19AndClosesOnceAt2
     EXPECT_EQ(after["profile"]["TutorialFlag"], 1);
     EXPECT_TRUE(after["game"]["flyingProjectiles"].empty());  // the closing tap fired nothing
     // The next tap is a shot.
-    EXPECT_EQ(run.responses[13]["game"]["heldProjectiles"].get<int>() + 1,
-              after["game"]["heldProjectiles"].get<int>());
+    EXPECT_EQ(run.responses[13]["game"]["heldProjectiles"].get<int>() + 1, after["game"]["heldProjectiles"].get<int>());
 }
 
 TEST(UiScreens, TheBackKeyAsksToQuitInTheChosenLanguageAndNoClosesTheQuestion) {
@@ -96,7 +105,8 @@ TEST(UiScreens, TheBackKeyAsksToQuitInTheChosenLanguageAndNoClosesTheQuestion) {
         const char* message;
         const char* no;
     };
-    for (const Case& c : {Case{"en", "Do you want to quit the game?", "No"}, Case{"ko", "게임을 종료하시겠습니까?", "아니오"}}) {
+    for (const Case& c :
+         {Case{"en", "Do you want to quit the game?", "No"}, Case{"ko", "게임을 종료하시겠습니까?", "아니오"}}) {
         const auto run = RunSim({"--lang", c.lang}, Lines({Step(0.5), kBack, kState, Click("noBtn"), kState}));
         ASSERT_EQ(run.exitCode, 0) << run.stderrText;
         ASSERT_EQ(run.responses.size(), 5u);

@@ -86,7 +86,8 @@ TEST(DetMath, WithinOneUnitInTheLastPlaceOfTheReference) {
         worst[0] = std::max(worst[0], UlpError(Sin(x), std::sin(static_cast<long double>(x))));
         worst[1] = std::max(worst[1], UlpError(Cos(x), std::cos(static_cast<long double>(x))));
         const double y = uniform(-100, 100), z = i % 2 ? uniform(-100, 100) : uniform(-1e-3, 1e-3);
-        worst[2] = std::max(worst[2], UlpError(Atan2(y, z), std::atan2(static_cast<long double>(y), static_cast<long double>(z))));
+        worst[2] = std::max(
+            worst[2], UlpError(Atan2(y, z), std::atan2(static_cast<long double>(y), static_cast<long double>(z))));
         const double u = uniform(-1, 1);
         worst[3] = std::max(worst[3], UlpError(Asin(u), std::asin(static_cast<long double>(u))));
         const double e = uniform(-60, 60);

@@ -81,7 +81,8 @@ TEST(PrefsSafety, APrefsFileThatIsNoRegularFileIsRefusedWithoutReadingIt) {
         Prefs prefs;
         std::string error;
         EXPECT_FALSE(prefs.Open(dir.path(), &error));
-        EXPECT_NE(error.find((dir.path() / "prefs.json").string() + " is not a regular file"), std::string::npos) << error;
+        EXPECT_NE(error.find((dir.path() / "prefs.json").string() + " is not a regular file"), std::string::npos)
+            << error;
         EXPECT_TRUE(fs::exists(dir.path() / "prefs.json"));  // left alone
     }
 }

@@ -38,7 +38,8 @@ protected:
 
 TEST_F(ResourceStoreTest, FilesAreNamedByTheirPlaceUnderTheRootEvenThroughALink) {
     fs::create_directory_symlink(root, dir.path() / "linked");
-    for (const fs::path& open : {root, root / "", dir.path() / "linked", dir.path() / "linked" / ".", root / ".." / "assets"}) {
+    for (const fs::path& open :
+         {root, root / "", dir.path() / "linked", dir.path() / "linked" / ".", root / ".." / "assets"}) {
         engine::ResourceStore store;
         ASSERT_TRUE(store.Open(open)) << open;
         EXPECT_TRUE(store.Find("Sprites/Units/boss", ".png")) << open;
@@ -96,9 +97,7 @@ TEST_F(ResourceStoreTest, TheFingerprintChangesWithAnyEditOfTheFiles) {
     };
     const Case cases[] = {
         {"same size, new time",
-         [&] {
-             fs::last_write_time(sidecar, fs::last_write_time(sidecar) + std::chrono::seconds(5));
-         }},
+         [&] { fs::last_write_time(sidecar, fs::last_write_time(sidecar) + std::chrono::seconds(5)); }},
         {"longer", [&] { std::ofstream(sidecar, std::ios::app) << " "; }},
         {"added", [&] { std::ofstream(root / "extra.json") << "{}"; }},
         {"renamed", [&] { fs::rename(root / "extra.json", root / "other.json"); }},
@@ -129,9 +128,7 @@ TEST_F(ResourceStoreTest, JsonParsedAllAtOnceAnswersAsParsedAlone) {
         const nlohmann::json* a = alone.LoadJson(f->name, &errorAlone);
         const nlohmann::json* b = together.LoadJson(f->name, &errorTogether);
         ASSERT_EQ(a == nullptr, b == nullptr) << f->name;
-        if (a) {
-            EXPECT_EQ(*a, *b) << f->name;
-        }
+        if (a) { EXPECT_EQ(*a, *b) << f->name; }
         EXPECT_EQ(errorAlone, errorTogether) << f->name;
     }
     std::string error;

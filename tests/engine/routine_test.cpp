@@ -27,7 +27,10 @@ struct Owner : Component {
         steps.push_back("after " + std::to_string(Time::frameCount()));
     }
     Routine Until() {
-        co_await WaitUntil{[this] { steps.push_back("test"); return flag; }};
+        co_await WaitUntil{[this] {
+            steps.push_back("test");
+            return flag;
+        }};
         steps.push_back("until done");
     }
     Routine Child() {
@@ -199,10 +202,15 @@ protected:
 };
 
 TEST_F(RoutineStartTest, AWaitCountsFromTheFrameItBeganInWhereverThatWas) {
-    struct Wait { WaitsFor waits; float timeScale; uint64_t frames; };
-    const Wait waits[] = {{WaitsFor::NextFrame, 1, 1}, {WaitsFor::OneSecond, 1, 60}, {WaitsFor::FifthOfASecondSlowed, 0.1f, 120}};
-    const StartedFrom places[] = {StartedFrom::Update,        StartedFrom::FixedUpdate, StartedFrom::Contact,
-                                  StartedFrom::Input,         StartedFrom::TweenCallback, StartedFrom::Routine};
+    struct Wait {
+        WaitsFor waits;
+        float timeScale;
+        uint64_t frames;
+    };
+    const Wait waits[] = {
+        {WaitsFor::NextFrame, 1, 1}, {WaitsFor::OneSecond, 1, 60}, {WaitsFor::FifthOfASecondSlowed, 0.1f, 120}};
+    const StartedFrom places[] = {StartedFrom::Update, StartedFrom::FixedUpdate,   StartedFrom::Contact,
+                                  StartedFrom::Input,  StartedFrom::TweenCallback, StartedFrom::Routine};
     for (const Wait& w : waits) {
         for (StartedFrom from : places) {
             SCOPED_TRACE("wait " + std::to_string(static_cast<int>(w.waits)) + " from " +

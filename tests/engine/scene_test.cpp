@@ -14,7 +14,9 @@ namespace {
 struct Probe : Component {
     std::vector<std::string>* log = nullptr;
     std::string tag;
-    void Note(const char* step) { if (log) log->push_back(tag + ":" + step); }
+    void Note(const char* step) {
+        if (log) log->push_back(tag + ":" + step);
+    }
     void Awake() override { Note("awake"); }
     void OnEnable() override { Note("enable"); }
     void Start() override { Note("start"); }
@@ -145,7 +147,11 @@ TEST_F(SceneTest, CopiesUnderAParentAreInPlaceWhenTheirFirstStepsRun) {
     ASSERT_TRUE(tmpl);
     GameObject* parent = scene().CreateObject("ring");
     parent->transform().SetLocalPosition({100, 0, 0});
-    struct Case { const char* how; GameObject* copy; Vector3 world; };
+    struct Case {
+        const char* how;
+        GameObject* copy;
+        Vector3 world;
+    };
     const Case cases[] = {
         {"template place, local to the parent", Instantiate(*tmpl, parent), {101, 2, 0}},
         {"world place given", Instantiate(*tmpl, {5, 6, 0}, 0, parent), {5, 6, 0}},
@@ -175,7 +181,10 @@ TEST_F(SceneTest, StartRunsBeforeTheFirstFixedStep) {
 }
 
 TEST(TemplateParse, ReportsWhatAndWhere) {
-    struct Case { const char* json; const char* fragment; };
+    struct Case {
+        const char* json;
+        const char* fragment;
+    };
     const Case cases[] = {
         {R"({"root":{"name":"U","components":[{"type":"Nope"}]}})", "Nope: unknown component type"},
         {R"({"root":{"name":"U","components":[{"type":"Linked","speed":"fast"}]}})", "speed: expected a number"},

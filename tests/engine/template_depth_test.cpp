@@ -25,7 +25,8 @@ TEST(TemplateDepth, ChildrenNestedBeyondTheLimitAreRefusedNamingWhere) {
     EXPECT_FALSE(Template::Parse(Nested(5000), "Deep.json", &errors));
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("Deep.json: n/n/n"), std::string::npos) << errors[0].substr(0, 200);
-    EXPECT_NE(errors[0].find(".children: objects nest more than 64 levels deep"), std::string::npos) << errors[0].substr(0, 200);
+    EXPECT_NE(errors[0].find(".children: objects nest more than 64 levels deep"), std::string::npos)
+        << errors[0].substr(0, 200);
 
     errors.clear();
     EXPECT_TRUE(Template::Parse(Nested(60), "Ok.json", &errors)) << (errors.empty() ? "" : errors.front());
@@ -38,7 +39,8 @@ TEST(TemplateDepth, ComponentFieldsNestedWithoutEndAreRefused) {
     std::vector<std::string> errors;
     EXPECT_FALSE(Template::Parse(doc, "Fields.json", &errors));
     ASSERT_FALSE(errors.empty());
-    EXPECT_NE(errors[0].find("Fields.json: r.components[0]: its fields nest more than"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Fields.json: r.components[0]: its fields nest more than"), std::string::npos)
+        << errors[0];
 }
 
 }  // namespace

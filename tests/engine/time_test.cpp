@@ -21,12 +21,16 @@ struct StepCounter : Component {
 class TimeTest : public testing_support::EngineFixture {};
 
 TEST_F(TimeTest, FixedStepsFollowGameTime) {
-    struct Case { float scale; int frames; int steps; };
+    struct Case {
+        float scale;
+        int frames;
+        int steps;
+    };
     const Case cases[] = {
-        {1.f, 6, 5},     // 0.1 s of game time holds five steps of 0.02 s
+        {1.f, 6, 5},  // 0.1 s of game time holds five steps of 0.02 s
         {1.f, 60, 50},
-        {0.f, 60, 0},    // paused: no step at all
-        {0.1f, 120, 10}, // slow motion: one step every twelve frames
+        {0.f, 60, 0},     // paused: no step at all
+        {0.1f, 120, 10},  // slow motion: one step every twelve frames
     };
     for (const auto& c : cases) {
         GameObject* o = scene().CreateObject("counter");

@@ -90,7 +90,8 @@ std::vector<std::string> LayeringViolations(const fs::path& root) {
                 const std::string where = file + ":" + std::to_string(number) + ": ";
                 if (std::string(top) == "engine") {
                     if (target.rfind("game/", 0) == 0) out.push_back(where + "the engine imports " + target);
-                } else if (const std::string problem = FloorProblem(from, GameFolder(target), target); !problem.empty()) {
+                } else if (const std::string problem = FloorProblem(from, GameFolder(target), target);
+                           !problem.empty()) {
                     out.push_back(where + problem);
                 }
             }
@@ -124,8 +125,9 @@ TEST(Layering, EachBrokenFloorIsNamedWithItsLine) {
     const fs::path r = dir.path();
     Write(r / "game/core/A.h", "#pragma once\n#include <vector>\n#include \"game/data/X.h\"\n");
     Write(r / "game/core/B.cpp", "#include \"game/core/A.h\"\n  #  include \"../root/GameApp.h\"\n");
-    Write(r / "game/ui/C.cpp", "// #include \"game/root/GameApp.h\" in a comment is no import\n"
-                               "#include \"game/core/A.h\"\n#include \"game/root/SimHooks.h\"\n");
+    Write(r / "game/ui/C.cpp",
+          "// #include \"game/root/GameApp.h\" in a comment is no import\n"
+          "#include \"game/core/A.h\"\n#include \"game/root/SimHooks.h\"\n");
     Write(r / "game/root/D.cpp", "#include \"game/ui/C.h\"\n#include \"game/data/X.h\"\n");
     Write(r / "game/data/X.h", "#include \"game/core/A.h\"\n#include \"engine/scene/Scene.h\"\n");
     // the in-game HUD stands below the screens: up is refused, down is taken

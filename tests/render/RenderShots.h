@@ -3,8 +3,8 @@
 // under tests/fixtures/shots (QV_UPDATE_SHOTS=1 writes them instead; see
 // scripts/update-shots).
 #pragma once
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -37,8 +37,8 @@ struct Picture {
         return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
     }
     bool Save(const std::filesystem::path& file) const {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4,
-                                                            SDL_PIXELFORMAT_RGBA32);
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), width, height, 32,
+                                                            width * 4, SDL_PIXELFORMAT_RGBA32);
         const bool ok = s && IMG_SavePNG(s, file.string().c_str()) == 0;
         if (s) SDL_FreeSurface(s);
         return ok;
@@ -157,15 +157,14 @@ inline void ExpectMatchesReference(const Picture& actual, const std::string& nam
         return;
     }
     Picture expected;
-    ASSERT_TRUE(Picture::Load(reference, expected))
-        << reference << " is missing; scripts/update-shots makes it";
+    ASSERT_TRUE(Picture::Load(reference, expected)) << reference << " is missing; scripts/update-shots makes it";
     const Difference d = Compare(actual, expected);
     if (d.meanChannel > 1.5 || d.farPixels > 0.005) {
         const auto saved = std::filesystem::temp_directory_path() / ("quorvane-shot-" + name + ".png");
         actual.Save(saved);
         ADD_FAILURE() << name << " differs from its reference " << reference << ": mean channel difference "
-                      << d.meanChannel << ", " << d.farPixels * 100 << "% of pixels far off; this picture is "
-                      << saved << ". If the change is intended, run scripts/update-shots.";
+                      << d.meanChannel << ", " << d.farPixels * 100 << "% of pixels far off; this picture is " << saved
+                      << ". If the change is intended, run scripts/update-shots.";
     }
 }
 

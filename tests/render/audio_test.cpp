@@ -31,7 +31,8 @@ TEST(SdlAudioOutput, VoicesStartStopAndReplaceTheirSound) {
     audio->Stop(1);
     EXPECT_EQ(Mix_Playing(-1), 1);
     audio->Stop(7);  // a voice that never sounded
-    audio->Start(3, Clip(), testing_support::SourceAssets() / "Audio/Sfx/no_such.wav", 1, 1, false);  // reported, silent
+    audio->Start(3, Clip(), testing_support::SourceAssets() / "Audio/Sfx/no_such.wav", 1, 1,
+                 false);  // reported, silent
     EXPECT_EQ(Mix_Playing(-1), 1);
     audio->StopAll();
     EXPECT_EQ(Mix_Playing(-1), 0);

@@ -20,13 +20,13 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/sdl/SdlAudio.h"
 #include "engine/backends/sdl/SdlPlatform.h"
+#include "engine/ui/Label.h"
 #include "game/core/GameSettingManager.h"
 #include "game/fx/Fx_ParticleTarget.h"
 #include "game/root/GameApp.h"
-#include "engine/ui/Label.h"
 #include "game/screens/SettingUI.h"
-#include "game/ui/CustomButton.h"
 #include "game/screens/UIManager_Game.h"
+#include "game/ui/CustomButton.h"
 #include "game/ui/UIManagerBase.h"
 #include "tests/support/EngineFixture.h"
 
@@ -48,7 +48,8 @@ public:
         setenv("SDL_DISKAUDIOFILE", recording.string().c_str(), 1);
         {
             std::ofstream prefs(dataDir.path() / "prefs.json");
-            prefs << nlohmann::json{{"InAppSettings", nlohmann::json{{"isOffBGM", !musicOn}, {"isOffSFX", !effectsOn}}.dump()}}
+            prefs << nlohmann::json{{"InAppSettings",
+                                     nlohmann::json{{"isOffBGM", !musicOn}, {"isOffSFX", !effectsOn}}.dump()}}
                          .dump();
         }
         engine::SdlPlatform::Options window;

@@ -33,8 +33,10 @@ protected:
         fs::create_directories(dir.path() / "Pictures");
         fs::create_directories(dir.path() / "SpriteSets");
         fs::copy_file(testing_support::SourceAssets() / "Sprites/Ui/coin.png", dir.path() / "Pictures/coin.png");
-        fs::copy_file(testing_support::SourceAssets() / "Sprites/Ui/btn_secondary.png", dir.path() / "Pictures/teal.png");
-        std::ofstream(dir.path() / "SpriteSets/Default.json") << R"({"kind": "SpriteSet", "sprites": ["Pictures/coin"]})";
+        fs::copy_file(testing_support::SourceAssets() / "Sprites/Ui/btn_secondary.png",
+                      dir.path() / "Pictures/teal.png");
+        std::ofstream(dir.path() / "SpriteSets/Default.json")
+            << R"({"kind": "SpriteSet", "sprites": ["Pictures/coin"]})";
         std::ofstream(dir.path() / "SpriteSets/Teal.json") << R"({"kind": "SpriteSet", "sprites": ["Pictures/teal"]})";
         OpenAssets(dir.path());
         platform.SetScreenSize(kWidth, kHeight);
@@ -75,12 +77,12 @@ TEST_F(InlineSprites, AnIndexShowsThatSpriteOfTheTextsSpriteSet) {
         Shows shows;
     };
     const Case cases[] = {
-        {"<sprite=0>", "", Shows::Coin},                                  // the default set
-        {"<sprite=0>", "SpriteSets/Teal", Shows::Teal},                   // the label's own set
-        {"<sprite=\"SpriteSets/Teal\" index=0>", "", Shows::Teal},        // the tag's set
-        {"<sprite name=\"Pictures/teal\">", "", Shows::Teal},             // by name
-        {"<sprite=1>", "", Shows::Nothing},                               // beyond the set
-        {"<sprite=0>", "SpriteSets/None", Shows::Nothing},                // a set the data lacks
+        {"<sprite=0>", "", Shows::Coin},                            // the default set
+        {"<sprite=0>", "SpriteSets/Teal", Shows::Teal},             // the label's own set
+        {"<sprite=\"SpriteSets/Teal\" index=0>", "", Shows::Teal},  // the tag's set
+        {"<sprite name=\"Pictures/teal\">", "", Shows::Teal},       // by name
+        {"<sprite=1>", "", Shows::Nothing},                         // beyond the set
+        {"<sprite=0>", "SpriteSets/None", Shows::Nothing},          // a set the data lacks
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in " + c.labelSet);

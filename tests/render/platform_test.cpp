@@ -125,11 +125,10 @@ TEST(DesktopWindow, TheFirstWindowFitsTheScreen) {
         int w, h;
     };
     const Case cases[] = {
-        {1920, 1050, 502, 893},   // a 1080p desktop with a panel
-        {3840, 2100, 1004, 1785},  // the same at twice the pixels
-        {1366, 728, 348, 619},
-        {600, 1900, 510, 907},     // narrow: the width decides
-        {0, 0, 540, 960},          // no answer from the display: the designed size
+        {1920, 1050, 502, 893},                           // a 1080p desktop with a panel
+        {3840, 2100, 1004, 1785},                         // the same at twice the pixels
+        {1366, 728, 348, 619},    {600, 1900, 510, 907},  // narrow: the width decides
+        {0, 0, 540, 960},                                 // no answer from the display: the designed size
     };
     for (const Case& c : cases) {
         const SDL_Point size = SdlPlatform::FirstWindowSize(c.usableW, c.usableH, 9.f / 16.f);
@@ -163,7 +162,7 @@ TEST_F(DesktopPlatform, AwayFromFocusNoTimePassesAndClosingAsksToQuit) {
     const Input::FrameInput in = Frame(&seconds);
     EXPECT_FALSE(platform.Focused());
     EXPECT_TRUE(platform.QuitRequested());
-    EXPECT_FALSE(in.down);  // what happened before going away is not a touch on the game
+    EXPECT_FALSE(in.down);                   // what happened before going away is not a touch on the game
     EXPECT_NEAR(seconds, 1.0f / 60, 1e-4f);  // and the time away is not a leap of game time
 }
 

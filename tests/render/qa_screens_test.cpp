@@ -24,8 +24,8 @@ std::string Text(const render_test::Pixel& p) {
 TEST(QaScreens, AnOpenHomeDialogCoversTheHomeCharacter) {
     struct Case {
         const char* dialog;
-        const char* open;   // requests that open it, once home is in
-        int bareX;          // a bare spot of the dialog's body on the face's row
+        const char* open;  // requests that open it, once home is in
+        int bareX;         // a bare spot of the dialog's body on the face's row
     };
     const Case cases[] = {
         {"settings", R"({"cmd":"click","name":"settingBtn"})", 60},
@@ -42,8 +42,8 @@ TEST(QaScreens, AnOpenHomeDialogCoversTheHomeCharacter) {
         ASSERT_EQ(picture.width, 270);
         const render_test::Pixel face = picture.At(faceX, faceY);
         const render_test::Pixel bare = picture.At(c.bareX, faceY);
-        EXPECT_TRUE(Near(face, bare)) << "the character shows through the dialog: " << Text(face) << " where the body is "
-                                      << Text(bare);
+        EXPECT_TRUE(Near(face, bare)) << "the character shows through the dialog: " << Text(face)
+                                      << " where the body is " << Text(bare);
     }
 }
 

@@ -88,7 +88,8 @@ TEST(TextLayout, LinesAlignInTheRectangle) {
 
 TEST(TextLayout, RunsOfOneLineFollowEachOtherOnOneBaseline) {
     const auto lines = ParseRichText("ab<size=40>cd</size>ef", {Color::White(), 20, "", false});
-    const TextLayoutResult r = LayoutText(lines, {0, 0, 400, 100}, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics);
+    const TextLayoutResult r =
+        LayoutText(lines, {0, 0, 400, 100}, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics);
     ASSERT_EQ(r.runs.size(), 3u);
     EXPECT_FLOAT_EQ(r.runs[1].x, 20);
     EXPECT_FLOAT_EQ(r.runs[2].x, 60);
@@ -99,7 +100,8 @@ TEST(TextLayout, WordWrapBreaksAtTheLastSpaceThatFits) {
     // Each character 10 wide (size 20): "aaa bb" is 60, the rectangle 65.
     const auto lines = ParseRichText("aaa <color=red>bb</color> cc dddddddd", {Color::White(), 20, "", false});
     const Rect rect{0, 0, 65, 200};
-    const TextLayoutResult r = LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics, true);
+    const TextLayoutResult r =
+        LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics, true);
     std::vector<std::string> shown;
     for (size_t line = 0; line < r.lineWidths.size(); ++line) {
         std::string text;
@@ -119,7 +121,8 @@ TEST(TextLayout, WordWrapBreaksAtTheLastSpaceThatFits) {
             EXPECT_FLOAT_EQ(piece.x, 40);
         }
     // Without wrap, one line.
-    EXPECT_EQ(LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics).lineWidths.size(), 1u);
+    EXPECT_EQ(LayoutText(lines, rect, Label::Align::Left, Label::VerticalAlign::Top, FixedMetrics).lineWidths.size(),
+              1u);
 }
 
 TEST(TextLayout, ArcBendsTheEndsDownAndTurnsThemOutward) {

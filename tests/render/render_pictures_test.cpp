@@ -215,12 +215,27 @@ TEST_F(RenderPictures, TheComposedBackgroundFollowsEveryChange) {
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"tint", [&] { bg->SetMaterialColor("_MainTexColor", {0.2f, 0.8f, 0.4f, 1}); }},
+        {"tint",
+         [&] {
+             bg->SetMaterialColor("_MainTexColor", {0.2f, 0.8f, 0.4f, 1});
+         }},
         {"mask amount", [&] { bg->SetMaterialFloat("_MaskAmount", 0.5f); }},
-        {"colour", [&] { bg->SetColor({1, 0.5f, 0.5f, 1}); }},
-        {"place", [&] { bg->rectTransform()->anchoredPosition = {40, -30}; }},
-        {"size", [&] { bg->rectTransform()->sizeDelta = {1300, 2200}; }},
-        {"half transparent", [&] { bg->SetColor({1, 1, 1, 0.5f}); }},
+        {"colour",
+         [&] {
+             bg->SetColor({1, 0.5f, 0.5f, 1});
+         }},
+        {"place",
+         [&] {
+             bg->rectTransform()->anchoredPosition = {40, -30};
+         }},
+        {"size",
+         [&] {
+             bg->rectTransform()->sizeDelta = {1300, 2200};
+         }},
+        {"half transparent",
+         [&] {
+             bg->SetColor({1, 1, 1, 0.5f});
+         }},
     };
     Picture before = start;
     for (const Change& c : changes) {
@@ -294,14 +309,30 @@ TEST_F(RenderPictures, OnlyWhatChangedIsRedrawnAndTheFrameIsWhole) {
     };
     const Step steps[] = {
         {"nothing", [] {}, false},
-        {"a sprite moves", [&] { army->transform().SetPosition({-2.5f, -1.5f, 0}); }, false},
+        {"a sprite moves",
+         [&] {
+             army->transform().SetPosition({-2.5f, -1.5f, 0});
+         },
+         false},
         {"a sprite turns", [&] { boss->transform().SetLocalRotationZ(15); }, false},
         {"overlapping sprites change places", [&] { army->sortingOrder = 5; }, false},
         {"a text changes", [&] { label->SetText("1250"); }, false},
-        {"a text moves", [&] { labelObject->GetComponent<RectTransform>()->anchoredPosition = {0, -300}; }, false},
+        {"a text moves",
+         [&] {
+             labelObject->GetComponent<RectTransform>()->anchoredPosition = {0, -300};
+         },
+         false},
         {"a sprite goes", [&] { other->gameObject()->SetActive(false); }, false},
-        {"a sprite comes", [&] { Sprite("army", {3, 3, 0}); }, false},
-        {"a sprite's colour", [&] { character->color = {1, 0.4f, 0.4f, 1}; }, false},
+        {"a sprite comes",
+         [&] {
+             Sprite("army", {3, 3, 0});
+         },
+         false},
+        {"a sprite's colour",
+         [&] {
+             character->color = {1, 0.4f, 0.4f, 1};
+         },
+         false},
         {"the layer scrolls a pixel", [&] { bg->SetMaterialFloat("_SubTexScrollOffset", 0.3f); }, true},
     };
     for (const Step& step : steps) {
@@ -342,7 +373,7 @@ TEST_F(RenderPictures, TextStillDrawsAfterAnotherRendererEnds) {
     };
     const int before = lit(Frame());
     ASSERT_GT(before, 200);
-    (void)Fresh();  // another renderer, made and ended
+    (void)Fresh();            // another renderer, made and ended
     label->SetText("HHHHH");  // new glyphs, after the other's end
     EXPECT_GT(lit(Frame()), before);
 }
@@ -386,7 +417,8 @@ TEST(GamePictures, TheHomeScreenReadsOnlyThePicturesItShows) {
         }
         int made = 0, looks = 0;
         for (const AssetFile* png : app.engine().resources().ListUnder("", ".png")) {
-            for (auto look : {SdlPictures::Look::Grey, SdlPictures::Look::White}) looks += sdl.pictures().Find(png->name, look) != nullptr;
+            for (auto look : {SdlPictures::Look::Grey, SdlPictures::Look::White})
+                looks += sdl.pictures().Find(png->name, look) != nullptr;
             if (!sdl.pictures().Find(png->name)) continue;
             ++made;
             EXPECT_TRUE(shown.count(png->name)) << png->name << " was read but never shown";

@@ -193,10 +193,10 @@ TEST_F(RenderScene, SlicedImagesKeepTheirBorderAndStretchTheMiddle) {
     const int y = kHeight / 2;
     const int slicedLeft = kWidth / 2 - 67 - 60, simpleLeft = kWidth / 2 + 67 - 60;
     const Pixel red{255, 0, 0, 255}, blue{0, 0, 255, 255};
-    EXPECT_TRUE(Near(p.At(slicedLeft + 8, y), red, 8));     // inside the 16-pixel border
-    EXPECT_TRUE(Near(p.At(slicedLeft + 22, y), blue, 8));   // past it: the middle
+    EXPECT_TRUE(Near(p.At(slicedLeft + 8, y), red, 8));       // inside the 16-pixel border
+    EXPECT_TRUE(Near(p.At(slicedLeft + 22, y), blue, 8));     // past it: the middle
     EXPECT_TRUE(Near(p.At(slicedLeft + 8, y - 52), red, 8));  // a corner
-    EXPECT_TRUE(Near(p.At(simpleLeft + 22, y), red, 8));    // stretched whole: still the border (30 pixels)
+    EXPECT_TRUE(Near(p.At(simpleLeft + 22, y), red, 8));      // stretched whole: still the border (30 pixels)
     EXPECT_TRUE(Near(p.At(simpleLeft + 60, y), blue, 8));
 
     // Too small for its border: both sides shrink together and the middle vanishes.
@@ -218,10 +218,10 @@ TEST_F(RenderScene, CamerasClearByDepthAndSpritesStayInTheirViewport) {
     bgCam->cullingMask = 0;
     Sprite("character", {0, 9.0f, 0}, 0, 3);  // reaches past the top of the view
     const Picture p = Draw();
-    EXPECT_TRUE(Near(p.At(5, 5), {0, 0, 0, 255}));                    // the bar
-    EXPECT_TRUE(Near(p.At(5, kHeight / 2), {0, 0, 255, 255}));        // the game view
+    EXPECT_TRUE(Near(p.At(5, 5), {0, 0, 0, 255}));                                             // the bar
+    EXPECT_TRUE(Near(p.At(5, kHeight / 2), {0, 0, 255, 255}));                                 // the game view
     EXPECT_TRUE(Near(p.At(kWidth / 2, static_cast<int>(kHeight * 0.1) - 2), {0, 0, 0, 255}));  // sprite cut at the bar
-    EXPECT_GT(Luma(p.At(kWidth / 2, static_cast<int>(kHeight * 0.1) + 2)), 200);             // and shown inside
+    EXPECT_GT(Luma(p.At(kWidth / 2, static_cast<int>(kHeight * 0.1) + 2)), 200);               // and shown inside
 }
 
 TEST_F(RenderScene, CanvasesBelowZeroDrawBehindTheFieldAndTheOthersOverIt) {
@@ -230,7 +230,7 @@ TEST_F(RenderScene, CanvasesBelowZeroDrawBehindTheFieldAndTheOthersOverIt) {
     GameObject* back = Canvas_(-10);
     UiImage("backdrop", back, {0, 0}, {1080, 1920}, {0, 1, 0, 1});
     Picture p = Draw();
-    EXPECT_GT(Luma(p.At(kWidth / 2, kHeight / 2)), 230);            // the sprite over the backdrop
+    EXPECT_GT(Luma(p.At(kWidth / 2, kHeight / 2)), 230);  // the sprite over the backdrop
     EXPECT_TRUE(Near(p.At(10, 10), {0, 255, 0, 255}));
 
     GameObject* front = Canvas_(0);
@@ -254,7 +254,7 @@ TEST_F(RenderScene, ASortingOverrideLiftsItsPartOfACanvasOverTheSprites) {
     lift->sortingOrder = 50;
     p = Draw();
     EXPECT_TRUE(Near(p.At(kWidth / 2 - 3, kHeight / 2), {255, 0, 0, 255}));  // the veil over the sprite now
-    EXPECT_GT(Luma(p.At(kWidth / 2 + 3, kHeight / 2)), 200);                // the sprite still over the backdrop
+    EXPECT_GT(Luma(p.At(kWidth / 2 + 3, kHeight / 2)), 200);                 // the sprite still over the backdrop
     EXPECT_TRUE(Near(p.At(kWidth - 5, 10), {0, 255, 0, 255}));
     // An order below the sprite's keeps the veil under it.
     lift->sortingOrder = 15;
@@ -274,12 +274,13 @@ TEST_F(RenderScene, TutorialWindowDarkensEverythingButTheUnit) {
     ASSERT_TRUE(canvas->GetComponent<Canvas>()->WorldToCanvasPoint({0, -4.5f, 0}, unit));
     auto* hole = UiImage("maskImgRtf", canvas, unit - Vector2{540, 960}, {300, 300}, Color::White());
     hole->gameObject()->AddComponent<Mask>()->showMaskGraphic = false;
-    auto* veil = UiImage<quorvane::InvertedMaskImage>("veil", hole->gameObject(), {0, 0}, {4000, 4000}, {0, 0, 0, 0.7f});
+    auto* veil =
+        UiImage<quorvane::InvertedMaskImage>("veil", hole->gameObject(), {0, 0}, {4000, 4000}, {0, 0, 0, 0.7f});
     veil->raycastTarget = true;
     const Picture after = Draw();
 
     const int ux = kWidth / 2, uy = static_cast<int>(kHeight * (0.5 + 4.5 / 19.2));
-    EXPECT_TRUE(Near(after.At(ux, uy), before.At(ux, uy), 1));     // the unit as it was
+    EXPECT_TRUE(Near(after.At(ux, uy), before.At(ux, uy), 1));                      // the unit as it was
     EXPECT_TRUE(Near(after.At(ux + 25, uy + 25), before.At(ux + 25, uy + 25), 1));  // the whole window clear
     const int by = static_cast<int>(kHeight * (0.5 - 4 / 19.2));
     EXPECT_LT(Luma(after.At(ux, by)), Luma(before.At(ux, by)) * 0.4);  // the boss darkened

@@ -73,10 +73,19 @@ TEST(ScreenReadability, TheStageLineStaysClearOfTheGoldCounterAndTheScore) {
                               R"({"cmd":"step","seconds":3})"
                               "\n";
     const Case cases[] = {
-        {"challenge", start + R"({"cmd":"click","name":"challengeBtn"})" "\n" R"({"cmd":"click","name":"ch1Btn"})" "\n"
-                              R"({"cmd":"step","seconds":4})" "\n",
+        {"challenge",
+         start + R"({"cmd":"click","name":"challengeBtn"})"
+                 "\n"
+                 R"({"cmd":"click","name":"ch1Btn"})"
+                 "\n"
+                 R"({"cmd":"step","seconds":4})"
+                 "\n",
          {"--lang", "en"}},
-        {"classic, Korean", start + R"({"cmd":"click","name":"gameStartBtn"})" "\n" R"({"cmd":"step","seconds":4})" "\n",
+        {"classic, Korean",
+         start + R"({"cmd":"click","name":"gameStartBtn"})"
+                 "\n"
+                 R"({"cmd":"step","seconds":4})"
+                 "\n",
          {"--lang", "ko"}},
     };
     for (const Case& c : cases) {
@@ -105,7 +114,8 @@ TEST(ScreenReadability, LargerTextDrawsTheSmallLabelsLarger) {
     testing_support::TempDir plainDir, largerDir;
     const render_test::Picture plain = render_test::GameShot(plainDir.path(), open);
     const render_test::Picture larger =
-        render_test::GameShot(largerDir.path(), open + R"({"cmd":"click","name":"largerTextBtn"})" "\n");
+        render_test::GameShot(largerDir.path(), open + R"({"cmd":"click","name":"largerTextBtn"})"
+                                                       "\n");
     ASSERT_EQ(plain.width, 270);
     ASSERT_EQ(larger.width, 270);
     const BrightSpan a = Bright(plain, 60, 360, 210, 398), b = Bright(larger, 60, 360, 210, 398);
@@ -118,12 +128,13 @@ TEST(ScreenReadability, LargerTextDrawsTheSmallLabelsLarger) {
 // the class caption of an item ("Legend", red), a locked challenge card's
 // subtitle. Measured in 540 x 960 pictures, where their glyphs are solid.
 TEST(ScreenReadability, SmallTextsStandOutFromTheirBackgroundsByFourAndAHalfToOne) {
-    const std::string player = R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Level":4,"CurEquipedProjID":"PROJ_3",)"
-                               R"("projectileItemInfos":{"PROJ_1":{"projectileID":"PROJ_1","isLocked":false},)"
-                               R"("PROJ_3":{"projectileID":"PROJ_3","isLocked":false}}}})"
-                               "\n"
-                               R"({"cmd":"step","frames":150})"
-                               "\n";
+    const std::string player =
+        R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Level":4,"CurEquipedProjID":"PROJ_3",)"
+        R"("projectileItemInfos":{"PROJ_1":{"projectileID":"PROJ_1","isLocked":false},)"
+        R"("PROJ_3":{"projectileID":"PROJ_3","isLocked":false}}}})"
+        "\n"
+        R"({"cmd":"step","frames":150})"
+        "\n";
     struct Case {
         const char* what;
         const char* open;
@@ -136,9 +147,12 @@ TEST(ScreenReadability, SmallTextsStandOutFromTheirBackgroundsByFourAndAHalfToOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testing_support::TempDir dir;
-        const render_test::Picture shot =
-            render_test::GameShot(dir.path(), player + c.open + "\n" R"({"cmd":"step","frames":60})" "\n",
-                                  {"--lang", "en", "--size", "540x960"});
+        const render_test::Picture shot = render_test::GameShot(dir.path(),
+                                                                player + c.open +
+                                                                    "\n"
+                                                                    R"({"cmd":"step","frames":60})"
+                                                                    "\n",
+                                                                {"--lang", "en", "--size", "540x960"});
         ASSERT_EQ(shot.width, 540) << "the shot failed";
         EXPECT_GE(TextContrast(shot, c.x0, c.y0, c.x1, c.y1), 4.5);
     }

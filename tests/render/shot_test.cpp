@@ -2,11 +2,11 @@
 // display, writing a PNG of what the window would show.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 
 #include "tests/render/RenderShots.h"
 #include "tests/support/EngineFixture.h"
@@ -61,21 +61,32 @@ TEST(Shot, HomeDialogAndMessageBoxMatchTheirReferences) {
         const char* script;
     };
     const Case cases[] = {
-        {"home_screen", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})" "\n"
-                        R"({"cmd":"step","frames":180})" "\n"},
-        {"level_info", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})" "\n"
-                       R"({"cmd":"step","frames":150})" "\n" R"({"cmd":"click","name":"levelInfoBtn"})" "\n"
-                       R"({"cmd":"step","frames":60})" "\n"},
-        {"quit_prompt", R"({"cmd":"step","frames":150})" "\n" R"({"cmd":"key","key":"back"})" "\n"
-                        R"({"cmd":"step","frames":30})" "\n"},
+        {"home_screen", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})"
+                        "\n"
+                        R"({"cmd":"step","frames":180})"
+                        "\n"},
+        {"level_info", R"({"cmd":"set_profile","profile":{"TutorialFlag":15,"Coin":1250,"Level":4,"CurExp":40}})"
+                       "\n"
+                       R"({"cmd":"step","frames":150})"
+                       "\n"
+                       R"({"cmd":"click","name":"levelInfoBtn"})"
+                       "\n"
+                       R"({"cmd":"step","frames":60})"
+                       "\n"},
+        {"quit_prompt", R"({"cmd":"step","frames":150})"
+                        "\n"
+                        R"({"cmd":"key","key":"back"})"
+                        "\n"
+                        R"({"cmd":"step","frames":30})"
+                        "\n"},
     };
     for (const Case& c : cases) {
         testing_support::TempDir dir;
         const fs::path script = dir.path() / "script.jsonl";
         std::ofstream(script) << c.script;
         const fs::path out = dir.path() / "shot.png";
-        const ShotRun run = Shot(dir.path(), {"--out", out.string(), "--script", script.string(), "--size", "270x480",
-                                              "--seconds", "0"});
+        const ShotRun run = Shot(
+            dir.path(), {"--out", out.string(), "--script", script.string(), "--size", "270x480", "--seconds", "0"});
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.stderrText;
         EXPECT_EQ(run.stderrText.find("shot:"), std::string::npos) << c.name << ": " << run.stderrText;
         render_test::Picture picture;
@@ -110,7 +121,9 @@ TEST(Shot, BadOptionsAreRefusedWithAMessage) {
         {{"--out", out, "--size", "10x10"}, "--size takes WxH", 2},
         {{"--out", out, "--seconds", "-1"}, "--seconds takes a number", 2},
         {{"--out", out, "--script", (dir.path() / "missing.jsonl").string()}, "missing.jsonl: cannot be read", 2},
-        {{"--out", (dir.path() / "no" / "such" / "dir.png").string(), "--size", "32x32", "--seconds", "0"}, "cannot be written", 1},
+        {{"--out", (dir.path() / "no" / "such" / "dir.png").string(), "--size", "32x32", "--seconds", "0"},
+         "cannot be written",
+         1},
     };
     for (const Case& c : cases) {
         const ShotRun run = Shot(dir.path(), c.args);

@@ -54,7 +54,8 @@ protected:
         ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0) << TTF_GetError();
         fontFile = file;
         scene = ReadJson("scenes/GameUI.json")["root"];
-        for (const char* language : {"en", "ko"}) texts[language] = ReadJson(std::string("Localization/") + language + ".json")["terms"];
+        for (const char* language : {"en", "ko"})
+            texts[language] = ReadJson(std::string("Localization/") + language + ".json")["terms"];
     }
     void TearDown() override {
         for (auto& [size, font] : fonts) TTF_CloseFont(font);
@@ -77,7 +78,8 @@ protected:
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         size_t from = 0;
-        for (size_t at; (at = text.find("\n\r", from)) != std::string::npos; from = at + 2) lines.push_back(text.substr(from, at - from));
+        for (size_t at; (at = text.find("\n\r", from)) != std::string::npos; from = at + 2)
+            lines.push_back(text.substr(from, at - from));
         lines.push_back(text.substr(from));
         return lines;
     }
@@ -104,7 +106,8 @@ TEST_F(TextFit, TutorialLinesBoosterCaptionAndResultCaptionsFitWhereTheyAreShown
         SCOPED_TRACE(language);
         for (int n = 1; n <= 4; ++n)
             for (const std::string& line : Lines(terms.at("Tutorial/" + std::to_string(n)).get<std::string>()))
-                EXPECT_LE(Width(line, messageSize), messageWidth) << "\"" << line << "\" wraps in the tutorial's message";
+                EXPECT_LE(Width(line, messageSize), messageWidth)
+                    << "\"" << line << "\" wraps in the tutorial's message";
         const std::string exp = terms.at("UI/Exp").get<std::string>();
         EXPECT_LE(Width(exp, captionSize), chord) << "\"" << exp << "\" runs past the round booster button";
     }
@@ -122,7 +125,8 @@ TEST_F(TextFit, TutorialLinesBoosterCaptionAndResultCaptionsFitWhereTheyAreShown
         const float textBottom = lr["anchoredPosition"][1].get<float>() - textSize / 2;
         const float textTop = lr["anchoredPosition"][1].get<float>() + textSize / 2;
         const json& ir = Component(*icon, "RectTransform");
-        const float iconBottom = height / 2 + ir["anchoredPosition"][1].get<float>() - ir["sizeDelta"][1].get<float>() / 2;
+        const float iconBottom =
+            height / 2 + ir["anchoredPosition"][1].get<float>() - ir["sizeDelta"][1].get<float>() / 2;
         EXPECT_GE(textBottom, 0.12f * height) << "the caption sits on the button's lower lip";
         EXPECT_LE(textTop, iconBottom + 0.05f * height) << "the caption runs into the icon";
     }
@@ -141,10 +145,12 @@ TEST_F(TextFit, TheReviewOffersTwoLineYesCaptionStaysInsideItsButton) {
     ASSERT_EQ(lr["anchorMin"], json::array({0, 0}));
     ASSERT_EQ(lr["anchorMax"], json::array({1, 1}));  // the label fills the button, less its sizeDelta
     const float height = br["sizeDelta"][1].get<float>();
-    const engine::Rect inside{-br["sizeDelta"][0].get<float>() / 2, -height / 2, br["sizeDelta"][0].get<float>(), height};
+    const engine::Rect inside{-br["sizeDelta"][0].get<float>() / 2, -height / 2, br["sizeDelta"][0].get<float>(),
+                              height};
     const engine::Rect rect{inside.x - lr["sizeDelta"][0].get<float>() / 2 + lr["anchoredPosition"][0].get<float>(),
                             inside.y - lr["sizeDelta"][1].get<float>() / 2 + lr["anchoredPosition"][1].get<float>(),
-                            inside.width + lr["sizeDelta"][0].get<float>(), inside.height + lr["sizeDelta"][1].get<float>()};
+                            inside.width + lr["sizeDelta"][0].get<float>(),
+                            inside.height + lr["sizeDelta"][1].get<float>()};
     const float size = Component(*label, "Label")["fontSize"].get<float>();
     auto measure = [&](const engine::RichRun& run) -> engine::RunMetrics {
         if (run.IsSprite()) return {run.style.size, run.style.size * 0.8f, run.style.size * 0.2f};

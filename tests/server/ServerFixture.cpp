@@ -47,7 +47,10 @@ std::atomic<int> g_databases{0};
 }  // namespace
 
 Json TestTitleConfig() {
-    return {{"StartingCoins", 500}, {"SecretHashIterations", 1000}, {"ChallengeCoinIntervalSeconds", 0}, {"VideoRewardIntervalSeconds", 0}};
+    return {{"StartingCoins", 500},
+            {"SecretHashIterations", 1000},
+            {"ChallengeCoinIntervalSeconds", 0},
+            {"VideoRewardIntervalSeconds", 0}};
 }
 
 std::string FreshDatabase(const std::string& kind, std::string* why) {
@@ -69,13 +72,13 @@ std::string FreshDatabase(const std::string& kind, std::string* why) {
     return S().cluster->Url(name);
 }
 
-std::unique_ptr<ServerProcess> StartServer(const std::string& dbUrl, const Json& titleConfig, const std::vector<std::string>& extra) {
+std::unique_ptr<ServerProcess> StartServer(const std::string& dbUrl, const Json& titleConfig,
+                                           const std::vector<std::string>& extra) {
     const std::string dir = MakeTempDir("qvsrv");
     S().dirs.push_back(dir);
-    {
-        std::ofstream(dir + "/title.json") << titleConfig.dump();
-    }
-    std::vector<std::string> args = {"--db", dbUrl, "--title-config", dir + "/title.json", "--assets", QV_SOURCE_ASSETS};
+    { std::ofstream(dir + "/title.json") << titleConfig.dump(); }
+    std::vector<std::string> args = {"--db",     dbUrl,           "--title-config", dir + "/title.json",
+                                     "--assets", QV_SOURCE_ASSETS};
     args.insert(args.end(), extra.begin(), extra.end());
     std::string error;
     auto s = ServerProcess::Start(args, dir + "/server.log", &error);
@@ -101,7 +104,9 @@ Backend* SharedBackend(const std::string& kind) {
     b->kind = kind;
     b->dbUrl = url;
     // Limits off: the suites send many requests, and open many connections, from one address.
-    b->server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0", "--max-connections-per-ip", "0", "--threads", "32"});
+    b->server = StartServer(url, TestTitleConfig(),
+                            {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0",
+                             "--max-connections-per-ip", "0", "--threads", "32"});
     if (!b->server) {
         st.failures[kind] = "the server did not start";
         BackendTest::skipReason = st.failures[kind];
@@ -148,7 +153,8 @@ std::string StartGame(ApiClient& api, const Player& p, const Json& args) {
 
 void AgeGame(qvserver::Database& db, const std::string& gameId, double seconds) {
     db.Transaction([&](qvserver::DbConn& c) {
-        c.Exec("UPDATE games SET started_ms = started_ms - ? WHERE id = ?", {static_cast<int64_t>(seconds * 1000), gameId});
+        c.Exec("UPDATE games SET started_ms = started_ms - ? WHERE id = ?",
+               {static_cast<int64_t>(seconds * 1000), gameId});
     });
 }
 

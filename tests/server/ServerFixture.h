@@ -2,9 +2,9 @@
 // PostgreSQL (a throwaway cluster), each started once for the whole run with
 // its own temporary database, and stopped at the end.
 #pragma once
+#include <gtest/gtest.h>
 #include <fstream>
 #include <sstream>
-#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -40,7 +40,8 @@ Backend* SharedBackend(const std::string& kind);
 // A database address of that kind for a server of the test's own.
 std::string FreshDatabase(const std::string& kind, std::string* why);
 // Starts a server of the test's own on `dbUrl` with a title config and extra arguments.
-std::unique_ptr<ServerProcess> StartServer(const std::string& dbUrl, const Json& titleConfig, const std::vector<std::string>& extra = {});
+std::unique_ptr<ServerProcess> StartServer(const std::string& dbUrl, const Json& titleConfig,
+                                           const std::vector<std::string>& extra = {});
 
 // A player signed in with a new device: its id and ticket.
 struct Player {

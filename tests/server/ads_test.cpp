@@ -37,7 +37,8 @@ TEST_P(AdsTest, APlacementServesACreativeInThePlayersLanguageAndEachImpressionTa
     ASSERT_EQ(en.status, 200) << en.body.dump();
     ASSERT_TRUE(en.data()["Ready"].get<bool>());
     const Json creative = en.data()["Creative"];
-    EXPECT_TRUE(fs::exists(fs::path(QV_SOURCE_ASSETS) / (creative["Image"].get<std::string>() + ".png"))) << creative.dump();
+    EXPECT_TRUE(fs::exists(fs::path(QV_SOURCE_ASSETS) / (creative["Image"].get<std::string>() + ".png")))
+        << creative.dump();
     EXPECT_GE(creative["Seconds"].get<int>(), 10);
     EXPECT_LE(creative["Seconds"].get<int>(), 15);
     const std::string first = en.data()["ImpressionId"].get<std::string>();
@@ -53,8 +54,9 @@ TEST_P(AdsTest, APlacementServesACreativeInThePlayersLanguageAndEachImpressionTa
     EXPECT_NE(caption.find("\xEB"), std::string::npos) << caption;  // Hangul
     // Another player cannot report this player's impression.
     const Player other = NewPlayer(*api, "ads-other");
-    ExpectError(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", ko.data()["ImpressionId"], "Finished"), other.ticket),
-                400, "InvalidParams", "ImpressionId");
+    ExpectError(
+        api->Post("/Ads/ReportPlacement", Report("rewardedVideo", ko.data()["ImpressionId"], "Finished"), other.ticket),
+        400, "InvalidParams", "ImpressionId");
 }
 
 TEST_P(AdsTest, AfterTheCapOfShownViewsThePlacementIsNotReadyForThatPlayerOnly) {
@@ -62,13 +64,18 @@ TEST_P(AdsTest, AfterTheCapOfShownViewsThePlacementIsNotReadyForThatPlayerOnly) 
     // A creative that failed to show costs no view.
     Reply failed = api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket);
     ASSERT_EQ(failed.status, 200);
-    ASSERT_EQ(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", failed.data()["ImpressionId"], "Failed"), p.ticket).status, 200);
+    ASSERT_EQ(
+        api->Post("/Ads/ReportPlacement", Report("rewardedVideo", failed.data()["ImpressionId"], "Failed"), p.ticket)
+            .status,
+        200);
     for (int i = 0; i < 6; ++i) {  // the packaged catalogue: 6 views an hour
         Reply r = api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket);
         ASSERT_EQ(r.status, 200) << r.body.dump();
         ASSERT_TRUE(r.data()["Ready"].get<bool>()) << "view " << i;
         const char* result = i % 2 ? "Skipped" : "Finished";
-        ASSERT_EQ(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", r.data()["ImpressionId"], result), p.ticket).status, 200);
+        ASSERT_EQ(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", r.data()["ImpressionId"], result), p.ticket)
+                      .status,
+                  200);
     }
     Reply capped = api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket);
     ASSERT_EQ(capped.status, 200) << capped.body.dump();
@@ -83,10 +90,12 @@ TEST_P(AdsTest, AfterTheCapOfShownViewsThePlacementIsNotReadyForThatPlayerOnly) 
 
 TEST_P(AdsTest, ANewRequestReplacesThePlayersUnreportedImpression) {
     const Player p = NewPlayer(*api, "ads-replace");
-    const std::string a = api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket).data()["ImpressionId"].get<std::string>();
-    const std::string b = api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket).data()["ImpressionId"].get<std::string>();
-    ExpectError(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", a, "Finished"), p.ticket), 400, "InvalidParams",
-                "ImpressionId");
+    const std::string a =
+        api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket).data()["ImpressionId"].get<std::string>();
+    const std::string b =
+        api->Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket).data()["ImpressionId"].get<std::string>();
+    ExpectError(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", a, "Finished"), p.ticket), 400,
+                "InvalidParams", "ImpressionId");
     EXPECT_EQ(api->Post("/Ads/ReportPlacement", Report("rewardedVideo", b, "Finished"), p.ticket).status, 200);
 }
 
@@ -104,7 +113,9 @@ TEST_P(AdsTest, RefusalsNameTheFault) {
         {"/Ads/GetPlacement", {{"AppId", "../../etc"}, {"PlacementId", "rewardedVideo"}}, "AppId: expected letters"},
         {"/Ads/GetPlacement", {{"AppId", 7}, {"PlacementId", "rewardedVideo"}}, "AppId: expected a text"},
         {"/Ads/ReportPlacement", Report("rewardedVideo", "00", "Watched"), "Result"},
-        {"/Ads/ReportPlacement", {{"AppId", kApp}, {"PlacementId", "rewardedVideo"}, {"Result", "Finished"}}, "ImpressionId: required"},
+        {"/Ads/ReportPlacement",
+         {{"AppId", kApp}, {"PlacementId", "rewardedVideo"}, {"Result", "Finished"}},
+         "ImpressionId: required"},
     };
     for (const Case& c : cases) ExpectError(api->Post(c.path, c.body, p.ticket), 400, "InvalidParams", c.mentions);
 }
@@ -154,7 +165,8 @@ TEST(AdCatalogTest, ABrokenCatalogueRefusesAdRequestsAndLeavesTheRestOfTheServer
     for (const char* part : {"BossData", "Challenges", "GameSettings.json"})
         fs::create_symlink(fs::path(QV_SOURCE_ASSETS) / part, fs::path(dir) / part);
     fs::create_directories(fs::path(dir) / "Ads");
-    std::ofstream(fs::path(dir) / "Ads" / "ServerAds.json") << R"({"kind": "ServerAdCatalog", "apps": [{"AppId": ""}]})";
+    std::ofstream(fs::path(dir) / "Ads" / "ServerAds.json")
+        << R"({"kind": "ServerAdCatalog", "apps": [{"AppId": ""}]})";
     std::string why;
     const std::string db = FreshDatabase("sqlite", &why);
     ASSERT_FALSE(db.empty()) << why;
@@ -163,7 +175,8 @@ TEST(AdCatalogTest, ABrokenCatalogueRefusesAdRequestsAndLeavesTheRestOfTheServer
     ApiClient api(server->Port());
     const Player p = NewPlayer(api, "ads-broken");
     ASSERT_FALSE(p.ticket.empty());
-    ExpectError(api.Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket), 503, "AdsUnavailable", "cannot be served");
+    ExpectError(api.Post("/Ads/GetPlacement", Ask("rewardedVideo"), p.ticket), 503, "AdsUnavailable",
+                "cannot be served");
     EXPECT_NE(ReadAll(server->LogPath()).find("ServerAds.json"), std::string::npos);
     server.reset();
     RemoveTree(dir);

@@ -62,10 +62,13 @@ TEST_P(ApiTest, NewDeviceLoginAnswersTheStartingProfile) {
     EXPECT_EQ(again.data()["PlayFabId"], d["PlayFabId"]);
     EXPECT_NE(again.data()["SessionTicket"], d["SessionTicket"]);
     // and the older ticket ends with it.
-    ExpectError(api->Post("/Client/GetTime", Json::object(), d["SessionTicket"].get<std::string>()), 401, "NotAuthenticated", "ticket");
-    EXPECT_EQ(api->Post("/Client/GetTime", Json::object(), again.data()["SessionTicket"].get<std::string>()).status, 200);
+    ExpectError(api->Post("/Client/GetTime", Json::object(), d["SessionTicket"].get<std::string>()), 401,
+                "NotAuthenticated", "ticket");
+    EXPECT_EQ(api->Post("/Client/GetTime", Json::object(), again.data()["SessionTicket"].get<std::string>()).status,
+              200);
     // A custom id of the same text is another way in, to another player.
-    Reply custom = api->Post("/Client/LoginWithCustomID", {{"TitleId", "QUORVANE"}, {"CustomId", device}, {"CreateAccount", true}});
+    Reply custom = api->Post("/Client/LoginWithCustomID",
+                             {{"TitleId", "QUORVANE"}, {"CustomId", device}, {"CreateAccount", true}});
     ASSERT_EQ(custom.status, 200);
     EXPECT_NE(custom.data()["PlayFabId"], d["PlayFabId"]);
     EXPECT_FALSE(custom.data().contains("InfoResultPayload"));
@@ -81,18 +84,31 @@ TEST_P(ApiTest, SignInRefusalsNameTheFault) {
         {{{"AndroidDeviceId", "d1"}, {"CreateAccount", true}}, 400, "InvalidParams", "TitleId"},
         {{{"TitleId", "OTHER"}, {"AndroidDeviceId", "d1"}, {"CreateAccount", true}}, 400, "InvalidTitleId", "TitleId"},
         {{{"TitleId", "QUORVANE"}, {"CreateAccount", true}}, 400, "InvalidParams", "AndroidDeviceId"},
-        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", 7}, {"CreateAccount", true}}, 400, "InvalidParams", "AndroidDeviceId"},
-        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", std::string(101, 'x')}, {"CreateAccount", true}}, 400, "InvalidParams", "AndroidDeviceId"},
+        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", 7}, {"CreateAccount", true}},
+         400,
+         "InvalidParams",
+         "AndroidDeviceId"},
+        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", std::string(101, 'x')}, {"CreateAccount", true}},
+         400,
+         "InvalidParams",
+         "AndroidDeviceId"},
         {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", "never-seen-device"}}, 404, "AccountNotFound", "CreateAccount"},
-        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", "d2"}, {"CreateAccount", "yes"}}, 400, "InvalidParams", "CreateAccount"},
-        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", "d3"}, {"CreateAccount", true}, {"InfoRequestParameters", 5}}, 400, "InvalidParams",
+        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", "d2"}, {"CreateAccount", "yes"}},
+         400,
+         "InvalidParams",
+         "CreateAccount"},
+        {{{"TitleId", "QUORVANE"}, {"AndroidDeviceId", "d3"}, {"CreateAccount", true}, {"InfoRequestParameters", 5}},
+         400,
+         "InvalidParams",
          "InfoRequestParameters"},
     };
-    for (const auto& c : cases) ExpectError(api->Post("/Client/LoginWithAndroidDeviceID", c.body), c.http, c.error, c.mentions);
+    for (const auto& c : cases)
+        ExpectError(api->Post("/Client/LoginWithAndroidDeviceID", c.body), c.http, c.error, c.mentions);
     ExpectError(api->PostRaw("/Client/LoginWithAndroidDeviceID", "[1,2"), 400, "InvalidParams", "JSON object");
     ExpectError(api->PostRaw("/Client/LoginWithAndroidDeviceID", "[1,2]"), 400, "InvalidParams", "JSON object");
     // A refused first login made no player: the device is still unknown.
-    ExpectError(api->Post("/Client/LoginWithAndroidDeviceID", DeviceLogin("d3", false)), 404, "AccountNotFound", "CreateAccount");
+    ExpectError(api->Post("/Client/LoginWithAndroidDeviceID", DeviceLogin("d3", false)), 404, "AccountNotFound",
+                "CreateAccount");
 }
 
 TEST_P(ApiTest, CallsNeedALiveTicket) {
@@ -149,7 +165,8 @@ TEST_P(ApiTest, TimeRewardPaysTheConfiguredAmountOncePerPeriod) {
     Reply first = api->Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 07:08:09"}, {"coin", 100000}});
     ASSERT_EQ(first.status, 200) << first.body.dump();
     EXPECT_EQ(first.data()["FunctionResult"]["coin"], 560);
-    ExpectError(api->Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 07:08:09"}, {"coin", 60}}), 400, "CloudScriptRefused", "due at");
+    ExpectError(api->Call(p.ticket, "takeTimeReward", {{"time", "03/05/2024 07:08:09"}, {"coin", 60}}), 400,
+                "CloudScriptRefused", "due at");
     EXPECT_EQ(Coins(*api, p), 560);
     // The stored time is the server's own, in the game's format.
     const Json ro = Relogin(*api, p)["UserReadOnlyData"];
@@ -190,20 +207,25 @@ TEST_P(ApiTest, AddCoinTakesOnlyAmountsTheGameGives) {
     // Each reported game opens one video reward.
     for (int game = 0; game < 2; ++game) {
         const std::string id = StartGame(*api, p);
-        ASSERT_EQ(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", 0}, {"gameId", id}}).status, 200);
+        ASSERT_EQ(api->Call(p.ticket, "gameResultProc",
+                            {{"coin", 0}, {"bossIds", Json::array()}, {"addExpRatio", 0}, {"gameId", id}})
+                      .status,
+                  200);
     }
     for (int64_t expected : {640, 680}) {
         Reply video = api->Call(p.ticket, "AddCoin", {{"coin", 40}});
         ASSERT_EQ(video.status, 200) << video.body.dump();
         EXPECT_EQ(video.data()["FunctionResult"]["coin"], expected);
     }
-    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 40}}), 400, "CloudScriptRefused", "one video reward per reported game");
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 40}}), 400, "CloudScriptRefused",
+                "one video reward per reported game");
 
     // The gold of a challenge game that ended inside a set is that game's
     // report: it names the game, and what its stages and time allow bounds it.
     ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 7}}), 400, "CloudScriptRefused", "7 coins");
     const std::string ch = StartGame(*api, p, {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 0}});
-    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", ch}}), 400, "CloudScriptRefused", "1 coins");  // no time played
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", ch}}), 400, "CloudScriptRefused",
+                "1 coins");  // no time played
     AgeGame(*backend->direct, ch, 60);
     ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 8}, {"gameId", ch}}), 400, "CloudScriptRefused", "8 coins");
     Reply gold = api->Call(p.ticket, "AddCoin", {{"coin", 7}, {"gameId", ch}});
@@ -211,7 +233,8 @@ TEST_P(ApiTest, AddCoinTakesOnlyAmountsTheGameGives) {
     EXPECT_EQ(gold.data()["FunctionResult"]["coin"], 687);
     ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 7}, {"gameId", ch}}), 409, "GameAlreadyReported", "gameId");
     // A classic game is not a challenge game's report.
-    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", StartGame(*api, p)}}), 400, "InvalidParams", "gameId");
+    ExpectError(api->Call(p.ticket, "AddCoin", {{"coin", 1}, {"gameId", StartGame(*api, p)}}), 400, "InvalidParams",
+                "gameId");
     EXPECT_EQ(Coins(*api, p), 687);
 }
 
@@ -255,7 +278,9 @@ TEST_P(ApiTest, ClassicResultGrantsExperienceAndBossItemsByTheTables) {
         // The stage must go with the bosses cleared: one boss means stages 7 to 12.
         {{{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"stage", 6}}, "CloudScriptRefused", "stage 6"},
         {{{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"stage", 13}}, "CloudScriptRefused", "stage 13"},
-        {{{"coin", 0}, {"bossIds", Json::array()}, {"stage", 3}, {"score", 100000}}, "CloudScriptRefused", "score of 100000"},
+        {{{"coin", 0}, {"bossIds", Json::array()}, {"stage", 3}, {"score", 100000}},
+         "CloudScriptRefused",
+         "score of 100000"},
     };
     for (const auto& c : cases) ExpectError(result(c.args), 400, c.error, c.mentions);
     // The refusals changed nothing.
@@ -279,27 +304,35 @@ TEST_P(ApiTest, AResultNamesItsGameOnceAndTheGamesTimeBoundsIt) {
     // 5,000 bosses in a game of a minute; a minute's game can clear eight.
     std::vector<std::string> many(5000, "boss_1_7");
     AgeGame(*backend->direct, game, 60);
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", many}, {"gameId", game}}), 400, "CloudScriptRefused",
-                "5000 bosses");
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}), 400,
-                "CloudScriptRefused", "9 bosses");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", many}, {"gameId", game}}), 400,
+                "CloudScriptRefused", "5000 bosses");
+    ExpectError(api->Call(p.ticket, "gameResultProc",
+                          {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}),
+                400, "CloudScriptRefused", "9 bosses");
     // No game named, another player's game, or one never opened.
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}}), 400, "CloudScriptRefused", "gameId");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}}), 400,
+                "CloudScriptRefused", "gameId");
     Player other = NewPlayer(*api, "games2");
-    ExpectError(api->Call(other.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}}), 400, "InvalidParams",
-                "gameId");
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", std::string(32, 'f')}}), 400,
-                "InvalidParams", "gameId");
+    ExpectError(api->Call(other.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}}),
+                400, "InvalidParams", "gameId");
+    ExpectError(api->Call(p.ticket, "gameResultProc",
+                          {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", std::string(32, 'f')}}),
+                400, "InvalidParams", "gameId");
     // The game's time bounds its coins too: a second into a game nothing can have paid.
     const std::string fresh = StartGame(*api, p);
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 1}, {"bossIds", Json::array()}, {"gameId", fresh}}), 400, "CloudScriptRefused",
-                "1 coins");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 1}, {"bossIds", Json::array()}, {"gameId", fresh}}),
+                400, "CloudScriptRefused", "1 coins");
     // A new game ended the window of the one before: its time stays what it was.
     AgeGame(*backend->direct, fresh, 3600);
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}), 400,
-                "CloudScriptRefused", "9 bosses");
+    ExpectError(api->Call(p.ticket, "gameResultProc",
+                          {{"coin", 0}, {"bossIds", std::vector<std::string>(9, "boss_1_7")}, {"gameId", game}}),
+                400, "CloudScriptRefused", "9 bosses");
 
-    const Json eight = {{"coin", 20}, {"bossIds", std::vector<std::string>(8, "boss_1_7")}, {"score", 300}, {"stage", 50}, {"gameId", game}};
+    const Json eight = {{"coin", 20},
+                        {"bossIds", std::vector<std::string>(8, "boss_1_7")},
+                        {"score", 300},
+                        {"stage", 50},
+                        {"gameId", game}};
     Reply taken = api->Call(p.ticket, "gameResultProc", eight);
     ASSERT_EQ(taken.status, 200) << taken.body.dump();
     // The same result again, as a replay or a resend, is refused and pays nothing.
@@ -307,16 +340,21 @@ TEST_P(ApiTest, AResultNamesItsGameOnceAndTheGamesTimeBoundsIt) {
     EXPECT_EQ(Coins(*api, p), 520);
 
     // A challenge game begins at a set the player has reached.
-    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 1}}), 400, "CloudScriptRefused", "set 2");
-    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "nope"}, {"set", 0}}), 400, "InvalidParams", "challengeId");
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 1}}), 400,
+                "CloudScriptRefused", "set 2");
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", "nope"}, {"set", 0}}), 400,
+                "InvalidParams", "challengeId");
     ExpectError(api->Call(p.ticket, "startGame", {{"mode", 2}}), 400, "InvalidParams", "mode");
     // and its result must be of that challenge, cleared in the time it had.
     const std::string ch = StartGame(*api, p, {{"mode", 1}, {"challengeId", "challenge_1"}, {"set", 0}});
     const Json challenge = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/Challenges/Challenge_1.json"));
     const std::string boss = challenge["stageSetDatas"][0]["stageDatas"].back()["bossTemplateKey"];
-    const Json setOne = {{"challengeId", "challenge_1"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", boss}, {"gameId", ch}};
-    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", setOne), 400, "CloudScriptRefused", "cannot be cleared");
-    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", ch}}), 400, "InvalidParams", "gameId");
+    const Json setOne = {
+        {"challengeId", "challenge_1"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", boss}, {"gameId", ch}};
+    ExpectError(api->Call(p.ticket, "gameResultProc_challenge", setOne), 400, "CloudScriptRefused",
+                "cannot be cleared");
+    ExpectError(api->Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", ch}}), 400,
+                "InvalidParams", "gameId");
     AgeGame(*backend->direct, ch, 30);
     ASSERT_EQ(api->Call(p.ticket, "gameResultProc_challenge", setOne).status, 200);
     ExpectError(api->Call(p.ticket, "gameResultProc_challenge", setOne), 409, "GameAlreadyReported", "gameId");
@@ -327,10 +365,15 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
     const Json challenge = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/Challenges/Challenge_1.json"));
     const std::string id = challenge["id"].get<std::string>();
     std::vector<std::string> bossOfSet;
-    for (const auto& set : challenge["stageSetDatas"]) bossOfSet.push_back(set["stageDatas"].back()["bossTemplateKey"].get<std::string>());
+    for (const auto& set : challenge["stageSetDatas"])
+        bossOfSet.push_back(set["stageDatas"].back()["bossTemplateKey"].get<std::string>());
     ASSERT_GE(bossOfSet.size(), 15u);
     auto result = [&](int coin, int level, const std::string& boss) {
-        return Json{{"challengeId", id}, {"coin", coin}, {"clearedStageLv", level}, {"clearedBossId", boss}, {"addExpRatio", 0}};
+        return Json{{"challengeId", id},
+                    {"coin", coin},
+                    {"clearedStageLv", level},
+                    {"clearedBossId", boss},
+                    {"addExpRatio", 0}};
     };
 
     Player p = NewPlayer(*api, "challenge");
@@ -346,7 +389,8 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
     };
     // The second set cannot be reached before the first is cleared, nor
     // reported by a game begun at the first.
-    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", id}, {"set", 1}}), 400, "CloudScriptRefused", "reached");
+    ExpectError(api->Call(p.ticket, "startGame", {{"mode", 1}, {"challengeId", id}, {"set", 1}}), 400,
+                "CloudScriptRefused", "reached");
     ExpectError(report(0, result(0, 10, bossOfSet[1])), 400, "CloudScriptRefused", "past the boss stage");
     Reply r = report(0, result(3, 5, bossOfSet[0]));
     ASSERT_EQ(r.status, 200) << r.body.dump();
@@ -358,11 +402,24 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
         const char* error;
         const char* mentions;
     } cases[] = {
-        {{{"challengeId", "challenge_9"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", bossOfSet[0]}}, "InvalidParams", "challengeId"},
-        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 4}, {"clearedBossId", bossOfSet[0]}}, "InvalidParams", "boss stage"},
-        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 11}, {"clearedBossId", bossOfSet[1]}}, "InvalidParams", "clearedStageLv"},
-        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[0] == bossOfSet[1] ? "boss_ch_1_9" : bossOfSet[0]}}, "InvalidParams", "clearedBossId"},
-        {{{"challengeId", id}, {"coin", 8}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[1]}}, "CloudScriptRefused", "8 coins"},
+        {{{"challengeId", "challenge_9"}, {"coin", 0}, {"clearedStageLv", 5}, {"clearedBossId", bossOfSet[0]}},
+         "InvalidParams",
+         "challengeId"},
+        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 4}, {"clearedBossId", bossOfSet[0]}},
+         "InvalidParams",
+         "boss stage"},
+        {{{"challengeId", id}, {"coin", 0}, {"clearedStageLv", 11}, {"clearedBossId", bossOfSet[1]}},
+         "InvalidParams",
+         "clearedStageLv"},
+        {{{"challengeId", id},
+          {"coin", 0},
+          {"clearedStageLv", 10},
+          {"clearedBossId", bossOfSet[0] == bossOfSet[1] ? "boss_ch_1_9" : bossOfSet[0]}},
+         "InvalidParams",
+         "clearedBossId"},
+        {{{"challengeId", id}, {"coin", 8}, {"clearedStageLv", 10}, {"clearedBossId", bossOfSet[1]}},
+         "CloudScriptRefused",
+         "8 coins"},
     };
     for (const auto& c : cases) ExpectError(report(1, c.args), 400, c.error, c.mentions);
 
@@ -381,7 +438,8 @@ TEST_P(ApiTest, ChallengeResultFollowsTheStageSets) {
     ASSERT_EQ(replay.status, 200) << replay.body.dump();
     EXPECT_EQ(replay.data()["FunctionResult"]["newItems"], Json::array());
     const Json ro = Relogin(*api, p)["UserReadOnlyData"];
-    EXPECT_EQ(Json::parse(ro["user_ch_infos"]["Value"].get<std::string>()), Json::array({{{"id", id}, {"clearedLv", 75}}}));
+    EXPECT_EQ(Json::parse(ro["user_ch_infos"]["Value"].get<std::string>()),
+              Json::array({{{"id", id}, {"clearedLv", 75}}}));
     EXPECT_EQ(Coins(*api, p), 510);
 }
 
@@ -412,13 +470,16 @@ TEST_P(ApiTest, ABoosterRunsOnTheServerInEveryDateFormTheGameReads) {
         // The server holds the same booster; a game that cleared one boss.
         Player p = NewPlayer(*api, "booster");
         backend->direct->Transaction([&](qvserver::DbConn& db) {
-            db.Exec("UPDATE players SET exp_booster_infos = ? WHERE id = ?",
-                    {Json::array({{{"utcStartDate", "2020-01-01"}, {"utcEndDate", c.end}, {"incExpRatio", 0.5}}}).dump(), p.id});
+            db.Exec(
+                "UPDATE players SET exp_booster_infos = ? WHERE id = ?",
+                {Json::array({{{"utcStartDate", "2020-01-01"}, {"utcEndDate", c.end}, {"incExpRatio", 0.5}}}).dump(),
+                 p.id});
         });
         const std::string game = StartGame(*api, p);
         AgeGame(*backend->direct, game, 60);
-        Reply r = api->Call(p.ticket, "gameResultProc",
-                            {{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"addExpRatio", c.running ? 0.5 : 0}, {"gameId", game}});
+        Reply r =
+            api->Call(p.ticket, "gameResultProc",
+                      {{"coin", 0}, {"bossIds", {"boss_1_7"}}, {"addExpRatio", c.running ? 0.5 : 0}, {"gameId", game}});
         ASSERT_EQ(r.status, 200) << c.end << ": " << r.body.dump();
         // 40 experience a boss at level 1, half as much again while the booster runs.
         EXPECT_EQ(r.data()["FunctionResult"]["curExp"], 1 + (c.running ? 60 : 40)) << c.end;
@@ -427,8 +488,12 @@ TEST_P(ApiTest, ABoosterRunsOnTheServerInEveryDateFormTheGameReads) {
 
 TEST_P(ApiTest, UserDataTakesTheGameKeysInTheirForms) {
     Player p = NewPlayer(*api, "userdata");
-    ASSERT_EQ(api->Post("/Client/UpdateUserData", {{"Data", {{"tutorial_flag", "5"}, {"user_event_flag", "1"}}}}, p.ticket).status, 200);
-    ASSERT_EQ(api->Post("/Client/UpdateUserData", {{"Data", {{"user_cur_equip_proj_id", "PROJ_1"}}}}, p.ticket).status, 200);
+    ASSERT_EQ(
+        api->Post("/Client/UpdateUserData", {{"Data", {{"tutorial_flag", "5"}, {"user_event_flag", "1"}}}}, p.ticket)
+            .status,
+        200);
+    ASSERT_EQ(api->Post("/Client/UpdateUserData", {{"Data", {{"user_cur_equip_proj_id", "PROJ_1"}}}}, p.ticket).status,
+              200);
     struct Case {
         Json data;
         const char* mentions;
@@ -442,9 +507,12 @@ TEST_P(ApiTest, UserDataTakesTheGameKeysInTheirForms) {
         {{{"user_level", "99"}}, "user_level"},
         {Json::object(), "Data"},
     };
-    for (const auto& c : cases) ExpectError(api->Post("/Client/UpdateUserData", {{"Data", c.data}}, p.ticket), 400, "InvalidParams", c.mentions);
-    ExpectError(api->Post("/Client/UpdateUserData", {{"Data", {{"tutorial_flag", "7"}, {"user_level", "9"}}}}, p.ticket), 400, "InvalidParams",
-                "user_level");
+    for (const auto& c : cases)
+        ExpectError(api->Post("/Client/UpdateUserData", {{"Data", c.data}}, p.ticket), 400, "InvalidParams",
+                    c.mentions);
+    ExpectError(
+        api->Post("/Client/UpdateUserData", {{"Data", {{"tutorial_flag", "7"}, {"user_level", "9"}}}}, p.ticket), 400,
+        "InvalidParams", "user_level");
     const Json ud = Relogin(*api, p)["UserData"];
     EXPECT_EQ(ud["tutorial_flag"]["Value"], "5");  // the refused pair wrote neither key
     EXPECT_EQ(ud["user_event_flag"]["Value"], "1");
@@ -454,19 +522,25 @@ TEST_P(ApiTest, UserDataTakesTheGameKeysInTheirForms) {
 
 TEST_P(ApiTest, DisplayNameAndServerTime) {
     Player p = NewPlayer(*api, "name");
-    Reply r = api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "Guest-" + p.id.substr(0, 6)}}, p.ticket);
+    Reply r =
+        api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "Guest-" + p.id.substr(0, 6)}}, p.ticket);
     ASSERT_EQ(r.status, 200) << r.body.dump();
     EXPECT_EQ(r.data()["DisplayName"], "Guest-" + p.id.substr(0, 6));
     EXPECT_EQ(Relogin(*api, p)["PlayerProfile"]["DisplayName"], "Guest-" + p.id.substr(0, 6));
-    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "ab"}}, p.ticket), 400, "InvalidParams", "DisplayName");
-    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", std::string(26, 'n')}}, p.ticket), 400, "InvalidParams", "DisplayName");
-    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "tab\there"}}, p.ticket), 400, "InvalidParams", "DisplayName");
+    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "ab"}}, p.ticket), 400,
+                "InvalidParams", "DisplayName");
+    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", std::string(26, 'n')}}, p.ticket), 400,
+                "InvalidParams", "DisplayName");
+    ExpectError(api->Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", "tab\there"}}, p.ticket), 400,
+                "InvalidParams", "DisplayName");
 
     Reply t = api->Post("/Client/GetTime", Json::object(), p.ticket);
     ASSERT_EQ(t.status, 200);
     quorvane::DateTimeText::TimePoint server;
     ASSERT_TRUE(quorvane::DateTimeText::TryParse(t.data()["Time"].get<std::string>(), server)) << t.body.dump();
-    EXPECT_LE(std::abs(std::chrono::duration_cast<std::chrono::seconds>(server.time_since_epoch()).count() - qvserver::NowSeconds()), 5);
+    EXPECT_LE(std::abs(std::chrono::duration_cast<std::chrono::seconds>(server.time_since_epoch()).count() -
+                       qvserver::NowSeconds()),
+              5);
 }
 
 TEST_P(ApiTest, GameServicesSignInLeadsToTheBackend) {
@@ -476,14 +550,19 @@ TEST_P(ApiTest, GameServicesSignInLeadsToTheBackend) {
     ASSERT_EQ(gs.status, 200) << gs.body.dump();
     EXPECT_EQ(gs.data()["DisplayName"], "Hero");
     const std::string code = gs.data()["ServerAuthCode"];
-    ExpectError(api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "wrong horse"}}), 401, "InvalidUsernameOrPassword", "secret");
-    ExpectError(api->Post("/GameServices/Login", {{"Name", name + "x"}, {"Secret", "correct horse"}}), 401, "InvalidUsernameOrPassword", "secret");
+    ExpectError(api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "wrong horse"}}), 401,
+                "InvalidUsernameOrPassword", "secret");
+    ExpectError(api->Post("/GameServices/Login", {{"Name", name + "x"}, {"Secret", "correct horse"}}), 401,
+                "InvalidUsernameOrPassword", "secret");
     // Asking to create a name that exists is a sign-in to it: the secret decides.
     EXPECT_EQ(api->Post("/GameServices/Login", login).status, 200);
     login["Secret"] = "other horse";
     ExpectError(api->Post("/GameServices/Login", login), 401, "InvalidUsernameOrPassword", "secret");
 
-    Json google = {{"TitleId", "QUORVANE"}, {"ServerAuthCode", code}, {"CreateAccount", true}, {"InfoRequestParameters", InfoRequest()}};
+    Json google = {{"TitleId", "QUORVANE"},
+                   {"ServerAuthCode", code},
+                   {"CreateAccount", true},
+                   {"InfoRequestParameters", InfoRequest()}};
     Reply backendLogin = api->Post("/Client/LoginWithGoogleAccount", google);
     ASSERT_EQ(backendLogin.status, 200) << backendLogin.body.dump();
     EXPECT_TRUE(backendLogin.data()["NewlyCreated"].get<bool>());
@@ -502,12 +581,16 @@ TEST_P(ApiTest, GameServicesSignInLeadsToTheBackend) {
     // Linking: that account is claimed, so a guest cannot link it without force.
     Player guest = NewPlayer(*api, "link");
     Reply gs3 = api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "correct horse"}});
-    ExpectError(api->Post("/Client/LinkGoogleAccount", {{"ServerAuthCode", gs3.data()["ServerAuthCode"]}, {"ForceLink", false}}, guest.ticket), 409,
-                "LinkedAccountAlreadyClaimed", "another player");
+    ExpectError(api->Post("/Client/LinkGoogleAccount",
+                          {{"ServerAuthCode", gs3.data()["ServerAuthCode"]}, {"ForceLink", false}}, guest.ticket),
+                409, "LinkedAccountAlreadyClaimed", "another player");
     // A fresh account links, and then signs in to the guest's player.
     const std::string other = name + "b";
-    Reply gs4 = api->Post("/GameServices/Login", {{"Name", other}, {"Secret", "battery staple"}, {"CreateAccount", true}});
-    ASSERT_EQ(api->Post("/Client/LinkGoogleAccount", {{"ServerAuthCode", gs4.data()["ServerAuthCode"]}}, guest.ticket).status, 200);
+    Reply gs4 =
+        api->Post("/GameServices/Login", {{"Name", other}, {"Secret", "battery staple"}, {"CreateAccount", true}});
+    ASSERT_EQ(
+        api->Post("/Client/LinkGoogleAccount", {{"ServerAuthCode", gs4.data()["ServerAuthCode"]}}, guest.ticket).status,
+        200);
     Reply gs5 = api->Post("/GameServices/Login", {{"Name", other}, {"Secret", "battery staple"}});
     google["ServerAuthCode"] = gs5.data()["ServerAuthCode"];
     Reply linked = api->Post("/Client/LoginWithGoogleAccount", google);
@@ -519,12 +602,15 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     const std::string tag = std::to_string(NowMs() % 100000000);
     std::vector<std::string> tickets;
     for (const char* who : {"a", "b", "c"}) {
-        Reply r = api->Post("/GameServices/Login", {{"Name", std::string("lb") + who + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
+        Reply r =
+            api->Post("/GameServices/Login",
+                      {{"Name", std::string("lb") + who + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
         ASSERT_EQ(r.status, 200) << r.body.dump();
         tickets.push_back(r.data()["SessionTicket"]);
         // Each account's player has had a stage of 40 confirmed by a result.
-        Reply login = api->Post("/Client/LoginWithGoogleAccount",
-                                {{"TitleId", "QUORVANE"}, {"ServerAuthCode", r.data()["ServerAuthCode"]}, {"CreateAccount", true}});
+        Reply login = api->Post(
+            "/Client/LoginWithGoogleAccount",
+            {{"TitleId", "QUORVANE"}, {"ServerAuthCode", r.data()["ServerAuthCode"]}, {"CreateAccount", true}});
         ASSERT_EQ(login.status, 200) << login.body.dump();
         backend->direct->Transaction([&](qvserver::DbConn& c) {
             c.Exec("UPDATE players SET best_stage = 40 WHERE id = ?", {login.data()["PlayFabId"].get<std::string>()});
@@ -532,7 +618,8 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     }
     const std::string board = "top_stage";
     // A fresh board for this case: the other backends' cases use high_score.
-    backend->direct->Transaction([&](qvserver::DbConn& c) { c.Exec("DELETE FROM leaderboard_entries WHERE board = 'top_stage'"); });
+    backend->direct->Transaction(
+        [&](qvserver::DbConn& c) { c.Exec("DELETE FROM leaderboard_entries WHERE board = 'top_stage'"); });
     auto submit = [&](size_t who, int64_t v) {
         // The time a value was reached is kept to the millisecond: the
         // submissions of this case are a millisecond apart at least, so the
@@ -563,19 +650,26 @@ TEST_P(ApiTest, LeaderboardsKeepTheBestAndOrderTiesByTime) {
     EXPECT_EQ(own.data()["PlayerEntry"]["DisplayName"], "lba" + tag);
     Reply second = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, tickets[1]);
     EXPECT_EQ(second.data()["PlayerEntry"]["Position"], 1);
-    Reply none = api->Post("/GameServices/Login", {{"Name", "lbd" + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
-    Reply absent = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}}, none.data()["SessionTicket"].get<std::string>());
+    Reply none =
+        api->Post("/GameServices/Login", {{"Name", "lbd" + tag}, {"Secret", "leaderboard"}, {"CreateAccount", true}});
+    Reply absent = api->Post("/GameServices/GetLeaderboard", {{"Leaderboard", board}},
+                             none.data()["SessionTicket"].get<std::string>());
     ASSERT_EQ(absent.status, 200) << absent.body.dump();
     EXPECT_TRUE(absent.data()["PlayerEntry"].is_null()) << absent.body.dump();
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "best"}, {"Value", 1}}, tickets[0]), 400, "InvalidParams", "Leaderboard");
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", -1}}, tickets[0]), 400, "InvalidParams", "Value");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "best"}, {"Value", 1}}, tickets[0]), 400,
+                "InvalidParams", "Leaderboard");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", -1}}, tickets[0]), 400,
+                "InvalidParams", "Value");
     // Nothing above what results confirmed is taken.
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 41}}, tickets[0]), 400, "ValueNotConfirmed", "40");
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, none.data()["SessionTicket"].get<std::string>()),
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 41}}, tickets[0]), 400,
+                "ValueNotConfirmed", "40");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}},
+                          none.data()["SessionTicket"].get<std::string>()),
                 400, "ValueNotConfirmed", "Value");
     // A client ticket is not a game-services ticket.
     Player p = NewPlayer(*api, "board");
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, p.ticket), 401, "NotAuthenticated", "ticket");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", board}, {"Value", 1}}, p.ticket), 401,
+                "NotAuthenticated", "ticket");
 }
 
 // The bests a played replay confirmed are posted (tests/e2e/online_replay_test.cpp);
@@ -585,15 +679,20 @@ TEST_P(ApiTest, AResultWithoutItsReplayIsPaidButPostsNoBest) {
     Reply gs = api->Post("/GameServices/Login", {{"Name", name}, {"Secret", "confirmed"}, {"CreateAccount", true}});
     ASSERT_EQ(gs.status, 200) << gs.body.dump();
     const std::string gsTicket = gs.data()["SessionTicket"];
-    Reply login = api->Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"}, {"ServerAuthCode", gs.data()["ServerAuthCode"]}, {"CreateAccount", true}, {"InfoRequestParameters", InfoRequest()}});
+    Reply login = api->Post("/Client/LoginWithGoogleAccount", {{"TitleId", "QUORVANE"},
+                                                               {"ServerAuthCode", gs.data()["ServerAuthCode"]},
+                                                               {"CreateAccount", true},
+                                                               {"InfoRequestParameters", InfoRequest()}});
     ASSERT_EQ(login.status, 200) << login.body.dump();
     Player p{login.data()["PlayFabId"], login.data()["SessionTicket"], ""};
     const int64_t coinsBefore = login.data()["InfoResultPayload"]["UserVirtualCurrency"]["CO"].get<int64_t>();
     // Before any result the board takes nothing above zero.
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400, "ValueNotConfirmed", "17");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400,
+                "ValueNotConfirmed", "17");
     const std::string game = StartGame(*api, p);
     AgeGame(*backend->direct, game, 120);
-    Reply paid = api->Call(p.ticket, "gameResultProc", {{"coin", 3}, {"bossIds", {"boss_1_7"}}, {"score", 17}, {"stage", 9}, {"gameId", game}});
+    Reply paid = api->Call(p.ticket, "gameResultProc",
+                           {{"coin", 3}, {"bossIds", {"boss_1_7"}}, {"score", 17}, {"stage", 9}, {"gameId", game}});
     ASSERT_EQ(paid.status, 200) << paid.body.dump();
     EXPECT_EQ(paid.data()["FunctionResult"]["coin"], coinsBefore + 3);
     auto own = [&](const char* board) {
@@ -603,8 +702,10 @@ TEST_P(ApiTest, AResultWithoutItsReplayIsPaidButPostsNoBest) {
     };
     EXPECT_TRUE(own("high_score").is_null()) << own("high_score").dump();
     EXPECT_TRUE(own("top_stage").is_null()) << own("top_stage").dump();
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400, "ValueNotConfirmed", "17");
-    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "top_stage"}, {"Value", 9}}, gsTicket), 400, "ValueNotConfirmed", "9");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "high_score"}, {"Value", 17}}, gsTicket), 400,
+                "ValueNotConfirmed", "17");
+    ExpectError(api->Post("/GameServices/SubmitScore", {{"Leaderboard", "top_stage"}, {"Value", 9}}, gsTicket), 400,
+                "ValueNotConfirmed", "9");
 }
 
 TEST_P(ApiTest, HealthRoutesAndSizeLimit) {
@@ -612,7 +713,8 @@ TEST_P(ApiTest, HealthRoutesAndSizeLimit) {
     EXPECT_EQ(h.status, 200);
     EXPECT_EQ(h.body["status"], "ok");
     ExpectError(api->Post("/Client/NoSuchCall", Json::object()), 404, "NotFound", "/Client/NoSuchCall");
-    ExpectError(api->PostRaw("/Client/LoginWithCustomID", std::string(70 * 1024, ' ')), 413, "RequestTooLarge", "size limit");
+    ExpectError(api->PostRaw("/Client/LoginWithCustomID", std::string(70 * 1024, ' ')), 413, "RequestTooLarge",
+                "size limit");
     EXPECT_EQ(api->Get("/healthz").status, 200);
 }
 

@@ -31,7 +31,9 @@ TEST_P(StorageTest, AFailedTransactionAmongConcurrentOnesIsRolledBackAloneAndEac
     // way, so that theirs queue behind it (on SQLite: one batch).
     enum class Outcome { Kept, Thrown, Duplicate };
     constexpr int kCallers = 16;
-    auto outcomeOf = [](int i) { return i == 0 ? Outcome::Kept : i % 4 == 1 ? Outcome::Thrown : i % 4 == 3 ? Outcome::Duplicate : Outcome::Kept; };
+    auto outcomeOf = [](int i) {
+        return i == 0 ? Outcome::Kept : i % 4 == 1 ? Outcome::Thrown : i % 4 == 3 ? Outcome::Duplicate : Outcome::Kept;
+    };
     std::latch zeroWrites(1), onTheirWay(kCallers - 1);
     std::vector<std::string> seen(kCallers);
     std::vector<bool> visibleOnReturn(kCallers, false);
@@ -45,14 +47,16 @@ TEST_P(StorageTest, AFailedTransactionAmongConcurrentOnesIsRolledBackAloneAndEac
             try {
                 db->Transaction([&](qvserver::DbConn& c) {
                     // Each writes its row first; the thrown and the duplicate ones then fail.
-                    c.Exec("INSERT INTO rows_kept (k, who) VALUES (?, ?)", {int64_t(100 + i), "caller " + std::to_string(i)});
+                    c.Exec("INSERT INTO rows_kept (k, who) VALUES (?, ?)",
+                           {int64_t(100 + i), "caller " + std::to_string(i)});
                     if (i == 0) {
                         zeroWrites.count_down();
                         onTheirWay.wait();
                         std::this_thread::sleep_for(std::chrono::milliseconds(20));
                     }
                     if (outcomeOf(i) == Outcome::Thrown) throw std::runtime_error("refused " + std::to_string(i));
-                    if (outcomeOf(i) == Outcome::Duplicate) c.Exec("INSERT INTO rows_kept (k, who) VALUES (99, 'again')");
+                    if (outcomeOf(i) == Outcome::Duplicate)
+                        c.Exec("INSERT INTO rows_kept (k, who) VALUES (99, 'again')");
                 });
                 seen[static_cast<size_t>(i)] = "kept";
                 // Answered, so written: another connection reads it at once.
@@ -62,9 +66,7 @@ TEST_P(StorageTest, AFailedTransactionAmongConcurrentOnesIsRolledBackAloneAndEac
                 });
             } catch (const qvserver::DbError& e) {
                 seen[static_cast<size_t>(i)] = std::string("database: ") + e.what();
-            } catch (const std::exception& e) {
-                seen[static_cast<size_t>(i)] = e.what();
-            }
+            } catch (const std::exception& e) { seen[static_cast<size_t>(i)] = e.what(); }
         });
     for (auto& t : callers) t.join();
 

@@ -3,8 +3,8 @@
 // address, refusals that leave the connection readable, bodies too large or
 // nested too deep, and a log that carries neither bodies nor secrets.
 #include <atomic>
-#include <fstream>
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -95,8 +95,9 @@ TEST(HttpLayerTest, ARefusalReadsTheWholeRequestSoTheNextOneIsItsOwn) {
     const std::string dir = MakeTempDir("qvhttp");
     std::ofstream(dir + "/title.json") << TestTitleConfig().dump();
     std::string error;
-    auto server = ServerProcess::Start({"--db", url, "--title-config", dir + "/title.json", "--rate-ip", "1", "--max-body", "4096"},
-                                       dir + "/server.log", &error);
+    auto server = ServerProcess::Start(
+        {"--db", url, "--title-config", dir + "/title.json", "--rate-ip", "1", "--max-body", "4096"},
+        dir + "/server.log", &error);
     ASSERT_TRUE(server) << error;
     const std::string secret = "Secret-7f3a91c2-never-logged";
     const std::string body = Json{{"Name", "someone"}, {"Secret", secret}, {"CreateAccount", false}}.dump();
@@ -155,8 +156,8 @@ TEST(HttpLayerTest, DeeplyNestedJsonIsRefusedOnEveryRouteWhateverTheSizeLimit) {
     EXPECT_EQ(login.status, 400);
     EXPECT_NE(login.body.value("errorMessage", "").find("deeper than"), std::string::npos) << login.body.dump();
     Player p = NewPlayer(api, "deep");
-    Reply cloud = api.PostRaw("/Client/ExecuteCloudScript", "{\"FunctionName\":\"AddCoin\",\"FunctionParameter\":{\"coin\":" + deep + "}}",
-                              p.ticket);
+    Reply cloud = api.PostRaw("/Client/ExecuteCloudScript",
+                              "{\"FunctionName\":\"AddCoin\",\"FunctionParameter\":{\"coin\":" + deep + "}}", p.ticket);
     EXPECT_EQ(cloud.status, 400);
     // Brackets inside a text are text, and a nesting the game uses is fine.
     Reply text = api.Post("/Client/UpdateUserTitleDisplayName", {{"DisplayName", std::string(20, '[')}}, p.ticket);

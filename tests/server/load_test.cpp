@@ -18,7 +18,7 @@ namespace {
 
 struct Ledger {
     std::mutex m;
-    std::map<std::string, int64_t> added;                 // player -> accepted AddCoin sum
+    std::map<std::string, int64_t> added;                        // player -> accepted AddCoin sum
     std::map<std::string, std::multiset<std::string>> unlocked;  // player -> SUCCESS items
     std::atomic<int> unexpected{0};
     std::string firstUnexpected;
@@ -48,8 +48,11 @@ TEST_P(LoadTest, TwoHundredClientsLoseAndDoubleNothing) {
                 // the same player's games run side by side on other clients.
                 Reply start = mine.Call(p.ticket, "startGame", {{"mode", 0}});
                 const std::string game = start.status == 200 ? start.data()["FunctionResult"].value("gameId", "") : "";
-                Reply reported = mine.Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}});
-                if (reported.status != 200) ledger.Unexpected("gameResultProc: " + std::to_string(reported.status) + " " + reported.body.dump());
+                Reply reported =
+                    mine.Call(p.ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}});
+                if (reported.status != 200)
+                    ledger.Unexpected("gameResultProc: " + std::to_string(reported.status) + " " +
+                                      reported.body.dump());
                 Reply add = mine.Call(p.ticket, "AddCoin", {{"coin", 40}});
                 if (add.status == 200) {
                     std::lock_guard<std::mutex> lock(ledger.m);
@@ -91,7 +94,9 @@ TEST_P(LoadTest, TwoHundredClientsLoseAndDoubleNothing) {
         std::set<std::string> owned;
         for (const auto& i : payload["UserInventory"]) owned.insert(i["ItemId"].get<std::string>());
         EXPECT_EQ(owned, expected) << p.id;
-        EXPECT_EQ(payload["UserVirtualCurrency"]["CO"].get<int64_t>(), 500 + ledger.added[p.id] - 100 * static_cast<int64_t>(items.size())) << p.id;
+        EXPECT_EQ(payload["UserVirtualCurrency"]["CO"].get<int64_t>(),
+                  500 + ledger.added[p.id] - 100 * static_cast<int64_t>(items.size()))
+            << p.id;
     }
 }
 
@@ -99,7 +104,8 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     std::string why;
     const std::string url = FreshDatabase(GetParam(), &why);
     ASSERT_FALSE(url.empty()) << why;
-    auto server = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0", "--threads", "8"});
+    auto server = StartServer(url, TestTitleConfig(),
+                              {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0", "--threads", "8"});
     ASSERT_TRUE(server);
     ApiClient setup(server->Port());
     constexpr int kClients = 24;
@@ -116,7 +122,9 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
                 // A reported game and its video reward.
                 Reply start = mine.Call(ticket, "startGame", {{"mode", 0}});
                 const std::string game = start.status == 200 ? start.data()["FunctionResult"].value("gameId", "") : "";
-                if (mine.Call(ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}}).status != 200) break;
+                if (mine.Call(ticket, "gameResultProc", {{"coin", 0}, {"bossIds", Json::array()}, {"gameId", game}})
+                        .status != 200)
+                    break;
                 Reply r = mine.Call(ticket, "AddCoin", {{"coin", 40}});
                 ++calls;
                 if (r.status == 200) accepted[static_cast<size_t>(c)] += 40;
@@ -131,11 +139,13 @@ TEST_P(LoadTest, SigtermDuringLoadKeepsEveryAcceptedChange) {
     for (auto& t : clients) t.join();
 
     // A new server on the same database holds every accepted change.
-    auto again = StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0"});
+    auto again =
+        StartServer(url, TestTitleConfig(), {"--rate-ip", "0", "--rate-player", "0", "--rate-new-accounts", "0"});
     ASSERT_TRUE(again);
     ApiClient check(again->Port());
     for (int c = 0; c < kClients; ++c)
-        EXPECT_EQ(Relogin(check, players[static_cast<size_t>(c)].device)["UserVirtualCurrency"]["CO"].get<int64_t>(), 500 + accepted[static_cast<size_t>(c)]);
+        EXPECT_EQ(Relogin(check, players[static_cast<size_t>(c)].device)["UserVirtualCurrency"]["CO"].get<int64_t>(),
+                  500 + accepted[static_cast<size_t>(c)]);
 }
 
 INSTANTIATE_TEST_SUITE_P(SQLite, LoadTest, ::testing::Values("sqlite"));

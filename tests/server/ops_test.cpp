@@ -18,7 +18,6 @@
 namespace qvtest {
 namespace {
 
-
 TEST(TitleConfigTest, DefaultsAreTheGameSettings) {
     const Json s = Json::parse(ReadAll(std::string(QV_SOURCE_ASSETS) + "/GameSettings.json"));
     const qvserver::TitleConfig c;
@@ -53,7 +52,8 @@ TEST(TitleConfigTest, RefusesUnknownMembersAndWrongValues) {
     }
     qvserver::TitleConfig out;
     ASSERT_TRUE(qvserver::TitleConfig::FromJson(
-        Json::parse(R"({"TimeRewardAmount": 75, "min_app_version": "2.1", "review_url": "https://quorvane.example/review"})"),
+        Json::parse(
+            R"({"TimeRewardAmount": 75, "min_app_version": "2.1", "review_url": "https://quorvane.example/review"})"),
         out, nullptr));
     EXPECT_EQ(out.TimeRewardAmount, 75);
     EXPECT_EQ(out.MinAppVersion, "2.1");
@@ -118,7 +118,8 @@ std::string AssetsWithSettings(const Json& changes) {
     const std::string dir = MakeTempDir("qvassets");
     const fs::path from(QV_SOURCE_ASSETS);
     fs::create_directories(fs::path(dir) / "BossData");
-    fs::copy_file(from / "BossData" / "BossDataCollection.json", fs::path(dir) / "BossData" / "BossDataCollection.json");
+    fs::copy_file(from / "BossData" / "BossDataCollection.json",
+                  fs::path(dir) / "BossData" / "BossDataCollection.json");
     fs::copy(from / "Challenges", fs::path(dir) / "Challenges", fs::copy_options::recursive);
     Json settings = Json::parse(ReadAll((from / "GameSettings.json").string()));
     settings.update(changes);
@@ -127,7 +128,8 @@ std::string AssetsWithSettings(const Json& changes) {
 }
 
 TEST(GameRulesTest, TheRulesComeFromTheGamesSettingsRecordUnlessTheTitleConfigSetsThem) {
-    const std::string dir = AssetsWithSettings({{"TimeRewardTurm", 60}, {"BossClearExp", 50}, {"ItemRandomUnlockPrice", 120}});
+    const std::string dir =
+        AssetsWithSettings({{"TimeRewardTurm", 60}, {"BossClearExp", 50}, {"ItemRandomUnlockPrice", 120}});
     qvserver::GameRules rules;
     std::string error;
     ASSERT_TRUE(rules.Load(dir, qvserver::TitleConfig(), &error)) << error;
@@ -142,7 +144,8 @@ TEST(GameRulesTest, TheRulesComeFromTheGamesSettingsRecordUnlessTheTitleConfigSe
     ASSERT_TRUE(overridden.Load(dir, operatorSet, &error)) << error;
     EXPECT_EQ(overridden.Config().TimeRewardTurm, 90);
     EXPECT_EQ(overridden.Config().BossClearExp, 50);
-    EXPECT_NE(overridden.Describe().find("TimeRewardTurm=90 (title config)"), std::string::npos) << overridden.Describe();
+    EXPECT_NE(overridden.Describe().find("TimeRewardTurm=90 (title config)"), std::string::npos)
+        << overridden.Describe();
     RemoveTree(dir);
     // A settings record the server cannot take stops the start, naming the member.
     const std::string bad = AssetsWithSettings({{"TimeRewardAmount", "60"}});
@@ -246,7 +249,8 @@ TEST(ServerOpsTest, BadTitleConfigStopsTheStartWithTheMemberNamed) {
     const std::string dir = MakeTempDir("qvcfg");
     std::ofstream(dir + "/title.json") << R"({"TimeRewardAmount": -1})";
     std::string error;
-    auto s = ServerProcess::Start({"--db", "sqlite:" + dir + "/db.sqlite3", "--title-config", dir + "/title.json"}, dir + "/server.log", &error);
+    auto s = ServerProcess::Start({"--db", "sqlite:" + dir + "/db.sqlite3", "--title-config", dir + "/title.json"},
+                                  dir + "/server.log", &error);
     EXPECT_FALSE(s);
     EXPECT_NE(error.find("TimeRewardAmount"), std::string::npos) << error;
     RemoveTree(dir);
@@ -282,13 +286,15 @@ TEST(ServerOpsTest, RateLimitsAnswerTooManyRequests) {
 
 // Game-services accounts count against the same limit.
 void ExpectGameServicesRefused(ApiClient& api) {
-    Reply r = api.Post("/GameServices/Login", {{"Name", "floodname"}, {"Secret", "flood-secret"}, {"CreateAccount", true}});
+    Reply r =
+        api.Post("/GameServices/Login", {{"Name", "floodname"}, {"Secret", "flood-secret"}, {"CreateAccount", true}});
     EXPECT_EQ(r.status, 429) << r.body.dump();
 }
 
 TEST(ServerOpsTest, NewAccountsFromOneAddressAreLimited) {
     std::string why;
-    auto server = StartServer(FreshDatabase("sqlite", &why), TestTitleConfig(), {"--rate-new-accounts", "1", "--rate-ip", "0"});
+    auto server =
+        StartServer(FreshDatabase("sqlite", &why), TestTitleConfig(), {"--rate-new-accounts", "1", "--rate-ip", "0"});
     ASSERT_TRUE(server);
     ApiClient api(server->Port());
     // A burst of ten, then one a minute: the rest of a flood is refused.
@@ -318,7 +324,8 @@ TEST(ServerOpsTest, SecretsStayOutOfTheLogAndTheDatabase) {
     const std::string dir = MakeTempDir("qvlog");
     std::ofstream(dir + "/title.json") << TestTitleConfig().dump();
     std::string error;
-    auto server = ServerProcess::Start({"--db", url, "--title-config", dir + "/title.json"}, dir + "/server.log", &error);
+    auto server =
+        ServerProcess::Start({"--db", url, "--title-config", dir + "/title.json"}, dir + "/server.log", &error);
     ASSERT_TRUE(server) << error;
     ApiClient api(server->Port());
     const std::string device = "device-secret-7d1f9a";
@@ -326,7 +333,8 @@ TEST(ServerOpsTest, SecretsStayOutOfTheLogAndTheDatabase) {
     ASSERT_EQ(login.status, 200);
     const std::string ticket = login.data()["SessionTicket"];
     const std::string player = login.data()["PlayFabId"];
-    Reply gs = api.Post("/GameServices/Login", {{"Name", "secretive"}, {"Secret", "hunter2-hunter2"}, {"CreateAccount", true}});
+    Reply gs = api.Post("/GameServices/Login",
+                        {{"Name", "secretive"}, {"Secret", "hunter2-hunter2"}, {"CreateAccount", true}});
     ASSERT_EQ(gs.status, 200);
     ASSERT_EQ(api.Call(ticket, "AddCoin", {{"coin", 0}}).status, 200);
     EXPECT_EQ(server->Terminate(), 0);
@@ -342,16 +350,19 @@ TEST(ServerOpsTest, SecretsStayOutOfTheLogAndTheDatabase) {
         if (!j.contains("route")) continue;
         ++requests;
         EXPECT_TRUE(j.contains("time") && j.contains("status") && j.contains("ms") && j.contains("player")) << line;
-        sawPlayer = sawPlayer || (j["route"] == "/Client/ExecuteCloudScript" && j["player"] == player && j["status"] == 200);
+        sawPlayer =
+            sawPlayer || (j["route"] == "/Client/ExecuteCloudScript" && j["player"] == player && j["status"] == 200);
     }
     EXPECT_EQ(requests, 3);
     EXPECT_TRUE(sawPlayer);
     const std::string all = ReadAll(dir + "/server.log");
-    for (const std::string& secret : {device, ticket, std::string("hunter2-hunter2"), gs.data()["ServerAuthCode"].get<std::string>()}) {
+    for (const std::string& secret :
+         {device, ticket, std::string("hunter2-hunter2"), gs.data()["ServerAuthCode"].get<std::string>()}) {
         EXPECT_EQ(all.find(secret), std::string::npos) << "the log holds a secret";
         // Nor is it kept in the database file as given.
         EXPECT_EQ(ReadAll(url.substr(7)).find(secret), std::string::npos) << "the database holds a secret in the clear";
-        EXPECT_EQ(ReadAll(url.substr(7) + "-wal").find(secret), std::string::npos) << "the database holds a secret in the clear";
+        EXPECT_EQ(ReadAll(url.substr(7) + "-wal").find(secret), std::string::npos)
+            << "the database holds a secret in the clear";
     }
     RemoveTree(dir);
 }

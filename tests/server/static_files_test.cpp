@@ -77,7 +77,8 @@ TEST_F(StaticFilesTest, EachFileComesWithItsTypeItsEncodingAndItsCaching) {
         {"/worker-link.js", "", "sw", "text/javascript; charset=utf-8", "", "no-cache"},  // a link that stays inside
     };
     for (const auto& c : cases) {
-        const Reply r = Get(c.path, std::string(*c.acceptEncoding ? "Accept-Encoding: " : "") + c.acceptEncoding + (*c.acceptEncoding ? "\r\n" : ""));
+        const Reply r = Get(c.path, std::string(*c.acceptEncoding ? "Accept-Encoding: " : "") + c.acceptEncoding +
+                                        (*c.acceptEncoding ? "\r\n" : ""));
         EXPECT_EQ(r.status, 200) << c.path;
         EXPECT_EQ(r.text, c.body) << c.path << " " << c.acceptEncoding;
         EXPECT_EQ(r.Header("content-type"), c.type) << c.path;
@@ -111,9 +112,9 @@ TEST_F(StaticFilesTest, ACopyTheBrowserHoldsIsRevalidatedByItsTag) {
 }
 
 TEST_F(StaticFilesTest, NothingOutsideTheFolderCanBeReached) {
-    for (const char* path : {"/../secret.txt", "/%2e%2e/secret.txt", "/levels/%2e%2e/%2e%2e/secret.txt", "/levels%2F..%2F..%2Fsecret.txt",
-                             "/levels/..%5c..%5csecret.txt", "/up/secret.txt", "/index.html%00.png", "/%zz",
-                             "/missing.js", "/icons"}) {
+    for (const char* path :
+         {"/../secret.txt", "/%2e%2e/secret.txt", "/levels/%2e%2e/%2e%2e/secret.txt", "/levels%2F..%2F..%2Fsecret.txt",
+          "/levels/..%5c..%5csecret.txt", "/up/secret.txt", "/index.html%00.png", "/%zz", "/missing.js", "/icons"}) {
         const Reply r = Get(path);
         EXPECT_EQ(r.status, 404) << path;
         EXPECT_EQ(r.text.find("outside"), std::string::npos) << path;
@@ -129,9 +130,14 @@ TEST(StaticFilesTypes, TheWebBuildsKindsOfFile) {
         const char* name;
         const char* type;
     } cases[] = {
-        {"a.wasm", "application/wasm"}, {"a.JS", "text/javascript; charset=utf-8"}, {"a.webmanifest", "application/manifest+json"},
-        {"a.png", "image/png"},         {"a.data", "application/octet-stream"},     {"a.json", "application/json"},
-        {"a.css", "text/css; charset=utf-8"}, {"noext", "application/octet-stream"},
+        {"a.wasm", "application/wasm"},
+        {"a.JS", "text/javascript; charset=utf-8"},
+        {"a.webmanifest", "application/manifest+json"},
+        {"a.png", "image/png"},
+        {"a.data", "application/octet-stream"},
+        {"a.json", "application/json"},
+        {"a.css", "text/css; charset=utf-8"},
+        {"noext", "application/octet-stream"},
     };
     for (const auto& c : cases) EXPECT_EQ(qvserver::StaticFiles::ContentType(c.name), c.type) << c.name;
 }

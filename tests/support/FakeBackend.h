@@ -159,7 +159,8 @@ public:
                                   const std::string& androidDevice, const quorvane::PlayerInfoRequestParams& info,
                                   LoginCallback callback) override {
         SignIn({"LoginWithAndroidDeviceID",
-                {{"androidDeviceId", androidDeviceId}, {"os", os}, {"androidDevice", androidDevice}}, info},
+                {{"androidDeviceId", androidDeviceId}, {"os", os}, {"androidDevice", androidDevice}},
+                info},
                std::move(callback));
     }
     void LoginWithCustomID(const std::string& customId, const quorvane::PlayerInfoRequestParams& info,
@@ -175,11 +176,12 @@ public:
              [callback](const Answer& a) { Simple(callback, a); });
     }
     void UpdateUserTitleDisplayName(const std::string& displayName, DisplayNameCallback callback) override {
-        Send({"UpdateUserTitleDisplayName", {{"displayName", displayName}}, {}}, [callback, displayName](const Answer& a) {
-            if (!callback) return;
-            if (!a.Worked()) return callback(nullptr, ErrorOf(a).get());
-            callback(&displayName, nullptr);
-        });
+        Send({"UpdateUserTitleDisplayName", {{"displayName", displayName}}, {}},
+             [callback, displayName](const Answer& a) {
+                 if (!callback) return;
+                 if (!a.Worked()) return callback(nullptr, ErrorOf(a).get());
+                 callback(&displayName, nullptr);
+             });
     }
     void UpdateUserData(const std::map<std::string, std::string>& data, SimpleCallback callback) override {
         Send({"UpdateUserData", nlohmann::json(data), {}}, [callback](const Answer& a) { Simple(callback, a); });

@@ -38,13 +38,53 @@ T FromBits(Bits b) {
 }
 
 TEST(WebFloatChars, WritesTheDesktopTextsOfChosenValues) {
-    const float floats[] = {0.0f, -0.0f, 1.0f, 0.5f, 0.15f, 20.0f, 1e-05f, 0.0001f, 0.001f, 123456.0f, 1234567.0f,
-                            1e7f, 1e8f, 16777216.0f, 3.4028235e38f, 1.17549435e-38f, 1.4e-45f, 0.1f, 0.3f, 2.5f,
-                            1e10f, 9.999999e9f, 100.0f, 1e20f, 33554432.0f, 8.589973e9f, 1.0e-10f, 7.0e-4f,
-                            std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const float floats[] = {0.0f,
+                            -0.0f,
+                            1.0f,
+                            0.5f,
+                            0.15f,
+                            20.0f,
+                            1e-05f,
+                            0.0001f,
+                            0.001f,
+                            123456.0f,
+                            1234567.0f,
+                            1e7f,
+                            1e8f,
+                            16777216.0f,
+                            3.4028235e38f,
+                            1.17549435e-38f,
+                            1.4e-45f,
+                            0.1f,
+                            0.3f,
+                            2.5f,
+                            1e10f,
+                            9.999999e9f,
+                            100.0f,
+                            1e20f,
+                            33554432.0f,
+                            8.589973e9f,
+                            1.0e-10f,
+                            7.0e-4f,
+                            std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
     for (float v : floats) EXPECT_EQ(Web(v), Desktop(v)) << "float bits " << std::hex << std::bit_cast<uint32_t>(v);
-    const double doubles[] = {0.0, 1.0, 0.1, 1.0 / 3.0, 1e22, 1e23, 123456789012345680000.0, 5e-324, 2.2250738585072014e-308,
-                              1.7976931348623157e308, 9007199254740993.0, 4.35, 1e15, 1e16, 1e17, 0.000123};
+    const double doubles[] = {0.0,
+                              1.0,
+                              0.1,
+                              1.0 / 3.0,
+                              1e22,
+                              1e23,
+                              123456789012345680000.0,
+                              5e-324,
+                              2.2250738585072014e-308,
+                              1.7976931348623157e308,
+                              9007199254740993.0,
+                              4.35,
+                              1e15,
+                              1e16,
+                              1e17,
+                              0.000123};
     for (double v : doubles) EXPECT_EQ(Web(v), Desktop(v)) << "double bits " << std::hex << std::bit_cast<uint64_t>(v);
 }
 
@@ -94,9 +134,9 @@ TEST(WebFloatChars, ReadsAsTheDesktopReads) {
     struct Case {
         const char* text;
     };
-    const Case cases[] = {{"1.5"}, {"-0.25x"}, {"1e5"}, {"1e"}, {"1e+"}, {".5"}, {"5."}, {"."}, {""}, {"+1"},
-                          {" 1"}, {"0x10"}, {"inf"}, {"-Infinity"}, {"nan"}, {"1e400"}, {"abc"}, {"-"},
-                          {"3.4028236e38"}, {"00012.50"}, {"1.0.0"}};
+    const Case cases[] = {{"1.5"}, {"-0.25x"}, {"1e5"}, {"1e"}, {"1e+"},          {".5"},       {"5."},
+                          {"."},   {""},       {"+1"},  {" 1"}, {"0x10"},         {"inf"},      {"-Infinity"},
+                          {"nan"}, {"1e400"},  {"abc"}, {"-"},  {"3.4028236e38"}, {"00012.50"}, {"1.0.0"}};
     for (const Case& c : cases) {
         const char* end = c.text + std::strlen(c.text);
         double want = 7, got = 7;
@@ -105,16 +145,12 @@ TEST(WebFloatChars, ReadsAsTheDesktopReads) {
         EXPECT_EQ(w.ptr - c.text, d.ptr - c.text) << "\"" << c.text << "\"";
         const int code = d.ec == std::errc() ? 0 : d.ec == std::errc::invalid_argument ? 1 : 2;
         EXPECT_EQ(w.error, code) << "\"" << c.text << "\"";
-        if (!std::isnan(want)) {
-            EXPECT_EQ(got, want) << "\"" << c.text << "\"";
-        }
+        if (!std::isnan(want)) { EXPECT_EQ(got, want) << "\"" << c.text << "\""; }
         float wantF = 7, gotF = 7;
         const auto df = std::from_chars(c.text, end, wantF);
         const auto wf = qv_float_chars::FromChars(c.text, end, gotF);
         EXPECT_EQ(wf.ptr - c.text, df.ptr - c.text) << "\"" << c.text << "\" as float";
-        if (!std::isnan(wantF)) {
-            EXPECT_EQ(gotF, wantF) << "\"" << c.text << "\" as float";
-        }
+        if (!std::isnan(wantF)) { EXPECT_EQ(gotF, wantF) << "\"" << c.text << "\" as float"; }
     }
 }
 

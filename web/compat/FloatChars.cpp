@@ -67,7 +67,8 @@ bool Neighbour(const Decimal& from, int direction, Decimal& to) {
         while (i >= 0 && to.digits[i] == '0') to.digits[i--] = '9';
         if (i < 0) return false;
         --to.digits[i];
-        if (to.digits[0] == '0') {  // 1.00 -> 0.99: 9.9 x 10^(e-1), one digit fewer; the shorter length was tried already
+        if (to.digits[0] ==
+            '0') {  // 1.00 -> 0.99: 9.9 x 10^(e-1), one digit fewer; the shorter length was tried already
             return false;
         }
     }
@@ -188,10 +189,16 @@ size_t NumberLength(const char* p, const char* end) {
     }
     const char* q = s;
     bool any = false;
-    while (q < end && IsDigit(*q)) { ++q; any = true; }
+    while (q < end && IsDigit(*q)) {
+        ++q;
+        any = true;
+    }
     if (q < end && *q == '.') {
         ++q;
-        while (q < end && IsDigit(*q)) { ++q; any = true; }
+        while (q < end && IsDigit(*q)) {
+            ++q;
+            any = true;
+        }
     }
     if (!any) return 0;
     if (q < end && (*q == 'e' || *q == 'E')) {

@@ -13,7 +13,10 @@ public:
     HeadlessPlatform(int width = 1080, int height = 1920) : m_width(width), m_height(height) {}
     int ScreenWidth() const override { return m_width; }
     int ScreenHeight() const override { return m_height; }
-    void SetScreenSize(int width, int height) { m_width = width; m_height = height; }
+    void SetScreenSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
     float BeginFrame(Input::FrameInput& input) override;
     bool QuitRequested() const override { return m_quit; }
     void RequestQuit() override { m_quit = true; }

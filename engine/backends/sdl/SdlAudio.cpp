@@ -11,7 +11,7 @@ namespace engine {
 namespace {
 constexpr int kMixChannels = 48;
 constexpr int kStolenVoiceFadeMs = 30;  // short enough to make room, long enough not to click
-}
+}  // namespace
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* why) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -39,7 +39,8 @@ void SdlAudio::LimitMix(void* self, Uint8* stream, int len) {
     auto* audio = static_cast<SdlAudio*>(self);
     const size_t frameBytes = sizeof(float) * static_cast<size_t>(audio->m_channels);
     if (!audio->m_limiter || frameBytes == 0 || len <= 0) return;
-    audio->m_limiter->Process(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / frameBytes, audio->m_channels);
+    audio->m_limiter->Process(reinterpret_cast<float*>(stream), static_cast<size_t>(len) / frameBytes,
+                              audio->m_channels);
 }
 
 SdlAudio::~SdlAudio() {
@@ -70,7 +71,8 @@ Mix_Chunk* SdlAudio::Chunk(const std::filesystem::path& file, float pitch) {
         if (SDL_BuildAudioCVT(&cvt, m_format, static_cast<Uint8>(m_channels), from, m_format,
                               static_cast<Uint8>(m_channels), m_frequency) >= 0) {
             cvt.len = static_cast<int>(plain->alen);
-            cvt.buf = static_cast<Uint8*>(SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(cvt.len_mult, 1))));
+            cvt.buf = static_cast<Uint8*>(
+                SDL_malloc(static_cast<size_t>(cvt.len) * static_cast<size_t>(std::max(cvt.len_mult, 1))));
             if (cvt.buf) {
                 SDL_memcpy(cvt.buf, plain->abuf, plain->alen);
                 if (SDL_ConvertAudio(&cvt) == 0) chunk = Mix_QuickLoad_RAW(cvt.buf, static_cast<Uint32>(cvt.len_cvt));

@@ -26,7 +26,9 @@ SDL_Surface* WithBorder(SDL_Surface* src) {
     if (!out) return nullptr;
     SDL_LockSurface(src);
     SDL_LockSurface(out);
-    auto in = [&](int y) { return static_cast<const Uint32*>(src->pixels) + static_cast<size_t>(y) * (src->pitch / 4); };
+    auto in = [&](int y) {
+        return static_cast<const Uint32*>(src->pixels) + static_cast<size_t>(y) * (src->pitch / 4);
+    };
     auto row = [&](int y) { return static_cast<Uint32*>(out->pixels) + static_cast<size_t>(y) * (out->pitch / 4); };
     for (int y = 0; y < h + 2; ++y) {
         const Uint32* s = in(std::clamp(y - 1, 0, h - 1));
@@ -88,7 +90,8 @@ SdlPictures::SdlPictures(SDL_Renderer* renderer, ResourceStore& store) : m_rende
         if (largest > 0) m_pageSize = std::min(m_pageSize, largest);
         // The decoded pictures' own order of bytes when the renderer takes it, so no conversion per upload.
         bool rgba = info.num_texture_formats == 0;
-        for (Uint32 i = 0; i < info.num_texture_formats; ++i) rgba = rgba || info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            rgba = rgba || info.texture_formats[i] == SDL_PIXELFORMAT_RGBA32;
         if (!rgba) m_format = SDL_PIXELFORMAT_ARGB8888;
     }
 }
@@ -135,8 +138,9 @@ SDL_Surface* SdlPictures::Decode(const std::string& image) {
     SDL_Surface* converted = loaded ? SDL_ConvertSurfaceFormat(loaded, m_format, 0) : nullptr;
     if (loaded) SDL_FreeSurface(loaded);
     if (!converted) {
-        ReportProblem("assets/" + image + ".png: " + (file ? std::string("cannot be read as a picture: ") + IMG_GetError()
-                                                            : std::string("no such picture")));
+        ReportProblem(
+            "assets/" + image + ".png: " +
+            (file ? std::string("cannot be read as a picture: ") + IMG_GetError() : std::string("no such picture")));
         return nullptr;
     }
     ++m_stats.decoded;
@@ -165,8 +169,8 @@ bool SdlPictures::Place(SDL_Surface* pixels, TextureRegion& region) {
             break;
         }
     if (!page) {
-        auto fresh = std::make_unique<Page>(Page{NewTexture(m_renderer, m_format, m_pageSize, m_pageSize),
-                                                 AtlasPacker(m_pageSize, m_pageSize)});
+        auto fresh = std::make_unique<Page>(
+            Page{NewTexture(m_renderer, m_format, m_pageSize, m_pageSize), AtlasPacker(m_pageSize, m_pageSize)});
         if (!fresh->texture || !fresh->packer.Place(w + 2, h + 2, x, y)) {
             if (fresh->texture) SDL_DestroyTexture(fresh->texture);
             return false;

@@ -66,9 +66,9 @@ public:
 
     // What has been made so far.
     struct Stats {
-        int decoded = 0;         // PNG files read (a look's copy reads its file again)
-        int pages = 0;           // atlas pages
-        int ownTextures = 0;     // pictures too large for a page
+        int decoded = 0;           // PNG files read (a look's copy reads its file again)
+        int pages = 0;             // atlas pages
+        int ownTextures = 0;       // pictures too large for a page
         int64_t textureBytes = 0;  // pixels of all textures made, 4 bytes each
     };
 

@@ -3,9 +3,9 @@
 #include <SDL_image.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <csignal>
 #include <cmath>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -118,9 +118,9 @@ bool SdlPlatform::Open(const Options& options, std::string* error) {
     int x = options.x, y = options.y;
     if (x != static_cast<int>(SDL_WINDOWPOS_CENTERED) && !OnAScreen(x, y, width, height))
         x = y = static_cast<int>(SDL_WINDOWPOS_CENTERED);
-    m_window = SDL_CreateWindow(options.title.c_str(), x, y, width, height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
-                                    (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
+    m_window = SDL_CreateWindow(
+        options.title.c_str(), x, y, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!m_window) return fail("cannot open the window");
     SDL_SetWindowMinimumSize(m_window, 180, 320);
     if (!options.iconFile.empty()) {
@@ -175,7 +175,8 @@ bool SdlPlatform::GpuDevicePresent() {
 
 bool SdlPlatform::DrawsOnTheProcessor(SDL_Renderer* renderer) {
     SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+        return false;
     // The renderer's GL context is current: its driver names itself.
     using GetString = const unsigned char* (*)(unsigned int);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
@@ -222,7 +223,8 @@ void SdlPlatform::NoteNormalPlace() {
 }
 
 std::string SdlPlatform::Describe() const {
-    std::string text = std::string("video driver ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
+    std::string text =
+        std::string("video driver ") + (SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "none");
     SDL_RendererInfo info;
     if (m_renderer && SDL_GetRendererInfo(m_renderer, &info) == 0) text += std::string(", renderer ") + info.name;
     int ww = 0, wh = 0, ow = 0, oh = 0;
@@ -246,9 +248,12 @@ Vector2 SdlPlatform::ToScreen(int windowX, int windowY) const {
     return WindowToScreen(windowX, windowY, {0, 0, ww, wh}, ow, oh, m_area);
 }
 
-Vector2 SdlPlatform::WindowToScreen(int windowX, int windowY, SDL_Rect window, int outputW, int outputH, SDL_Rect area) {
-    const float x = static_cast<float>(windowX) * static_cast<float>(outputW) / static_cast<float>(std::max(window.w, 1));
-    const float y = static_cast<float>(windowY) * static_cast<float>(outputH) / static_cast<float>(std::max(window.h, 1));
+Vector2 SdlPlatform::WindowToScreen(int windowX, int windowY, SDL_Rect window, int outputW, int outputH,
+                                    SDL_Rect area) {
+    const float x =
+        static_cast<float>(windowX) * static_cast<float>(outputW) / static_cast<float>(std::max(window.w, 1));
+    const float y =
+        static_cast<float>(windowY) * static_cast<float>(outputH) / static_cast<float>(std::max(window.h, 1));
     // Screen pixels of the game: origin at the lower left of its area.
     return {x - static_cast<float>(area.x), static_cast<float>(area.y + area.h) - y};
 }
@@ -305,7 +310,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
         case SDL_KEYDOWN: {
             // Held arrows move on by the keyboard's repeat; the other keys act once per press.
             const SDL_Keycode key = e.key.keysym.sym;
-            const bool arrow = key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_TAB;
+            const bool arrow =
+                key == SDLK_UP || key == SDLK_DOWN || key == SDLK_LEFT || key == SDLK_RIGHT || key == SDLK_TAB;
             if (e.key.repeat && !arrow) break;
             switch (key) {
                 case SDLK_ESCAPE:
@@ -326,12 +332,8 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
             }
             break;
         }
-        case SDL_CONTROLLERDEVICEADDED:
-            OpenController(e.cdevice.which);
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            CloseController(e.cdevice.which);
-            break;
+        case SDL_CONTROLLERDEVICEADDED: OpenController(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED: CloseController(e.cdevice.which); break;
         case SDL_CONTROLLERBUTTONDOWN:
             switch (e.cbutton.button) {
                 case SDL_CONTROLLER_BUTTON_A: input.submit = true; break;
@@ -352,8 +354,9 @@ void SdlPlatform::HandleEvent(const SDL_Event& e, Input::FrameInput& input) {
             const int value = e.caxis.value;
             if (pushed == 0 && std::abs(value) >= kStickPush) {
                 pushed = value > 0 ? 1 : -1;
-                input.navigation = horizontal ? (pushed > 0 ? Navigation::Right : Navigation::Left)
-                                              : (pushed > 0 ? Navigation::Down : Navigation::Up);  // SDL's y grows downwards
+                input.navigation = horizontal
+                                       ? (pushed > 0 ? Navigation::Right : Navigation::Left)
+                                       : (pushed > 0 ? Navigation::Down : Navigation::Up);  // SDL's y grows downwards
             } else if (pushed != 0 && std::abs(value) < kStickRelease) {
                 pushed = 0;
             }
@@ -377,7 +380,7 @@ float SdlPlatform::BeginFrame(Input::FrameInput& input) {
     while (!m_focused && !QuitRequested())
         if (SDL_WaitEventTimeout(&e, 100)) HandleEvent(e, input);
     if (wasAway) {
-        input = {};  // what happened while away is not a touch on the game
+        input = {};       // what happened while away is not a touch on the game
         m_clock.Reset();  // nor is the time spent away owed to it
     }
     if (m_held && !input.hasPosition) {

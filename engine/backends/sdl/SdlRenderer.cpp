@@ -126,7 +126,8 @@ void SdlRenderer::Prepare(std::vector<SDL_Vertex>& out, const std::vector<int>& 
                                        same(vc.position.x, vd.position.x) && same(vd.position.y, va.position.y);
                 const float w = std::fabs(vc.position.x - va.position.x), h = std::fabs(vc.position.y - va.position.y);
                 if (rectangle && (w > kMaxCell || h > kMaxCell)) {
-                    const int nx = static_cast<int>(std::ceil(w / kMaxCell)), ny = static_cast<int>(std::ceil(h / kMaxCell));
+                    const int nx = static_cast<int>(std::ceil(w / kMaxCell)),
+                              ny = static_cast<int>(std::ceil(h / kMaxCell));
                     // Corner a at (0, 0), b at (0, 1), c at (1, 1), d at (1, 0) of the cell grid.
                     auto lerp = [](float p, float q, float t) { return p + (q - p) * t; };
                     auto lerp8 = [](Uint8 p, Uint8 q, float t) {
@@ -134,24 +135,23 @@ void SdlRenderer::Prepare(std::vector<SDL_Vertex>& out, const std::vector<int>& 
                     };
                     // Each cell has its own four corners, as every rectangle the UI sends has.
                     auto corner = [&](int gx, int gy) {
-                            const float u = static_cast<float>(gx) / static_cast<float>(nx);
-                            const float v = static_cast<float>(gy) / static_cast<float>(ny);
-                            auto mixf = [&](float pa, float pb, float pc, float pd) {
-                                return lerp(lerp(pa, pd, u), lerp(pb, pc, u), v);
-                            };
-                            auto mix8 = [&](Uint8 pa, Uint8 pb, Uint8 pc, Uint8 pd) {
-                                return lerp8(lerp8(pa, pd, u), lerp8(pb, pc, u), v);
-                            };
-                            out.push_back(
-                                {{mixf(va.position.x, vb.position.x, vc.position.x, vd.position.x),
-                                  mixf(va.position.y, vb.position.y, vc.position.y, vd.position.y)},
-                                 {mix8(va.color.r, vb.color.r, vc.color.r, vd.color.r),
-                                  mix8(va.color.g, vb.color.g, vc.color.g, vd.color.g),
-                                  mix8(va.color.b, vb.color.b, vc.color.b, vd.color.b),
-                                  mix8(va.color.a, vb.color.a, vc.color.a, vd.color.a)},
-                                 {mixf(va.tex_coord.x, vb.tex_coord.x, vc.tex_coord.x, vd.tex_coord.x),
-                                  mixf(va.tex_coord.y, vb.tex_coord.y, vc.tex_coord.y, vd.tex_coord.y)}});
-                            return static_cast<int>(out.size()) - 1;
+                        const float u = static_cast<float>(gx) / static_cast<float>(nx);
+                        const float v = static_cast<float>(gy) / static_cast<float>(ny);
+                        auto mixf = [&](float pa, float pb, float pc, float pd) {
+                            return lerp(lerp(pa, pd, u), lerp(pb, pc, u), v);
+                        };
+                        auto mix8 = [&](Uint8 pa, Uint8 pb, Uint8 pc, Uint8 pd) {
+                            return lerp8(lerp8(pa, pd, u), lerp8(pb, pc, u), v);
+                        };
+                        out.push_back({{mixf(va.position.x, vb.position.x, vc.position.x, vd.position.x),
+                                        mixf(va.position.y, vb.position.y, vc.position.y, vd.position.y)},
+                                       {mix8(va.color.r, vb.color.r, vc.color.r, vd.color.r),
+                                        mix8(va.color.g, vb.color.g, vc.color.g, vd.color.g),
+                                        mix8(va.color.b, vb.color.b, vc.color.b, vd.color.b),
+                                        mix8(va.color.a, vb.color.a, vc.color.a, vd.color.a)},
+                                       {mixf(va.tex_coord.x, vb.tex_coord.x, vc.tex_coord.x, vd.tex_coord.x),
+                                        mixf(va.tex_coord.y, vb.tex_coord.y, vc.tex_coord.y, vd.tex_coord.y)}});
+                        return static_cast<int>(out.size()) - 1;
                     };
                     for (int gy = 0; gy < ny; ++gy)
                         for (int gx = 0; gx < nx; ++gx) {
@@ -184,10 +184,10 @@ void SdlRenderer::DrawTriangles(const TextureRegion* region, const std::vector<R
     m_scratch.clear();
     for (const RenderVertex& v : vertices) {
         const SDL_FPoint uv = region ? SDL_FPoint{region->U(v.uv.x), region->V(v.uv.y)} : SDL_FPoint{v.uv.x, v.uv.y};
-        m_scratch.push_back({{v.position.x + off.x, v.position.y + off.y},
-                             {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b),
-                              Byte(v.color.a * tint.a)},
-                             uv});
+        m_scratch.push_back(
+            {{v.position.x + off.x, v.position.y + off.y},
+             {Byte(v.color.r * tint.r), Byte(v.color.g * tint.g), Byte(v.color.b * tint.b), Byte(v.color.a * tint.a)},
+             uv});
     }
     Prepare(m_scratch, indices, m_scratchIndices);
     // Into the batch: the vertices after those already there, the indices shifted by as many.
@@ -216,8 +216,8 @@ void SdlRenderer::Draw(const RenderList& list) {
     SDL_GetRendererOutputSize(m_renderer, &outW, &outH);
 
     // What this frame draws, each command's key and bounds, beside the last frame's.
-    const bool compare = m_partial && m_drawnValid && SameRect(m_drawnArea, m_area) && m_drawnOutW == outW &&
-                         m_drawnOutH == outH;
+    const bool compare =
+        m_partial && m_drawnValid && SameRect(m_drawnArea, m_area) && m_drawnOutW == outW && m_drawnOutH == outH;
     m_drawing.clear();
     if (m_partial)
         for (size_t i = first; i < list.commands.size(); ++i)
@@ -275,7 +275,8 @@ void SdlRenderer::DrawCommands(const RenderList& list, size_t first, const SDL_R
                 SetClip(m_area);
                 Flush();
                 SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
-                SDL_SetRenderDrawColor(m_renderer, Byte(cmd.clearColor.r), Byte(cmd.clearColor.g), Byte(cmd.clearColor.b), 255);
+                SDL_SetRenderDrawColor(m_renderer, Byte(cmd.clearColor.r), Byte(cmd.clearColor.g),
+                                       Byte(cmd.clearColor.b), 255);
                 SDL_RenderFillRect(m_renderer, &r);
                 break;
             }
@@ -424,14 +425,14 @@ SDL_Rect SdlRenderer::BoundsOf(const RenderCommand& cmd) {
     SDL_Rect r{0, 0, 0, 0};
     auto around = [&](float x0, float y0, float x1, float y1) {
         // A pixel more on each side: rounding and filtering at the edges.
-        const int l = static_cast<int>(std::floor(x0 + m_offset.x)) - 1, t = static_cast<int>(std::floor(y0 + m_offset.y)) - 1;
-        const int rr = static_cast<int>(std::ceil(x1 + m_offset.x)) + 1, b = static_cast<int>(std::ceil(y1 + m_offset.y)) + 1;
+        const int l = static_cast<int>(std::floor(x0 + m_offset.x)) - 1,
+                  t = static_cast<int>(std::floor(y0 + m_offset.y)) - 1;
+        const int rr = static_cast<int>(std::ceil(x1 + m_offset.x)) + 1,
+                  b = static_cast<int>(std::ceil(y1 + m_offset.y)) + 1;
         return SDL_Rect{l, t, rr - l, b - t};
     };
     switch (cmd.type) {
-        case RenderCommand::Type::Clear:
-            r = PixelRect(cmd.viewport, origin);
-            break;
+        case RenderCommand::Type::Clear: r = PixelRect(cmd.viewport, origin); break;
         case RenderCommand::Type::Triangles: {
             if (cmd.batch.vertices.empty()) return r;
             float x0, y0, x1, y1;
@@ -514,7 +515,8 @@ void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
     const TextureRegion* color = p ? &p->region : nullptr;
     switch (b.shader) {
         case RenderShader::Default:
-            DrawTriangles(color, b.vertices, b.indices, Color::White(), b.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+            DrawTriangles(color, b.vertices, b.indices, Color::White(),
+                          b.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
             break;
         case RenderShader::GrayScale: {
             // The grey copy over the colours by the effect amount (all grey at 1).
@@ -531,9 +533,7 @@ void SdlRenderer::DrawBatch(const RenderCommand& cmd) {
                               {b.overlayColor.r, b.overlayColor.g, b.overlayColor.b, b.overlayColor.a * b.amount});
             }
             break;
-        case RenderShader::ScrollingBackground:
-            DrawBackground(b, p);
-            break;
+        case RenderShader::ScrollingBackground: DrawBackground(b, p); break;
     }
 }
 
@@ -550,17 +550,19 @@ void SdlRenderer::TilesOf(const RenderBatch& b, std::vector<SDL_FRect>& tiles) {
     const float shift = b.subScroll * th;
     for (float y = y0 - th + shift; y < y1; y += th)
         for (float x = x0; x < x1; x += tw)
-            tiles.push_back({std::round(x), std::round(y), std::round(x + tw) - std::round(x), std::round(y + th) - std::round(y)});
+            tiles.push_back(
+                {std::round(x), std::round(y), std::round(x + tw) - std::round(x), std::round(y + th) - std::round(y)});
 }
 
 bool SdlRenderer::LayerOf(const RenderBatch& b, Layer& layer) {
     layer.sub = m_pictures.Get(b.subImage);
     layer.tiles.clear();
-    if (!layer.sub || b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1) return false;
+    if (!layer.sub || b.subTint.a <= 0 || b.vertices.empty() || b.subTileSize.x < 1 || b.subTileSize.y < 1)
+        return false;
     float x0, y0, x1, y1;
     Bounds(b.vertices, x0, y0, x1, y1);
-    layer.bounds = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)), static_cast<int>(std::ceil(x1 - x0)),
-                    static_cast<int>(std::ceil(y1 - y0))};
+    layer.bounds = {static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
+                    static_cast<int>(std::ceil(x1 - x0)), static_cast<int>(std::ceil(y1 - y0))};
     const float tw = b.subTileSize.x, th = b.subTileSize.y;
     TilesOf(b, layer.tiles);
     layer.wholeTiles = std::fabs(tw - std::round(tw)) < 1e-3f && std::fabs(th - std::round(th)) < 1e-3f;

@@ -40,7 +40,10 @@ public:
 
     // Where on the renderer's output the game's screen lies (letterboxing in a
     // window); the rest is cleared black. Default: the whole output at (0, 0).
-    void SetScreenArea(SDL_Rect area) { m_area = area; m_hasArea = true; }
+    void SetScreenArea(SDL_Rect area) {
+        m_area = area;
+        m_hasArea = true;
+    }
 
     void Draw(const RenderList& list) override;
 
@@ -89,7 +92,8 @@ private:
         std::vector<SDL_Vertex> vertices;
         std::vector<int> indices;
     };
-    static void Prepare(std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices, std::vector<int>& outIndices);
+    static void Prepare(std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices,
+                        std::vector<int>& outIndices);
     void Flush();
     // Later draws are clipped to this rectangle of the output.
     void SetClip(const SDL_Rect& clip);

@@ -45,7 +45,8 @@ std::string SdlText::FindFontFile(bool bold) {
     // Debian's fonts-nanum: rounded faces first, as the game's own font is round.
     static const char* const kBold[] = {"NanumSquareRoundB.ttf", "NanumGothicBold.ttf", "NanumBarunGothicBold.ttf"};
     static const char* const kRegular[] = {"NanumSquareRoundR.ttf", "NanumGothic.ttf", "NanumBarunGothic.ttf"};
-    for (const char* name : bold ? kBold : kRegular) candidates.push_back(fs::path("/usr/share/fonts/truetype/nanum") / name);
+    for (const char* name : bold ? kBold : kRegular)
+        candidates.push_back(fs::path("/usr/share/fonts/truetype/nanum") / name);
     for (const auto& p : candidates) {
         std::error_code ec;
         if (fs::is_regular_file(p, ec)) return p.string();
@@ -64,7 +65,9 @@ SdlText::SdlText(SdlRenderer& renderer) : m_renderer(renderer) {
     m_regularFile = FindFontFile(false);
     m_boldFile = FindFontFile(true);
     if (m_regularFile.empty())
-        ReportProblem("text: no font with Hangul and Latin glyphs found (install fonts-nanum, or set QV_FONT to a .ttf); labels are not drawn");
+        ReportProblem(
+            "text: no font with Hangul and Latin glyphs found (install fonts-nanum, or set QV_FONT to a .ttf); labels "
+            "are not drawn");
 }
 
 SdlText::~SdlText() {
@@ -226,9 +229,9 @@ void SdlText::Draw(const RenderText& t) {
     auto cached = m_layouts.find(label);
     if (cached == m_layouts.end() || cached->second.first != key) {
         if (m_layouts.size() >= kMaxCachedRuns) m_layouts.clear();
-        TextLayoutResult fresh = LayoutText(lines, rect, label->alignment, label->verticalAlignment,
-                                            [&](const RichRun& run) { return Measure(run, ppu, material); },
-                                            label->wordWrap);
+        TextLayoutResult fresh = LayoutText(
+            lines, rect, label->alignment, label->verticalAlignment,
+            [&](const RichRun& run) { return Measure(run, ppu, material); }, label->wordWrap);
         cached = m_layouts.insert_or_assign(label, std::make_pair(std::move(key), std::move(fresh))).first;
     }
     const TextLayoutResult& layout = cached->second.second;
@@ -241,7 +244,8 @@ void SdlText::Draw(const RenderText& t) {
             const SdlRenderer::Picture* pic = sprite ? m_renderer.GetPicture(sprite->image) : nullptr;
             if (!pic) continue;
             const float size = run.style.size;
-            const ArcPoint at = PlaceOnArc(lineCentre, placed.baseline, lineWidth, arc, placed.x + size / 2 - lineCentre);
+            const ArcPoint at =
+                PlaceOnArc(lineCentre, placed.baseline, lineWidth, arc, placed.x + size / 2 - lineCentre);
             const float cs = std::cos(at.rotation * kDeg2Rad), sn = std::sin(at.rotation * kDeg2Rad);
             auto corner = [&](float dx, float dy) {
                 const Vector2 l{at.position.x + dx * cs - dy * sn, at.position.y + dx * sn + dy * cs};

@@ -135,7 +135,9 @@ TEST_F(AllocTest, TweenStartsAllocateNothingOnceWarmedUp) {
     // What play starts over and over: moves, scales, shakes, punches, a value
     // tween, a delayed call, with completion callbacks.
     auto round = [&] {
-        DOScale(target->transform(), Vector3{1.1f, 1.1f, 1}, 0.2f).SetLoops(2, LoopType::Yoyo).OnComplete([&] { ++done; });
+        DOScale(target->transform(), Vector3{1.1f, 1.1f, 1}, 0.2f).SetLoops(2, LoopType::Yoyo).OnComplete([&] {
+            ++done;
+        });
         DOShakePosition(target->transform(), 0.3f, 0.2f);
         DOPunchScale(target->transform(), Vector3{0.2f, 0.2f, 0}, 0.25f);
         DOLocalRotate(target->transform(), 90, 0.2f);

@@ -45,8 +45,8 @@ struct RecordingBackend : engine::AudioBackend {
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<unsigned char>& bytes) {
     std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Put32(std::vector<unsigned char>& b, uint32_t v) {
@@ -89,7 +89,9 @@ std::vector<unsigned char> OggVorbis(int channels, uint32_t rate, uint64_t sampl
 
 std::vector<unsigned char> Wav(uint32_t rate, uint32_t samples) {
     std::vector<unsigned char> b;
-    auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i])); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(t[i]));
+    };
     tag("RIFF");
     Put32(b, 36 + samples * 2);
     tag("WAVE");
@@ -244,9 +246,9 @@ TEST_F(AudioTest, ABadOutputGroupIsReportedAndTheSourceStillKeepsTime) {
 
 TEST_F(AudioTest, OggVorbisLengthComesFromItsHeaders) {
     WriteBytes(root / "Audio/song.ogg", OggVorbis(2, 44100, 44100 * 3 / 2));
-    WriteBytes(root / "Audio/opus.ogg", {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0,
-                                         0, 0, 0, 1, 8, 'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 0, 0, 0, 0, 0, 0, 0,
-                                         0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes(root / "Audio/opus.ogg",
+               {'O', 'g', 'g', 'S', 0,   2,   0,   0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 8, 'O',
+                'p', 'u', 's', 'H', 'e', 'a', 'd', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
     OpenAssets(root);
     std::string error;
     auto song = engine::AudioClip::Load(engine->resources(), "Audio/song", &error);

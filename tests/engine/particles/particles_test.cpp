@@ -7,8 +7,8 @@
 
 #include "engine/particles/ParticleSystem.h"
 #include "engine/time/Time.h"
-#include "tests/support/EngineFixture.h"
 #include "tests/support/CountingAllocator.h"
+#include "tests/support/EngineFixture.h"
 
 using testing_support::g_allocations;
 
@@ -101,7 +101,7 @@ TEST_F(ParticlesTest, ParticlesMoveWithSpeedAndGravityAndDieAtTheEndOfTheirLife)
         p.main.duration = 0.1f;
         p.main.startLifetime = {0.5f, 0.5f};
         p.main.startSpeed = {6, 6};
-        p.shape.arc = 0;     // straight up
+        p.shape.arc = 0;  // straight up
         p.shape.angle = 90;
         p.main.gravityModifier = 1;
         p.emission.bursts = {Burst(0, 1, 1, 0.01f)};

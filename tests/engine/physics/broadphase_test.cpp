@@ -93,47 +93,46 @@ constexpr float kPi = 3.14159265f;
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, BroadPhaseTest,
-    ::testing::Values(
-        Layout{"ring round a shield", 97,
-               [](int i, int n, Vector2& at, float& r, Vector2& s, bool& circle) {
-                   if (i == 0) {  // the shield: one large circle over many cells
-                       at = {0, 2};
-                       r = 2.0f;
-                       circle = true;
-                       return;
-                   }
-                   const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n - 1);
-                   at = {2.2f * std::cos(a), 2 + 2.2f * std::sin(a)};
-                   r = 0.3f;
-                   circle = true;
-                   (void)s;
-               }},
-        Layout{"column of shots", 80,
-               [](int i, int, Vector2& at, float& r, Vector2& s, bool& circle) {
-                   at = {0.01f * static_cast<float>(i % 3), -6 + 0.25f * static_cast<float>(i)};
-                   s = {0.3f, 0.9f};
-                   circle = false;
-                   (void)r;
-               }},
-        Layout{"scatter of mixed sizes", 150,
-               [](int, int, Vector2& at, float& r, Vector2& s, bool& circle) {
-                   at = {Random::Range(-5.f, 5.f), Random::Range(-8.f, 8.f)};
-                   circle = Random::Range(0, 2) == 0;
-                   r = Random::Range(0.1f, 1.5f);
-                   s = {Random::Range(0.1f, 3.f), Random::Range(0.1f, 3.f)};
-               }},
-        Layout{"far apart with a huge box", 40,
-               [](int i, int, Vector2& at, float& r, Vector2& s, bool& circle) {
-                   circle = false;
-                   (void)r;
-                   if (i == 0) {
-                       at = {0, 0};
-                       s = {5000, 2};
-                       return;
-                   }
-                   at = {-4000.f + 200.f * static_cast<float>(i), (i % 2) ? 0.5f : 40.f};
-                   s = {1, 1};
-               }}),
+    ::testing::Values(Layout{"ring round a shield", 97,
+                             [](int i, int n, Vector2& at, float& r, Vector2& s, bool& circle) {
+                                 if (i == 0) {  // the shield: one large circle over many cells
+                                     at = {0, 2};
+                                     r = 2.0f;
+                                     circle = true;
+                                     return;
+                                 }
+                                 const float a = 2 * kPi * static_cast<float>(i) / static_cast<float>(n - 1);
+                                 at = {2.2f * std::cos(a), 2 + 2.2f * std::sin(a)};
+                                 r = 0.3f;
+                                 circle = true;
+                                 (void)s;
+                             }},
+                      Layout{"column of shots", 80,
+                             [](int i, int, Vector2& at, float& r, Vector2& s, bool& circle) {
+                                 at = {0.01f * static_cast<float>(i % 3), -6 + 0.25f * static_cast<float>(i)};
+                                 s = {0.3f, 0.9f};
+                                 circle = false;
+                                 (void)r;
+                             }},
+                      Layout{"scatter of mixed sizes", 150,
+                             [](int, int, Vector2& at, float& r, Vector2& s, bool& circle) {
+                                 at = {Random::Range(-5.f, 5.f), Random::Range(-8.f, 8.f)};
+                                 circle = Random::Range(0, 2) == 0;
+                                 r = Random::Range(0.1f, 1.5f);
+                                 s = {Random::Range(0.1f, 3.f), Random::Range(0.1f, 3.f)};
+                             }},
+                      Layout{"far apart with a huge box", 40,
+                             [](int i, int, Vector2& at, float& r, Vector2& s, bool& circle) {
+                                 circle = false;
+                                 (void)r;
+                                 if (i == 0) {
+                                     at = {0, 0};
+                                     s = {5000, 2};
+                                     return;
+                                 }
+                                 at = {-4000.f + 200.f * static_cast<float>(i), (i % 2) ? 0.5f : 40.f};
+                                 s = {1, 1};
+                             }}),
     [](const ::testing::TestParamInfo<Layout>& info) {
         std::string n = info.param.name;
         for (char& c : n)

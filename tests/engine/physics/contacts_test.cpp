@@ -163,17 +163,20 @@ TEST_F(ContactsTest, HandlersMayDestroyAndAddColliders) {
         // the victims are gone before their own turn comes
         {"destroys the other", [](Scene& s, GameObject*, Collider2D* o) { s.Destroy(o->gameObject()); },
          Log{"killer<-v1", "killer<-v2"}, Log{}},
-        {"destroys the other at once", [](Scene& s, GameObject*, Collider2D* o) { s.DestroyImmediate(o->gameObject()); },
+        {"destroys the other at once",
+         [](Scene& s, GameObject*, Collider2D* o) { s.DestroyImmediate(o->gameObject()); },
          Log{"killer<-v1", "killer<-v2"}, Log{}},
         // a shot that ends itself on its first contact makes no second one
         {"destroys itself", [](Scene& s, GameObject* self, Collider2D*) { s.Destroy(self); }, Log{"killer<-v1"}, Log{}},
-        {"deactivates itself", [](Scene&, GameObject* self, Collider2D*) { self->SetActive(false); },
-         Log{"killer<-v1"}, Log{}},
+        {"deactivates itself", [](Scene&, GameObject* self, Collider2D*) { self->SetActive(false); }, Log{"killer<-v1"},
+         Log{}},
         // a collider added during the dispatch joins on the next step; being
         // the newest collider, its pairs are reported from the other side first
-        {"adds a collider", [](Scene&, GameObject* self, Collider2D*) {
+        {"adds a collider",
+         [](Scene&, GameObject* self, Collider2D*) {
              if (!self->GetComponent<CircleCollider2D>()) self->AddComponent<CircleCollider2D>();
-         }, Log{"killer<-v1", "v1<-killer", "killer<-v2", "v2<-killer"},
+         },
+         Log{"killer<-v1", "v1<-killer", "killer<-v2", "v2<-killer"},
          Log{"v1<-killer", "killer<-v1", "v2<-killer", "killer<-v2"}},
     };
     for (const auto& c : cases) {
@@ -196,12 +199,12 @@ TEST_F(ContactsTest, LayerMasksFilterPairs) {
         bool contact;
     };
     const Case cases[] = {
-        {0, -1, 0, -1, true},                   // defaults: everything meets
-        {1, ~(1 << 2), 2, -1, false},           // a leaves out b's layer
-        {1, -1, 2, ~(1 << 1), false},           // b leaves out a's layer
-        {1, 1 << 2, 2, 1 << 1, true},           // each names the other
-        {31, 1 << 31, 31, 1 << 31, true},       // the top layer
-        {3, 1 << 3, 3, 0, false},               // a mask of nothing
+        {0, -1, 0, -1, true},              // defaults: everything meets
+        {1, ~(1 << 2), 2, -1, false},      // a leaves out b's layer
+        {1, -1, 2, ~(1 << 1), false},      // b leaves out a's layer
+        {1, 1 << 2, 2, 1 << 1, true},      // each names the other
+        {31, 1 << 31, 31, 1 << 31, true},  // the top layer
+        {3, 1 << 3, 3, 0, false},          // a mask of nothing
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.layerA << "/" << c.maskA << " " << c.layerB << "/" << c.maskB);

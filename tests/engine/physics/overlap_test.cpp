@@ -131,7 +131,10 @@ TEST_F(ColliderShapeTest, DesignerFieldsAreReadAndChecked) {
     ASSERT_NE(unit->GetComponent<CircleCollider2D>(), nullptr);
     EXPECT_EQ(unit->GetComponent<CircleCollider2D>()->radius, 2.6f);
 
-    struct Bad { const char* component; const char* fragment; };
+    struct Bad {
+        const char* component;
+        const char* fragment;
+    };
     const Bad bad[] = {
         {R"({"type":"BoxCollider2D","size":[1,-1]})", "size: expected a size of 0 or more"},
         {R"({"type":"CircleCollider2D","radius":-1})", "radius: expected a radius of 0 or more"},

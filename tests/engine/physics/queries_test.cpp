@@ -42,7 +42,7 @@ TEST_F(QueriesTest, OverlapsSkipInactiveDisabledAndMaskedColliders) {
     AddBox("disabled", {0, 0}, {2, 2})->SetEnabled(false);
     ring->layer = 4;
 
-    EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 0})->name(), "wall");   // first in creation order
+    EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 0})->name(), "wall");  // first in creation order
     EXPECT_EQ(Physics2D::OverlapPoint({2.2f, 0})->name(), "ring");
     EXPECT_EQ(Physics2D::OverlapPoint({5, 5}), nullptr);
     EXPECT_EQ(Physics2D::OverlapPoint({0.9f, 0}, 1 << 4)->name(), "ring");
@@ -53,9 +53,9 @@ TEST_F(QueriesTest, OverlapsSkipInactiveDisabledAndMaskedColliders) {
 
 TEST_F(QueriesTest, CastBoxReportsHitsNearestFirst) {
     // a projectile-sized box flying up from the origin (its top edge starts at y = 0.6)
-    AddCircle("boss", {0, 12}, 2);                 // bottom at y = 10
-    AddBox("army", {0.5f, 5}, {1, 1});             // bottom at y = 4.5
-    AddBox("diamond", {0, 8}, {1, 1}, 45);         // lowest corner at y = 8 - 0.707
+    AddCircle("boss", {0, 12}, 2);          // bottom at y = 10
+    AddBox("army", {0.5f, 5}, {1, 1});      // bottom at y = 4.5
+    AddBox("diamond", {0, 8}, {1, 1}, 45);  // lowest corner at y = 8 - 0.707
     AddBox("aside", {3, 5}, {1, 1});
 
     const auto hits = Physics2D::CastBoxAll({0, 0}, {0.4f, 1.2f}, 0, {0, 1});

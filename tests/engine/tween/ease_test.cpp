@@ -11,11 +11,11 @@ namespace {
 
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
     const Ease eases[] = {
-        Ease::Linear,    Ease::InSine,     Ease::OutSine,     Ease::InOutSine,    Ease::InQuad,
-        Ease::OutQuad,   Ease::InOutQuad,  Ease::InCubic,     Ease::OutCubic,     Ease::InOutCubic,
-        Ease::InQuart,   Ease::OutQuart,   Ease::InOutQuart,  Ease::InExpo,       Ease::OutExpo,
-        Ease::InOutExpo, Ease::InCirc,     Ease::OutCirc,     Ease::InOutCirc,    Ease::InBack,
-        Ease::OutBack,   Ease::InOutBack,  Ease::InElastic,   Ease::OutElastic,   Ease::InOutElastic,
+        Ease::Linear,    Ease::InSine,    Ease::OutSine,    Ease::InOutSine,  Ease::InQuad,
+        Ease::OutQuad,   Ease::InOutQuad, Ease::InCubic,    Ease::OutCubic,   Ease::InOutCubic,
+        Ease::InQuart,   Ease::OutQuart,  Ease::InOutQuart, Ease::InExpo,     Ease::OutExpo,
+        Ease::InOutExpo, Ease::InCirc,    Ease::OutCirc,    Ease::InOutCirc,  Ease::InBack,
+        Ease::OutBack,   Ease::InOutBack, Ease::InElastic,  Ease::OutElastic, Ease::InOutElastic,
     };
     for (Ease e : eases) {
         SCOPED_TRACE(static_cast<int>(e));
@@ -33,16 +33,20 @@ TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
 }
 
 TEST(Ease, ShapesBendTheRightWay) {
-    struct Case { Ease ease; float t; float lo, hi; };
+    struct Case {
+        Ease ease;
+        float t;
+        float lo, hi;
+    };
     const Case cases[] = {
         {Ease::Linear, 0.25f, 0.25f, 0.25f},
         {Ease::InQuad, 0.5f, 0.25f, 0.25f},
         {Ease::OutQuad, 0.5f, 0.75f, 0.75f},
         {Ease::InCubic, 0.5f, 0.125f, 0.125f},
         {Ease::OutSine, 0.5f, 0.7071f, 0.7072f},
-        {Ease::InBack, 0.2f, -1.f, -0.01f},      // pulls back below the start first
-        {Ease::OutBack, 0.7f, 1.01f, 2.f},       // overshoots the end
-        {Ease::OutElastic, 0.1f, 1.01f, 3.f},    // swings past the end early on
+        {Ease::InBack, 0.2f, -1.f, -0.01f},    // pulls back below the start first
+        {Ease::OutBack, 0.7f, 1.01f, 2.f},     // overshoots the end
+        {Ease::OutElastic, 0.1f, 1.01f, 3.f},  // swings past the end early on
         {Ease::InExpo, 0.5f, 0.03f, 0.032f},
     };
     for (const auto& c : cases) {
@@ -56,7 +60,10 @@ TEST(Ease, ShapesBendTheRightWay) {
 
 TEST(Ease, FlashesEndOnStartAfterAnEvenCountAndOnEndAfterAnOdd) {
     const Ease family[] = {Ease::Flash, Ease::InFlash, Ease::OutFlash, Ease::InOutFlash};
-    struct Case { float count; float end; };
+    struct Case {
+        float count;
+        float end;
+    };
     const Case counts[] = {{1, 1}, {2, 0}, {3, 1}, {4, 0}, {7, 1}};
     const float periods[] = {0, 1, -1, 0.5f};
     for (Ease e : family)
@@ -86,8 +93,10 @@ TEST(Ease, ElasticPeriodIsInSecondsAndItsDefaultScalesWithTheDuration) {
     for (Ease e : {Ease::InElastic, Ease::OutElastic, Ease::InOutElastic}) {
         SCOPED_TRACE(static_cast<int>(e));
         for (float t : {0.05f, 0.2f, 0.45f, 0.7f}) {
-            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0.6f, 2), EvaluateEase(e, t, kDefaultOvershoot, 0.3f, 1), 1e-5f);
-            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0, 2), EvaluateEase(e, t, kDefaultOvershoot, 0, 1), 1e-5f);
+            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0.6f, 2), EvaluateEase(e, t, kDefaultOvershoot, 0.3f, 1),
+                        1e-5f);
+            EXPECT_NEAR(EvaluateEase(e, t, kDefaultOvershoot, 0, 2), EvaluateEase(e, t, kDefaultOvershoot, 0, 1),
+                        1e-5f);
         }
         // a period in seconds is not a fraction of the duration
         float apart = 0;

@@ -31,9 +31,16 @@ protected:
             .OnStart([this, name] { Note(name + " start"); })
             .OnComplete([this, name] { Note(name + " end"); });
     }
-    std::function<void()> Mark(const std::string& name) { return [this, name] { Note(name); }; }
+    std::function<void()> Mark(const std::string& name) {
+        return [this, name] { Note(name); };
+    }
     void Note(const std::string& what) { log.push_back(what + " @" + std::to_string(frame)); }
-    void Run(int frames) { for (int i = 0; i < frames; ++i) { ++frame; Frames(1); } }
+    void Run(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            ++frame;
+            Frames(1);
+        }
+    }
 
     float a = 0, b = 0, c = 0;
     int frame = 0;
@@ -43,19 +50,19 @@ protected:
 TEST_F(SequenceTest, AppendJoinInsertAndCallbacksPlayInTimelineOrder) {
     Sequence s = Tween::NewSequence();
     s.AppendCallback(Mark("begin"))
-        .Append(Step("a", a, 1, 0.5f))         // 0 .. 0.5
-        .Join(Step("b", b, 1, 0.25f))          // 0 .. 0.25
-        .AppendInterval(0.25f)                 // 0.5 .. 0.75
-        .AppendCallback(Mark("mid"))           // 0.75
-        .Append(Step("c", c, 1, 0.25f))        // 0.75 .. 1
+        .Append(Step("a", a, 1, 0.5f))   // 0 .. 0.5
+        .Join(Step("b", b, 1, 0.25f))    // 0 .. 0.25
+        .AppendInterval(0.25f)           // 0.5 .. 0.75
+        .AppendCallback(Mark("mid"))     // 0.75
+        .Append(Step("c", c, 1, 0.25f))  // 0.75 .. 1
         .InsertCallback(0.25f, Mark("quarter"))
         .Insert(0.5f, Step("late", b, 2, 0.25f));  // 0.5 .. 0.75, b again
     s.OnComplete(Mark("done"));
     EXPECT_FLOAT_EQ(s.Duration(), 1.f);
     Run(60);
-    EXPECT_EQ(log, (std::vector<std::string>{
-                       "begin @1", "a start @1", "b start @1", "b end @15", "quarter @15", "a end @30",
-                       "late start @30", "late end @45", "mid @45", "c start @45", "c end @60", "done @60"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"begin @1", "a start @1", "b start @1", "b end @15", "quarter @15",
+                                             "a end @30", "late start @30", "late end @45", "mid @45", "c start @45",
+                                             "c end @60", "done @60"}));
     EXPECT_EQ(a, 1.f);
     EXPECT_EQ(b, 2.f);
     EXPECT_EQ(c, 1.f);
@@ -71,7 +78,11 @@ TEST_F(SequenceTest, PrependIntervalAndDelaysMoveEverythingLater) {
 }
 
 TEST_F(SequenceTest, RestartLoopsReplayFromTheStartAndYoyoPlaysBack) {
-    struct Case { LoopType type; float aAt75, bAt75, aAtEnd, bAtEnd; int marks; };
+    struct Case {
+        LoopType type;
+        float aAt75, bAt75, aAtEnd, bAtEnd;
+        int marks;
+    };
     const Case cases[] = {
         {LoopType::Restart, 0.5f, 0, 1, 1, 2},  // b is rewound to its start for the second loop
         {LoopType::Yoyo, 1, 0.5f, 0, 0, 1},     // back through b, then a; callbacks fire playing forwards

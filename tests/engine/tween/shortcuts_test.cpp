@@ -43,24 +43,52 @@ TEST_F(ShortcutsTest, TransformShortcutsMoveTheRealTransform) {
         std::function<void(Transform&)> check;
     };
     const Case cases[] = {
-        {"DOMove", [](Transform& t) { return DOMove(t, {3, 4, 0}, 0.5f); },
-         [](Transform& t) { ExpectNear(t.Position(), {3, 4, 0}); }},
+        {"DOMove",
+         [](Transform& t) {
+             return DOMove(t, {3, 4, 0}, 0.5f);
+         },
+         [](Transform& t) {
+             ExpectNear(t.Position(), {3, 4, 0});
+         }},
         {"DOMoveX", [](Transform& t) { return DOMoveX(t, 7, 0.5f); },
-         [](Transform& t) { ExpectNear(t.Position(), {7, 2, 0}); }},  // y of the world start kept
+         [](Transform& t) {
+             ExpectNear(t.Position(), {7, 2, 0});
+         }},  // y of the world start kept
         {"DOMoveY", [](Transform& t) { return DOMoveY(t, -1, 0.5f); },
-         [](Transform& t) { ExpectNear(t.Position(), {0, -1, 0}); }},
-        {"DOLocalMove", [](Transform& t) { return DOLocalMove(t, {3, 4, 0}, 0.5f); },
-         [](Transform& t) { ExpectNear(t.LocalPosition(), {3, 4, 0}); }},
+         [](Transform& t) {
+             ExpectNear(t.Position(), {0, -1, 0});
+         }},
+        {"DOLocalMove",
+         [](Transform& t) {
+             return DOLocalMove(t, {3, 4, 0}, 0.5f);
+         },
+         [](Transform& t) {
+             ExpectNear(t.LocalPosition(), {3, 4, 0});
+         }},
         {"DOLocalMoveX", [](Transform& t) { return DOLocalMoveX(t, 5, 0.5f); },
-         [](Transform& t) { ExpectNear(t.LocalPosition(), {5, 5, 0}); }},  // local start (1, 5)
+         [](Transform& t) {
+             ExpectNear(t.LocalPosition(), {5, 5, 0});
+         }},  // local start (1, 5)
         {"DOLocalMoveY", [](Transform& t) { return DOLocalMoveY(t, 3, 0.5f); },
-         [](Transform& t) { ExpectNear(t.LocalPosition(), {1, 3, 0}); }},
+         [](Transform& t) {
+             ExpectNear(t.LocalPosition(), {1, 3, 0});
+         }},
         {"DOScale", [](Transform& t) { return DOScale(t, 1.5f, 0.5f); },
-         [](Transform& t) { ExpectNear(t.LocalScale(), {1.5f, 1.5f, 1.5f}); }},
-        {"DOScale vector", [](Transform& t) { return DOScale(t, Vector3{2, 3, 1}, 0.5f); },
-         [](Transform& t) { ExpectNear(t.LocalScale(), {2, 3, 1}); }},
+         [](Transform& t) {
+             ExpectNear(t.LocalScale(), {1.5f, 1.5f, 1.5f});
+         }},
+        {"DOScale vector",
+         [](Transform& t) {
+             return DOScale(t, Vector3{2, 3, 1}, 0.5f);
+         },
+         [](Transform& t) {
+             ExpectNear(t.LocalScale(), {2, 3, 1});
+         }},
         {"DORotate", [](Transform& t) { return DORotate(t, 45, 0.5f); },
-         [](Transform& t) { EXPECT_NEAR(t.RotationZ(), 45, 1e-3f); EXPECT_NEAR(t.LocalRotationZ(), 315, 1e-3f); }},
+         [](Transform& t) {
+             EXPECT_NEAR(t.RotationZ(), 45, 1e-3f);
+             EXPECT_NEAR(t.LocalRotationZ(), 315, 1e-3f);
+         }},
         {"DOLocalRotate", [](Transform& t) { return DOLocalRotate(t, 45, 0.5f); },
          [](Transform& t) { EXPECT_NEAR(t.LocalRotationZ(), 45, 1e-3f); }},
     };
@@ -80,7 +108,11 @@ TEST_F(ShortcutsTest, TransformShortcutsMoveTheRealTransform) {
 
 TEST_F(ShortcutsTest, RotationTakesTheShortWayUnlessAskedOtherwise) {
     Transform& t = unit->transform();
-    struct Case { float from, to; RotateMode mode; float atHalf, atEnd; };
+    struct Case {
+        float from, to;
+        RotateMode mode;
+        float atHalf, atEnd;
+    };
     const Case cases[] = {
         {350, 10, RotateMode::Fast, 0, 10},
         {10, 350, RotateMode::Fast, 0, 350},
@@ -128,11 +160,23 @@ TEST_F(ShortcutsTest, ShortcutsDieWithTheirObject) {
 
 TEST_F(ShortcutsTest, ShakesAndPunchesStayInBoundsAndEndWhereTheyStarted) {
     const Vector3 start{1, 2, 0};
-    struct Case { const char* name; std::function<Tween(Transform&)> make; float bound; };
+    struct Case {
+        const char* name;
+        std::function<Tween(Transform&)> make;
+        float bound;
+    };
     const Case cases[] = {
         {"shake", [](Transform& t) { return DOShakePosition(t, 0.5f, 0.3f); }, 0.3f},
-        {"shake no fade", [](Transform& t) { return DOShakePosition(t, 0.5f, Vector3{0.3f, 0.1f, 0}, 20, 45, false); }, 0.3f},
-        {"punch", [](Transform& t) { return DOPunchPosition(t, {0, 0.5f, 0}, 0.5f, 6, 0.5f); }, 0.5f},
+        {"shake no fade",
+         [](Transform& t) {
+             return DOShakePosition(t, 0.5f, Vector3{0.3f, 0.1f, 0}, 20, 45, false);
+         },
+         0.3f},
+        {"punch",
+         [](Transform& t) {
+             return DOPunchPosition(t, {0, 0.5f, 0}, 0.5f, 6, 0.5f);
+         },
+         0.5f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +222,11 @@ float SignedAngle(const GameObject* o) {
 
 TEST_F(ShortcutsTest, HurtShakesReachTheirStrength) {
     // The character's and the units' hurt shakes: 0.1 s, strength 60.
-    struct Case { const char* who; int vibrato; float randomness; };
+    struct Case {
+        const char* who;
+        int vibrato;
+        float randomness;
+    };
     const Case cases[] = {{"character", 2, 0}, {"unit", 1, 30}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.who);

@@ -21,7 +21,12 @@ protected:
     }
     // A float tween of `value` towards `end`.
     Tween ToValue(float end, float duration) {
-        return Tween::To([this] { return value; }, [this](float v) { value = v; ++writes; }, end, duration);
+        return Tween::To([this] { return value; },
+                         [this](float v) {
+                             value = v;
+                             ++writes;
+                         },
+                         end, duration);
     }
     float value = 0;
     int writes = 0;
@@ -30,9 +35,9 @@ protected:
 
 TEST_F(TweenTest, DelayThenCompletionLandOnTheirFrames) {
     int startFrame = -1, completeFrame = -1, callFrame = -1, frame = 0;
-    ToValue(10, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear)
-        .OnStart([&] { startFrame = frame; })
-        .OnComplete([&] { completeFrame = frame; });
+    ToValue(10, 0.5f).SetDelay(0.5f).SetEase(Ease::Linear).OnStart([&] { startFrame = frame; }).OnComplete([&] {
+        completeFrame = frame;
+    });
     Tween::DelayedCall(0.25f, [&] { callFrame = frame; });
     for (frame = 1; frame <= 29; ++frame) Frames(1);
     EXPECT_EQ(callFrame, 15);
@@ -86,8 +91,9 @@ TEST_F(TweenTest, RealTimeRunsWhileTheGameClockIsPausedAndGameTimeWaits) {
     int realCalls = 0, gameCalls = 0, gameUpdates = 0;
     Tween::To([&] { return game; }, [&](float v) { game = v; }, 1.f, 0.5f).OnUpdate([&] { ++gameUpdates; });
     Tween::To([&] { return real; }, [&](float v) { real = v; }, 1.f, 0.5f).SetUpdate(true);
-    Tween::DelayedCall(0.5f, [&] { ++realCalls; });                   // real time by default
-    Tween::DelayedCall(0.5f, [&] { ++gameCalls; }, /*realTime=*/false);
+    Tween::DelayedCall(0.5f, [&] { ++realCalls; });  // real time by default
+    Tween::DelayedCall(
+        0.5f, [&] { ++gameCalls; }, /*realTime=*/false);
     Time::SetTimeScale(0);
     Frames(30);
     EXPECT_EQ(real, 1.f);
@@ -103,12 +109,17 @@ TEST_F(TweenTest, RealTimeRunsWhileTheGameClockIsPausedAndGameTimeWaits) {
 }
 
 TEST_F(TweenTest, LoopsEndWhereTheirTypeSays) {
-    struct Case { int loops; LoopType type; float end; float atHalfOfSecondLoop; };
+    struct Case {
+        int loops;
+        LoopType type;
+        float end;
+        float atHalfOfSecondLoop;
+    };
     const Case cases[] = {
-        {2, LoopType::Yoyo, 0, 5},     // there and back
+        {2, LoopType::Yoyo, 0, 5},  // there and back
         {3, LoopType::Yoyo, 10, 5},
         {2, LoopType::Restart, 10, 5},
-        {1, LoopType::Yoyo, 10, 10},   // one loop is just the tween
+        {1, LoopType::Yoyo, 10, 10},  // one loop is just the tween
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.loops << (c.type == LoopType::Yoyo ? " yoyo" : " restart"));
@@ -136,7 +147,10 @@ TEST_F(TweenTest, EndlessLoopsKeepGoingUntilKilled) {
 }
 
 TEST_F(TweenTest, FlashEaseEndsOnStartAfterTwoFlashesAndOnEndAfterOne) {
-    struct Case { float flashes; float end; };
+    struct Case {
+        float flashes;
+        float end;
+    };
     for (const Case c : {Case{2, 0}, Case{1, 10}, Case{5, 10}}) {
         value = 0;
         ToValue(10, 0.5f).SetEase(Ease::Flash, c.flashes);
@@ -150,7 +164,8 @@ TEST_F(TweenTest, FlashEaseEndsOnStartAfterTwoFlashesAndOnEndAfterOne) {
 TEST_F(TweenTest, ElasticPeriodIsSecondsOfTheTween) {
     // Two elastic tweens with the same swing in seconds swing alike.
     float slow = 0;
-    Tween::To([&] { return slow; }, [&](float v) { slow = v; }, 1.f, 2).SetEase(Ease::OutElastic, kDefaultOvershoot, 0.5f);
+    Tween::To([&] { return slow; }, [&](float v) { slow = v; }, 1.f, 2)
+        .SetEase(Ease::OutElastic, kDefaultOvershoot, 0.5f);
     ToValue(1, 1).SetEase(Ease::OutElastic, kDefaultOvershoot, 0.5f);
     Frames(6);
     EXPECT_NEAR(slow, EvaluateEase(Ease::OutElastic, 0.05f, kDefaultOvershoot, 0.25f), 1e-4f);
@@ -206,8 +221,12 @@ TEST_F(TweenTest, CompleteJumpsToTheEndEvenDuringTheDelay) {
 TEST_F(TweenTest, AKeptTweenCanBeRestartedFromItsStartValue) {
     int completes = 0, starts = 0;
     value = 2;
-    Tween t = ToValue(10, 0.5f).SetEase(Ease::Linear).SetDelay(0.5f).SetAutoKill(false)
-                  .OnStart([&] { ++starts; }).OnComplete([&] { ++completes; });
+    Tween t = ToValue(10, 0.5f)
+                  .SetEase(Ease::Linear)
+                  .SetDelay(0.5f)
+                  .SetAutoKill(false)
+                  .OnStart([&] { ++starts; })
+                  .OnComplete([&] { ++completes; });
     Frames(60);
     EXPECT_EQ(value, 10.f);
     EXPECT_TRUE(t.IsActive());
@@ -253,7 +272,10 @@ TEST_F(TweenTest, CallbacksCanKillRestartAndStartTweens) {
     // kills itself from its own update
     Tween self;
     int updates = 0;
-    self = ToValue(10, 1).OnUpdate([&] { if (++updates == 3) self.Kill(); })
+    self = ToValue(10, 1)
+               .OnUpdate([&] {
+                   if (++updates == 3) self.Kill();
+               })
                .OnKill([&] { log.push_back("killed"); });
     Frames(10);
     EXPECT_EQ(updates, 3);
@@ -262,16 +284,16 @@ TEST_F(TweenTest, CallbacksCanKillRestartAndStartTweens) {
     // restarts itself when done, twice
     int rounds = 0;
     Tween again;
-    again = ToValue(1, 0.1f).OnComplete([&] { if (++rounds < 3) again.Restart(); });
+    again = ToValue(1, 0.1f).OnComplete([&] {
+        if (++rounds < 3) again.Restart();
+    });
     Frames(60);
     EXPECT_EQ(rounds, 3);
     EXPECT_FALSE(again.IsActive());
 
     // starts the next tween from its completion, and kills every tween from a delayed call
     float other = 0;
-    ToValue(5, 0.1f).OnComplete([&] {
-        Tween::To([&] { return other; }, [&](float v) { other = v; }, 1.f, 0.1f);
-    });
+    ToValue(5, 0.1f).OnComplete([&] { Tween::To([&] { return other; }, [&](float v) { other = v; }, 1.f, 0.1f); });
     Frames(20);
     EXPECT_EQ(other, 1.f);
     ToValue(100, 10);
@@ -287,7 +309,9 @@ TEST_F(TweenTest, ACallbackThatClearsOrReplacesItselfKeepsWhatItSet) {
     int kept = 0, cleared = 0, first = 0, second = 0;
     ToValue(10, 1).OnUpdate([&] { ++kept; });
     Tween b;
-    b = ToValue(10, 1).OnUpdate([&] { if (++cleared == 2) b.OnUpdate(nullptr); });
+    b = ToValue(10, 1).OnUpdate([&] {
+        if (++cleared == 2) b.OnUpdate(nullptr);
+    });
     Tween c;
     c = ToValue(10, 1).OnUpdate([&] {
         ++first;
@@ -324,8 +348,9 @@ TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
     GameObject* parent = scene().CreateObject("parent");
     GameObject* child = scene().CreateObject("child", parent);
     GameObject* other = scene().CreateObject("other");
-    Tween onChild = ToValue(10, 1).SetLink(child).OnComplete([&] { log.push_back("complete"); })
-                        .OnKill([&] { log.push_back("kill"); });
+    Tween onChild = ToValue(10, 1).SetLink(child).OnComplete([&] { log.push_back("complete"); }).OnKill([&] {
+        log.push_back("kill");
+    });
     Tween onOther = ToValue(10, 1).SetLink(other);
     Frames(10);
     scene().Destroy(parent);  // takes the child at the end of the frame
@@ -343,7 +368,10 @@ TEST_F(TweenTest, ALinkedTweenDiesWithItsObjectWithoutCompleting) {
 }
 
 TEST_F(TweenTest, ATweenOfADestroyedObjectRunsNoCallbackWhateverEndsIt) {
-    struct Case { const char* how; std::function<void(Tween)> end; };
+    struct Case {
+        const char* how;
+        std::function<void(Tween)> end;
+    };
     const Case cases[] = {
         {"Complete", [](Tween t) { t.Complete(); }},
         {"Kill(true)", [](Tween t) { t.Kill(true); }},
@@ -355,7 +383,9 @@ TEST_F(TweenTest, ATweenOfADestroyedObjectRunsNoCallbackWhateverEndsIt) {
             SCOPED_TRACE(std::string(c.how) + (flushed ? " after the object is gone" : " while it is being destroyed"));
             log.clear();
             GameObject* unit = scene().CreateObject("unit");
-            Tween t = ToValue(10, 1).SetLink(unit).SetAutoKill(false)
+            Tween t = ToValue(10, 1)
+                          .SetLink(unit)
+                          .SetAutoKill(false)
                           .OnUpdate([&] { log.push_back("update"); })
                           .OnComplete([&] { log.push_back("complete"); })
                           .OnKill([&] { log.push_back("kill"); });

@@ -50,7 +50,8 @@ TEST_F(AuthoringTest, BadEventEntriesAreReportedWithTheirPlace) {
         json onClick;
         const char* message;
     } cases[] = {
-        {json::array({{{"target", "Nowhere"}, {"call", "Close"}}}), "onClick[0]: no object \"Nowhere\" inside the template"},
+        {json::array({{{"target", "Nowhere"}, {"call", "Close"}}}),
+         "onClick[0]: no object \"Nowhere\" inside the template"},
         {json::array({{{"target", "."}}}), "onClick[0]: expected {\"target\": path, \"call\": action}"},
         {json("Close"), "onClick: expected a list"},
     };

@@ -104,10 +104,10 @@ TEST_F(InputTest, MasksClipTouchesAndInvertedImagesTakeThemOutside) {
     GameObject* clipped = Element("clipped", {0, 0}, {1000, 1000}, hole);
     clipped->SetAsFirstSibling();  // under the veil
 
-    EXPECT_EQ(Hit({540, 960}), "clipped");   // inside the hole the veil is not there
-    EXPECT_EQ(Hit({540, 1300}), "veil");     // outside it the veil takes the touch
+    EXPECT_EQ(Hit({540, 960}), "clipped");  // inside the hole the veil is not there
+    EXPECT_EQ(Hit({540, 1300}), "veil");    // outside it the veil takes the touch
     veil->SetActive(false);
-    EXPECT_EQ(Hit({540, 1300}), "-");        // the clipped image does not reach past the mask
+    EXPECT_EQ(Hit({540, 1300}), "-");  // the clipped image does not reach past the mask
 
     const auto draws = ui->BuildDrawList();
     ASSERT_EQ(draws.size(), 2u);
@@ -157,7 +157,8 @@ protected:
     }
     void Drag(Vector2 from, Vector2 to, int steps) {
         ui->ProcessPointer(true, true, false, from);
-        for (int i = 1; i <= steps; ++i) ui->ProcessPointer(false, true, false, from + (to - from) * (float(i) / steps));
+        for (int i = 1; i <= steps; ++i)
+            ui->ProcessPointer(false, true, false, from + (to - from) * (float(i) / steps));
         ui->ProcessPointer(false, false, true, to);
     }
     GameObject* view = nullptr;

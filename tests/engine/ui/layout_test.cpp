@@ -42,7 +42,7 @@ TEST_F(LayoutTest, RotationAndScaleApplyToHitTestsAndTransformMovesAreKept) {
     GameObject* box = Element("box", {540, 960}, {200, 100});
     auto* rt = box->GetComponent<RectTransform>();
     box->transform().SetLocalRotationZ(90);
-    EXPECT_TRUE(rt->ContainsCanvasPoint({540, 1040}));   // tall now
+    EXPECT_TRUE(rt->ContainsCanvasPoint({540, 1040}));  // tall now
     EXPECT_FALSE(rt->ContainsCanvasPoint({630, 960}));
     box->transform().SetLocalRotationZ(0);
     box->transform().SetLocalScale({2, 2, 1});
@@ -63,18 +63,36 @@ TEST_F(LayoutTest, WhicheverPlaceWasWrittenLastHolds) {
     GameObject* item = Element("item", {0, 0}, {100, 100}, panel);
     auto* rt = item->GetComponent<RectTransform>();
     rt->Sync();
-    struct Case { const char* order; std::function<void()> write; Vector2 anchored; };
+    struct Case {
+        const char* order;
+        std::function<void()> write;
+        Vector2 anchored;
+    };
     const Case cases[] = {
         {"Transform, then anchored position",
-         [&] { item->transform().SetLocalPosition({100, 50, 0}); rt->anchoredPosition = {0, -300}; }, {0, -300}},
+         [&] {
+             item->transform().SetLocalPosition({100, 50, 0});
+             rt->anchoredPosition = {0, -300};
+         },
+         {0, -300}},
         {"anchored position, then Transform",
-         [&] { rt->anchoredPosition = {0, -300}; item->transform().SetLocalPosition({100, 50, 0}); }, {100, 50}},
+         [&] {
+             rt->anchoredPosition = {0, -300};
+             item->transform().SetLocalPosition({100, 50, 0});
+         },
+         {100, 50}},
         {"anchored position, then world place",
-         [&] { rt->anchoredPosition = {0, -300}; item->transform().SetPosition({700, 1000, 0}); }, {160, 40}},
-        {"two Transform moves", [&] {
+         [&] {
+             rt->anchoredPosition = {0, -300};
+             item->transform().SetPosition({700, 1000, 0});
+         },
+         {160, 40}},
+        {"two Transform moves",
+         [&] {
              item->transform().SetLocalPosition({100, 50, 0});
              item->transform().SetLocalPosition({-20, 10, 0});
-         }, {-20, 10}},
+         },
+         {-20, 10}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.order);
@@ -96,7 +114,7 @@ TEST_F(LayoutTest, CanvasScalesToTheViewAndMapsWorldPositions) {
     } cases[] = {
         {1080, 1920, 0.5f, 1, {1080, 1920}},
         {540, 960, 0.5f, 0.5f, {1080, 1920}},
-        {1080, 2340, 0, 1, {1080, 2340}},     // a taller phone, fitted by width
+        {1080, 2340, 0, 1, {1080, 2340}},  // a taller phone, fitted by width
         {1080, 2340, 1, 2340.f / 1920, {1080 * 1920.f / 2340, 1920}},
     };
     for (const auto& c : cases) {

@@ -33,14 +33,8 @@ TEST(RichText, LineBreakForms) {
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {
-        {"a\n\rb", {"a", "b"}},
-        {"a\r\nb", {"a", "b"}},
-        {"a\nb", {"a", "b"}},
-        {"a\rb", {"a", "b"}},
-        {"a\n\nb", {"a", "", "b"}},
-        {"a\n\r\n\rb", {"a", "", "b"}},
-        {"end\n\r", {"end", ""}},
-        {"", {""}},
+        {"a\n\rb", {"a", "b"}},     {"a\r\nb", {"a", "b"}},         {"a\nb", {"a", "b"}},     {"a\rb", {"a", "b"}},
+        {"a\n\nb", {"a", "", "b"}}, {"a\n\r\n\rb", {"a", "", "b"}}, {"end\n\r", {"end", ""}}, {"", {""}},
     };
     for (const auto& c : cases) {
         const auto lines = ParseRichText(c.text);
@@ -51,7 +45,10 @@ TEST(RichText, LineBreakForms) {
 }
 
 TEST(RichText, TagsSetTheStyleOfTheirRunsAndNest) {
-    const auto lines = ParseRichText("<size=150%>big</size><size=20>small</size><material=\"Outline\"><b>bold<color=red>red</color></b></material>end", Base());
+    const auto lines = ParseRichText(
+        "<size=150%>big</size><size=20>small</size><material=\"Outline\"><b>bold<color=red>red</color></b></"
+        "material>end",
+        Base());
     ASSERT_EQ(lines.size(), 1u);
     const auto& r = lines[0].runs;
     ASSERT_EQ(r.size(), 5u);
@@ -126,7 +123,10 @@ TEST(RichText, WhatIsNotATagStaysText) {
 }
 
 TEST(RichText, ColoursInShortAndLongFormsAndByHtmlName) {
-    struct Case { const char* tag; Color color; };
+    struct Case {
+        const char* tag;
+        Color color;
+    };
     const Case cases[] = {
         {"#f00", {1, 0, 0, 1}},
         {"#0F08", {0, 1, 0, 0x88 / 255.f}},

@@ -21,8 +21,14 @@ using nlohmann::json;
 namespace {
 
 json GoodClip() {
-    return {{"id", "promo"},      {"seconds", 12},      {"closeAfter", 5},        {"backdrop", "Ads/bd"},
-            {"hero", "Ads/hero"}, {"heroMotion", "spin"}, {"accent", "#ff70a6"}, {"title", "Ads/T"},
+    return {{"id", "promo"},
+            {"seconds", 12},
+            {"closeAfter", 5},
+            {"backdrop", "Ads/bd"},
+            {"hero", "Ads/hero"},
+            {"heroMotion", "spin"},
+            {"accent", "#ff70a6"},
+            {"title", "Ads/T"},
             {"captions", json::array({{{"at", 0}, {"term", "Ads/A"}}, {{"at", 6}, {"term", "Ads/B"}}})}};
 }
 
@@ -70,7 +76,8 @@ TEST_F(AdClipSet, EachFaultIsNamedWithTheClipAndTheMember) {
         {"heroMotion", "wobble", "heroMotion"},
         {"accent", "pink", "accent"},
         {"id", nullptr, "clips[0]: id: required"},
-        {"captions", json::array({{{"at", 6}, {"term", "Ads/B"}}, {{"at", 2}, {"term", "Ads/A"}}}), "captions[1]: at: captions must be in time order"},
+        {"captions", json::array({{{"at", 6}, {"term", "Ads/B"}}, {{"at", 2}, {"term", "Ads/A"}}}),
+         "captions[1]: at: captions must be in time order"},
         {"captions", json::array({{{"at", 12}, {"term", "Ads/B"}}}), "captions[0]: at: must be inside the clip"},
     };
     for (const Case& c : cases) {

@@ -27,11 +27,11 @@
 #include "game/online/MainThreadDispatcher.h"
 #include "game/online/NetworkManager.h"
 #include "game/online/UrlOpener.h"
-#include "game/ui/UIManager_Overlay.h"
 #include "game/profile/UserInfo.h"
 #include "game/root/GameApp.h"
 #include "game/screens/UIManager_Game.h"
 #include "game/ui/CustomButton.h"
+#include "game/ui/UIManager_Overlay.h"
 #include "tests/server/support/ServerHarness.h"
 #include "tests/support/EngineFixture.h"
 #include "tests/support/FakeBackend.h"
@@ -134,7 +134,8 @@ TEST_F(AdGame, AHouseClipWatchedToTheEndAnswersFinishedOnceAndTheNextClipLoads) 
         "HandleRewardBasedVideoRewarded event received for 40 coins",
         "HandleRewardBasedVideoClosed event received",
     };
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min(lines.size(), expected.size())), expected);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + std::min(lines.size(), expected.size())),
+              expected);
     // A shown video loads the next clip of the set (from the frame loop's queue, so by the frame's end).
     EXPECT_TRUE(primary()->IsReadiedAdsType(EAdsType::RewardedVideo));
     Frames(120);
@@ -325,7 +326,8 @@ protected:
                                               dir + "/server.log", &error);
         ASSERT_TRUE(server) << error;
         qvtest::ApiClient api(server->Port());
-        qvtest::Reply r = api.Post("/Client/LoginWithAndroidDeviceID", qvtest::DeviceLogin("ads-" + std::to_string(getpid())));
+        qvtest::Reply r =
+            api.Post("/Client/LoginWithAndroidDeviceID", qvtest::DeviceLogin("ads-" + std::to_string(getpid())));
         ASSERT_EQ(r.status, 200) << r.body.dump();
         ticket = r.data()["SessionTicket"].get<std::string>();
     }

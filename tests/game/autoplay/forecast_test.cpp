@@ -71,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Case{"slow_constant_turn", 8, {0, 120, 240}, {Turn(0.5f, true)}},
         Case{"fast_turn_both_ways", 12, {0, 90, 180, 270}, {Turn(3.0f, true, 0, 0.3f), Turn(2.4f, false, 0.2f, 0)}},
-        Case{"speed_curve_with_pauses", 14, {30, 150, 270},
+        Case{"speed_curve_with_pauses",
+             14,
+             {30, 150, 270},
              {Turn(2.5f, false, 0.4f, 0.4f, KeyframedCurve({{0, 0, 0, 0}, {0.5f, 1, 0, 0}, {1, 0.2f, 0, 0}})),
               Turn(1.2f, true)}},
         Case{"crowded_ring", 10, {0, 40, 80, 120, 160, 200, 240, 280, 320}, {Turn(1.0f, true)}}),

@@ -2,11 +2,11 @@
 
 #include "engine/core/Log.h"
 #include "engine/scene/Template.h"
-#include "game/root/AppManager.h"
 #include "game/core/GameSettingManager.h"
 #include "game/core/InputManager.h"
 #include "game/fx/AudioManager.h"
 #include "game/profile/UserInfo.h"
+#include "game/root/AppManager.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;
@@ -44,15 +44,15 @@ TEST_F(AppManagerTest, CreatesThePlainSingletonsInOrderAndDestroysThemInReverse)
     EXPECT_EQ(AppManager::Instance()->CurStep(), "");
     EXPECT_FALSE(engine::Log::Enabled());
     const std::vector<std::string> created = {"+GPGSManager", "+GameSettingManager", "+DataManager", "+ResourceManager",
-                                              "+SpawnMaster", "+NetworkManager", "+UserInfo"};
+                                              "+SpawnMaster", "+NetworkManager",     "+UserInfo"};
     EXPECT_EQ(AppManager::LifecycleTrace(), created);
     ASSERT_TRUE(UserInfo::Instance());
 
     engine->Shutdown();
-    const std::vector<std::string> all = {"+GPGSManager", "+GameSettingManager", "+DataManager", "+ResourceManager",
-                                          "+SpawnMaster", "+NetworkManager", "+UserInfo", "-UserInfo",
-                                          "-NetworkManager", "-SpawnMaster", "-ResourceManager", "-DataManager",
-                                          "-GameSettingManager", "-GPGSManager"};
+    const std::vector<std::string> all = {
+        "+GPGSManager",     "+GameSettingManager", "+DataManager",        "+ResourceManager", "+SpawnMaster",
+        "+NetworkManager",  "+UserInfo",           "-UserInfo",           "-NetworkManager",  "-SpawnMaster",
+        "-ResourceManager", "-DataManager",        "-GameSettingManager", "-GPGSManager"};
     EXPECT_EQ(AppManager::LifecycleTrace(), all);
     EXPECT_EQ(UserInfo::Instance(), nullptr);
     EXPECT_EQ(GameSettingManager::Instance(), nullptr);

@@ -14,11 +14,14 @@ using namespace quorvane;
 namespace {
 
 TEST(CameraResolution, LetterboxKeepsTheTargetRatio) {
-    struct Case { float w, h; engine::Rect expected; };
+    struct Case {
+        float w, h;
+        engine::Rect expected;
+    };
     const Case cases[] = {
-        {1080, 1920, {0, 0, 1, 1}},                     // exactly 9:16 takes the width branch
-        {900, 1800, {0, 0.0555556f, 1, 0.8888889f}},    // 9:18 is narrower: bars above and below
-        {1200, 1600, {0.125f, 0, 0.75f, 1}},            // 3:4 is wider: bars left and right
+        {1080, 1920, {0, 0, 1, 1}},                   // exactly 9:16 takes the width branch
+        {900, 1800, {0, 0.0555556f, 1, 0.8888889f}},  // 9:18 is narrower: bars above and below
+        {1200, 1600, {0.125f, 0, 0.75f, 1}},          // 3:4 is wider: bars left and right
     };
     for (const auto& c : cases) {
         const engine::Rect r = CameraResolution::Letterbox({0, 0, 1, 1}, c.w, c.h, 9, 16);
@@ -54,10 +57,14 @@ TEST(GLOBAL, ChallengeIndicesCountStagesFromOne) {
 
 TEST(GLOBAL, LevelEffectIdsAndClassLooks) {
     const std::pair<EEffectType, const char*> ids[] = {
-        {EEffectType::SecondAttack, "LV_EF_1"}, {EEffectType::BonusAttack, "LV_EF_2"},
-        {EEffectType::LastLife, "LV_EF_3"},     {EEffectType::ProjectileSpeedUp, "LV_EF_4"},
-        {EEffectType::GoldArmyTransformation, "LV_EF_5"}, {EEffectType::ComboTimeInc, "LV_EF_7"},
-        {EEffectType::BonusExp, "LV_EF_6"},     {static_cast<EEffectType>(9), ""},
+        {EEffectType::SecondAttack, "LV_EF_1"},
+        {EEffectType::BonusAttack, "LV_EF_2"},
+        {EEffectType::LastLife, "LV_EF_3"},
+        {EEffectType::ProjectileSpeedUp, "LV_EF_4"},
+        {EEffectType::GoldArmyTransformation, "LV_EF_5"},
+        {EEffectType::ComboTimeInc, "LV_EF_7"},
+        {EEffectType::BonusExp, "LV_EF_6"},
+        {static_cast<EEffectType>(9), ""},
     };
     for (auto [type, id] : ids) EXPECT_EQ(GLOBAL::GetLevelEffectID(type), id) << static_cast<int>(type);
     EXPECT_EQ(GLOBAL::GetClassColor(EClass::Legend).ToHtml(), "#F65B5BFF");
@@ -138,7 +145,10 @@ TEST_F(SettingsTest, ClassDrawBands) {
 }
 
 TEST_F(SettingsTest, ABrokenSettingsRecordIsNamed) {
-    struct Case { const char* json; const char* fragment; };
+    struct Case {
+        const char* json;
+        const char* fragment;
+    };
     const Case cases[] = {
         {R"({"kind":"GameSettings","BossClearExp":"forty"})", "\"BossClearExp\" must be a whole number"},
         {R"({"kind":"GameSettings","BossClearXp":40})", "\"BossClearXp\" is not a field"},
@@ -193,7 +203,8 @@ TEST_F(OfflineFlagsTest, FlagsAreAddedLocallyAndReportedAsLocal) {
     const bool was = engine::Log::Enabled();
     engine::Log::SetEnabled(true);
     engine::Log::SetSink([&](engine::LogLevel, const std::string& line) { lines.push_back(line); });
-    NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_2, [&](const std::string& r) { results.push_back(r); });
+    NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_2,
+                                    [&](const std::string& r) { results.push_back(r); });
     NetworkManager::SetTutorialFlag(ETutorialFlag::IngameTutorial_3, nullptr);
     NetworkManager::SetUserEventFlag(EUserEventFlag::ReviewReward, [&](const std::string& r) { results.push_back(r); });
     engine::Log::SetSink({});

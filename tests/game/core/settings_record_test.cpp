@@ -13,7 +13,8 @@ TEST(SettingsRecord, ABadFieldLeavesTheRecordAsItWasNotHalfRead) {
     GameSettingsAsset a;
     std::string error;
     // fields before the bad one (and the class odds after it) are not taken either
-    EXPECT_FALSE(a.FromJson(json::parse(R"({"NewUserLevel":5,"BossClearExp":"forty","rarePerc100":30,"legendPerc100":10})"), &error));
+    EXPECT_FALSE(a.FromJson(
+        json::parse(R"({"NewUserLevel":5,"BossClearExp":"forty","rarePerc100":30,"legendPerc100":10})"), &error));
     EXPECT_NE(error.find("BossClearExp"), std::string::npos) << error;
     EXPECT_EQ(a.NewUserLevel, 1);
     EXPECT_EQ(a.rarePerc100, 0);
@@ -23,7 +24,11 @@ TEST(SettingsRecord, ABadFieldLeavesTheRecordAsItWasNotHalfRead) {
 }
 
 TEST(SettingsRecord, NumbersOutsideTheirFieldOrTheGamesRangeAreRefused) {
-    struct Case { const char* field; const char* value; const char* fragment; };
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* fragment;
+    };
     const Case cases[] = {
         {"NewUserLevel", "4294967298", "NewUserLevel"},  // would wrap round to 2
         {"NewUserLevel", "-1", "0 or more"},
@@ -53,7 +58,9 @@ TEST(SettingsRecord, NumbersOutsideTheirFieldOrTheGamesRangeAreRefused) {
     GameSettingsAsset edges;
     std::string error;
     EXPECT_TRUE(edges.FromJson(json::parse(R"({"rarePerc100":100,"legendPerc100":0,"NewUserLevel":2147483647,
-        "BossClearExp":1000000,"VideoAdsRewardAmount":1000000,"TimeRewardAmount":1000000})"), &error)) << error;
+        "BossClearExp":1000000,"VideoAdsRewardAmount":1000000,"TimeRewardAmount":1000000})"),
+                               &error))
+        << error;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Fields.h"
@@ -108,29 +108,34 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
         {"look names a missing monster", [&] { setMonster("boss_normal_2", "monster_missing"); },
          ": the monster template \"monster_missing\" of the look \"boss_normal_2\" is not in the catalogue"},
         {"look without monster", [&] { setMonster("boss_normal_2", ""); },
-         "assets/Templates/Bosses/boss_normal_2.json: boss_normal_2.components: the normal-stage look \"boss_normal_2\" has no "
+         "assets/Templates/Bosses/boss_normal_2.json: boss_normal_2.components: the normal-stage look "
+         "\"boss_normal_2\" has no "
          "component with a monsterKey"},
         {"boss challenge stage without monster entry",
          [&] {
              Edit(At("Challenges/Challenge_1.json"),
                   [](json& c) { c["stageSetDatas"][0]["stageDatas"][4]["bossData"].erase("monsterDatas"); });
          },
-         "assets/Challenges/Challenge_1.json: stageSetDatas[0].stageDatas[4].bossData.monsterDatas: a Boss stage needs a "
+         "assets/Challenges/Challenge_1.json: stageSetDatas[0].stageDatas[4].bossData.monsterDatas: a Boss stage needs "
+         "a "
          "monster entry"},
         {"challenge boss look missing",
          [&] {
              Edit(At("Challenges/Challenge_1.json"),
                   [](json& c) { c["stageSetDatas"][1]["stageDatas"][0]["bossTemplateKey"] = "boss_nowhere"; });
          },
-         "assets/Challenges/Challenge_1.json: stageSetDatas[1].stageDatas[0].bossTemplateKey: the template \"boss_nowhere\" is "
+         "assets/Challenges/Challenge_1.json: stageSetDatas[1].stageDatas[0].bossTemplateKey: the template "
+         "\"boss_nowhere\" is "
          "not in the catalogue"},
         {"sequence without length",
          [&] {
              Edit(At("BossData/BossDataCollection.json"), [](json& c) {
-                 c["datas"][1]["res"]["patternSequenceData"] = {{"sequence", {{{"speedCurve", {{{"time", 0}, {"value", 1}}}}}}}};
+                 c["datas"][1]["res"]["patternSequenceData"] = {
+                     {"sequence", {{{"speedCurve", {{{"time", 0}, {"value", 1}}}}}}}};
              });
          },
-         "assets/BossData/BossDataCollection.json: datas[1].res.patternSequenceData: no pattern of the sequence has a length "
+         "assets/BossData/BossDataCollection.json: datas[1].res.patternSequenceData: no pattern of the sequence has a "
+         "length "
          "above 0"},
         {"no bonus data at the floor",
          [&] {
@@ -140,7 +145,8 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
                      if (d[i]["stage"] == 3) d.erase(i--);
              });
          },
-         "assets/BossData/BossDataCollection.json: datas: no entry with stage 3 (the first bonus stage; every later bonus "
+         "assets/BossData/BossDataCollection.json: datas: no entry with stage 3 (the first bonus stage; every later "
+         "bonus "
          "stage falls back to it)"},
         {"class draw without a Legend boss",
          [&] {
@@ -163,7 +169,8 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
                  c["datas"].push_back({{"key", "boss_2_1"}, {"value", "Templates/Bosses/boss_2_1"}});
              });
          },
-         "assets/TemplateCollection_Boss_BossStage.json: datas: the boss look \"boss_2_1\" unlocks no item in the game's "
+         "assets/TemplateCollection_Boss_BossStage.json: datas: the boss look \"boss_2_1\" unlocks no item in the "
+         "game's "
          "boss table, so the class draw of boss stages never picks it"},
         {"boss-stage look outside the boss table",
          [&] {
@@ -175,21 +182,30 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
          "table, so it unlocks no item and the class draw of boss stages never picks it"},
         {"item without sprite",
          [&] {
-             Edit(At("Collections/SpriteCollection_Items.json"), [](json& c) { c["datas"].erase(c["datas"].size() - 1); });
+             Edit(At("Collections/SpriteCollection_Items.json"),
+                  [](json& c) { c["datas"].erase(c["datas"].size() - 1); });
          },
          "item table: PROJ_LMT_1: no sprite \"PROJ_LMT_1\" in any SpriteCollection",
          2},  // and the item's projectile template, which draws that sprite
         {"sprite set member the catalogue lacks",
-         [&] { WriteJson(At("SpriteSets/Default.json"), {{"kind", "SpriteSet"}, {"sprites", {"Coin", "Coin_Nowhere"}}}); },
+         [&] {
+             WriteJson(At("SpriteSets/Default.json"), {{"kind", "SpriteSet"}, {"sprites", {"Coin", "Coin_Nowhere"}}});
+         },
          "assets/SpriteSets/Default.json: sprites[1]: no sprite \"Coin_Nowhere\" in any SpriteCollection"},
         {"no default sprite set", [&] { fs::remove(At("SpriteSets/Default.json")); },
-         "assets/SpriteSets/Default.json: no such SpriteSet; labels that name no sprite set show their <sprite=N> from it"},
+         "assets/SpriteSets/Default.json: no such SpriteSet; labels that name no sprite set show their <sprite=N> from "
+         "it"},
         {"label's inline sprite beyond the default set",
-         [&] { caption({{"type", "Label"}, {"text", "+<size=120%><sprite=1></size>"}}); },
-         "assets/scenes/ZCaption.json: caption Label.text: <sprite=1> is beyond the sprite set \"SpriteSets/Default\", which "
+         [&] {
+             caption({{"type", "Label"}, {"text", "+<size=120%><sprite=1></size>"}});
+         },
+         "assets/scenes/ZCaption.json: caption Label.text: <sprite=1> is beyond the sprite set \"SpriteSets/Default\", "
+         "which "
          "has 1 sprite(s)"},
         {"label naming a sprite set the data lacks",
-         [&] { caption({{"type", "Label"}, {"text", "<sprite=0>"}, {"spriteSet", "SpriteSets/Icons"}}); },
+         [&] {
+             caption({{"type", "Label"}, {"text", "<sprite=0>"}, {"spriteSet", "SpriteSets/Icons"}});
+         },
          "assets/scenes/ZCaption.json: caption Label.spriteSet: no sprite set named \"SpriteSets/Icons\""},
         {"audio collection holding a picture",
          [&] {
@@ -206,7 +222,8 @@ TEST_F(CheckerTest, EachBrokenCrossReferenceIsOneNamedProblem) {
         c.fault();
         OpenAssets(copy.path());
         const AssetChecker::Report report = AssetChecker::Check(engine->resources());
-        ASSERT_EQ(report.problems.size(), c.problems) << c.what << ": " << (report.problems.empty() ? "(none)" : report.problems[0]);
+        ASSERT_EQ(report.problems.size(), c.problems)
+            << c.what << ": " << (report.problems.empty() ? "(none)" : report.problems[0]);
         EXPECT_NE(report.problems[0].find(c.expected), std::string::npos) << c.what << ": " << report.problems[0];
         EXPECT_EQ(report.summary["errors"], c.problems);
     }

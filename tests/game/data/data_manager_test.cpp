@@ -57,12 +57,15 @@ TEST_F(DataManagerTest, ItemTableHoldsTheSeventyThreeItemsInOrderWithTheirClasse
     EXPECT_EQ(perClass[EClass::Normal], 34);
     EXPECT_EQ(perClass[EClass::Rare], 19 + 4);
     EXPECT_EQ(perClass[EClass::Legend], 11 + 4 + 1);
-    struct Case { const char* id; EClass c; } cases[] = {
-        {"PROJ_1", EClass::Normal},      {"PROJ_2", EClass::Rare},        {"PROJ_3", EClass::Legend},
-        {"PROJ_29", EClass::Rare},       {"PROJ_25", EClass::Legend},     {"PROJ_32", EClass::Normal},
-        {"PROJ_BOSS_3", EClass::Normal}, {"PROJ_BOSS_4", EClass::Legend}, {"PROJ_BOSS_6", EClass::Rare},
-        {"PROJ_BOSS_15", EClass::Legend}, {"PROJ_BOSS_16", EClass::Rare}, {"PROJ_CH_2", EClass::Rare},
-        {"PROJ_CH_2_2", EClass::Legend}, {"PROJ_LMT_1", EClass::Legend},
+    struct Case {
+        const char* id;
+        EClass c;
+    } cases[] = {
+        {"PROJ_1", EClass::Normal},       {"PROJ_2", EClass::Rare},        {"PROJ_3", EClass::Legend},
+        {"PROJ_29", EClass::Rare},        {"PROJ_25", EClass::Legend},     {"PROJ_32", EClass::Normal},
+        {"PROJ_BOSS_3", EClass::Normal},  {"PROJ_BOSS_4", EClass::Legend}, {"PROJ_BOSS_6", EClass::Rare},
+        {"PROJ_BOSS_15", EClass::Legend}, {"PROJ_BOSS_16", EClass::Rare},  {"PROJ_CH_2", EClass::Rare},
+        {"PROJ_CH_2_2", EClass::Legend},  {"PROJ_LMT_1", EClass::Legend},
     };
     for (const auto& c : cases) EXPECT_EQ(dm.ItemInfos().Find(c.id)->IClass, c.c) << c.id;
 }
@@ -71,9 +74,18 @@ TEST_F(DataManagerTest, BossTableTiesBossesToTheItemsTheyUnlock) {
     data_test::LogCapture log;
     ASSERT_TRUE(Build({}, {}, {}));
     EXPECT_EQ(dm.AllBossInfos().Count(), 56u);
-    struct Case { const char* boss; const char* item; } cases[] = {
-        {"boss_2_1", ""}, {"boss_2_4", ""}, {"boss_1_1", "PROJ_BOSS_1"}, {"boss_1_16", "PROJ_BOSS_16"},
-        {"boss_ch_3_5", "PROJ_CH_3"}, {"boss_ch_4_9", "PROJ_CH_4_2"}, {"boss_ch_2_1", ""}, {"boss_ch_4_8", ""},
+    struct Case {
+        const char* boss;
+        const char* item;
+    } cases[] = {
+        {"boss_2_1", ""},
+        {"boss_2_4", ""},
+        {"boss_1_1", "PROJ_BOSS_1"},
+        {"boss_1_16", "PROJ_BOSS_16"},
+        {"boss_ch_3_5", "PROJ_CH_3"},
+        {"boss_ch_4_9", "PROJ_CH_4_2"},
+        {"boss_ch_2_1", ""},
+        {"boss_ch_4_8", ""},
     };
     for (const auto& c : cases) {
         const BossInfo* b = dm.AllBossInfos().Find(c.boss);
@@ -131,7 +143,11 @@ TEST_F(DataManagerTest, RandomBossDataKeyFallsBackToTheNearestStageWithDataDownT
     data_test::LogCapture log;
     ASSERT_TRUE(Build({}, {}, {{"n1", 1}, {"n4", 4}, {"n4b", 4}, {"c3", 3}, {"b6", 6}, {"b18", 18}}));
     using Set = std::set<std::string>;
-    struct Case { int stage; EStageType type; Set expected; } cases[] = {
+    struct Case {
+        int stage;
+        EStageType type;
+        Set expected;
+    } cases[] = {
         {7, EStageType::Normal, {"n4", "n4b"}},  // 7, 6, 5 have no normal data
         {4, EStageType::Normal, {"n4", "n4b"}},
         {2, EStageType::Normal, {"n1"}},
@@ -160,7 +176,10 @@ TEST_F(DataManagerTest, ForcedStageIdWinsWhateverTheStage) {
 
 TEST_F(DataManagerTest, NormalStageLookIsNeverTheLastOfTheList) {
     using Set = std::set<std::string>;
-    struct Case { std::vector<std::string> looks; Set expected; } cases[] = {
+    struct Case {
+        std::vector<std::string> looks;
+        Set expected;
+    } cases[] = {
         {{"a"}, {"a"}},
         {{"a", "b"}, {"a"}},
         {{"a", "b", "c"}, {"a", "b"}},
@@ -183,9 +202,14 @@ TEST_F(DataManagerTest, SetProjectileItemListAddsNewItemsAndKeepsPresentOnes) {
 }
 
 TEST_F(DataManagerTest, ChallengesAreLoadedFromTheWholeStore) {
-    assets.Json("Challenges/CH_A", {{"kind", "ChallengeDefinition"}, {"id", "CH_A"},
-                                   {"stageSetDatas", {{{"stageDatas", {{{"stageType", 2}, {"bossTemplateKey", "boss_ch_1_5"},
-                                                                        {"monsterTemplateKey", "m"}, {"bossData", Def(3)}}}}}}}});
+    assets.Json("Challenges/CH_A", {{"kind", "ChallengeDefinition"},
+                                    {"id", "CH_A"},
+                                    {"stageSetDatas",
+                                     {{{"stageDatas",
+                                        {{{"stageType", 2},
+                                          {"bossTemplateKey", "boss_ch_1_5"},
+                                          {"monsterTemplateKey", "m"},
+                                          {"bossData", Def(3)}}}}}}}});
     assets.Json("Elsewhere/CH_B", {{"kind", "ChallengeDefinition"}, {"id", "CH_B"}, {"stageSetDatas", json::array()}});
     ASSERT_TRUE(Build({}, {}, {})) << (problems.empty() ? "" : problems[0]);
     EXPECT_EQ(dm.challengeDatas().Keys(), (std::vector<std::string>{"CH_A", "CH_B"}));
@@ -201,13 +225,15 @@ TEST_F(DataManagerTest, DataErrorsAreReportedWithFileAndField) {
         std::function<void(data_test::AssetDir&)> write;
         const char* expected;
     } cases[] = {
-        {"missing collection", [](auto& a) { std::filesystem::remove(a.path() / "TemplateCollection_Boss_NormalStage.json"); },
+        {"missing collection",
+         [](auto& a) { std::filesystem::remove(a.path() / "TemplateCollection_Boss_NormalStage.json"); },
          "TemplateCollection_Boss_NormalStage.json: no such asset"},
         {"duplicate boss data key",
          [](auto& a) {
              a.Json("BossData/BossDataCollection",
                     {{"kind", "BossDataCollection"},
-                     {"datas", {{{"key", "k"}, {"stage", 1}, {"res", Def(1)}}, {{"key", "k"}, {"stage", 2}, {"res", Def(1)}}}}});
+                     {"datas",
+                      {{{"key", "k"}, {"stage", 1}, {"res", Def(1)}}, {{"key", "k"}, {"stage", 2}, {"res", Def(1)}}}}});
          },
          "assets/BossData/BossDataCollection.json: the boss data key \"k\" is there twice"},
         {"duplicate challenge id",
@@ -219,7 +245,8 @@ TEST_F(DataManagerTest, DataErrorsAreReportedWithFileAndField) {
         {"wrong field type",
          [](auto& a) {
              a.Json("BossData/BossDataCollection",
-                    {{"kind", "BossDataCollection"}, {"datas", {{{"key", "k"}, {"stage", 1}, {"res", {{"hp", "many"}}}}}}});
+                    {{"kind", "BossDataCollection"},
+                     {"datas", {{{"key", "k"}, {"stage", 1}, {"res", {{"hp", "many"}}}}}}});
          },
          "assets/BossData/BossDataCollection.json: datas[0].res.hp: expected a whole number"},
         {"unknown field",
@@ -235,12 +262,14 @@ TEST_F(DataManagerTest, DataErrorsAreReportedWithFileAndField) {
                     {{"kind", "BossDataCollection"},
                      {"datas", {{{"key", "k"}, {"stage", 1}, {"res", {{"patternSequenceData", seq}}}}}}});
          },
-         "assets/BossData/BossDataCollection.json: datas[0].res.patternSequenceData.sequence[0].speedCurve[1].time: keys must "
+         "assets/BossData/BossDataCollection.json: datas[0].res.patternSequenceData.sequence[0].speedCurve[1].time: "
+         "keys must "
          "come in time order"},
         {"named definition missing",
          [](auto& a) {
-             a.Json("BossData/BossDataCollection",
-                    {{"kind", "BossDataCollection"}, {"datas", {{{"key", "k"}, {"stage", 1}, {"res", "BossData/Nope"}}}}});
+             a.Json(
+                 "BossData/BossDataCollection",
+                 {{"kind", "BossDataCollection"}, {"datas", {{{"key", "k"}, {"stage", 1}, {"res", "BossData/Nope"}}}}});
          },
          "assets/BossData/BossDataCollection.json: datas[0].res: no BossDefinition asset named \"BossData/Nope\""},
     };
@@ -262,15 +291,21 @@ TEST_F(DataManagerTest, DataErrorsAreReportedWithFileAndField) {
 }
 
 TEST_F(DataManagerTest, NamedRecordsAreReadFromTheirOwnAssets) {
-    assets.Json("Patterns/Slow", {{"kind", "PatternDefinition"}, {"speed", 0.5}, {"dirToRight", true},
+    assets.Json("Patterns/Slow", {{"kind", "PatternDefinition"},
+                                  {"speed", 0.5},
+                                  {"dirToRight", true},
                                   {"speedCurve", {{{"time", 0}, {"value", 1}}, {{"time", 2}, {"value", 1}}}}});
-    assets.Json("Patterns/Seq", {{"kind", "PatternSequenceDefinition"}, {"sequence", {"Patterns/Slow", {{"speed", 2}}}}});
-    assets.Json("BossData/Defs/n1", {{"kind", "BossDefinition"}, {"hp", 9}, {"patternSequenceData", "Patterns/Seq"},
+    assets.Json("Patterns/Seq",
+                {{"kind", "PatternSequenceDefinition"}, {"sequence", {"Patterns/Slow", {{"speed", 2}}}}});
+    assets.Json("BossData/Defs/n1", {{"kind", "BossDefinition"},
+                                     {"hp", 9},
+                                     {"patternSequenceData", "Patterns/Seq"},
                                      {"monsterDatas", {{{"hp", 4}, {"patternSequenceData", "Patterns/Seq"}}}}});
     assets.Json("TemplateCollection_Boss_BossStage", data_test::InlineTemplateCollection({}));
     assets.Json("TemplateCollection_Boss_NormalStage", data_test::InlineTemplateCollection({}));
-    assets.Json("BossData/BossDataCollection",
-                {{"kind", "BossDataCollection"}, {"datas", {{{"key", "n1"}, {"stage", 1}, {"res", "BossData/Defs/n1"}}}}});
+    assets.Json(
+        "BossData/BossDataCollection",
+        {{"kind", "BossDataCollection"}, {"datas", {{{"key", "n1"}, {"stage", 1}, {"res", "BossData/Defs/n1"}}}}});
     OpenAssets(assets.path());
     ASSERT_TRUE(dm.Create(engine->resources(), &problems)) << problems[0];
     const BossDefinition* def = dm.BossDatas().Find("n1");

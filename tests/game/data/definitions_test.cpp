@@ -25,7 +25,9 @@ ChallengeDefinition TwoSetsOfFive() {
 
 TEST(ChallengeDefinition, StageCountCountsTheSetsBefore) {
     const ChallengeDefinition ch = TwoSetsOfFive();
-    struct Case { int setIdx, expected; } cases[] = {{-1, 0}, {0, 0}, {1, 5}, {2, 10}, {3, 0}};
+    struct Case {
+        int setIdx, expected;
+    } cases[] = {{-1, 0}, {0, 0}, {1, 5}, {2, 10}, {3, 0}};
     for (const auto& c : cases) EXPECT_EQ(ch.GetStageCount(c.setIdx), c.expected) << "set " << c.setIdx;
 }
 
@@ -41,7 +43,9 @@ TEST(ChallengeDefinition, LookupsAnswerFalseOutsideTheLists) {
     const ChallengeStageData* stage = nullptr;
     ASSERT_TRUE(ch.TryGetStageData(1, 4, stage));
     EXPECT_EQ(stage->bossTemplateKey, "boss_ch_1_10");
-    struct Case { int set, idx; } misses[] = {{1, 5}, {1, -1}, {2, 0}, {-1, 4}};
+    struct Case {
+        int set, idx;
+    } misses[] = {{1, 5}, {1, -1}, {2, 0}, {-1, 4}};
     for (const auto& m : misses) {
         stage = &ch.stageSetDatas[0].stageDatas[0];
         EXPECT_FALSE(ch.TryGetStageData(m.set, m.idx, stage)) << m.set << "," << m.idx;
@@ -78,7 +82,10 @@ TEST(ItemInfo, JsonFormIsIdAndClassNumber) {
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].Id, "PROJ_BOSS_4");
     EXPECT_EQ(list[0].IClass, EClass::Legend);
-    struct Bad { nlohmann::json j; const char* expected; } bad[] = {
+    struct Bad {
+        nlohmann::json j;
+        const char* expected;
+    } bad[] = {
         {{{{"Id", 3}}}, "[0] Id: expected a text"},
         {{{{"Id", "x"}, {"IClass", 3}}}, "[0] IClass: expected 0 (Normal), 1 (Rare) or 2 (Legend)"},
         {{{"Id", "x"}}, "a list of items must be an array"},

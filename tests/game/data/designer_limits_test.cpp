@@ -51,20 +51,24 @@ TEST_F(DesignerLimits, DataThatWouldBreakOrExhaustTheGameIsRefusedByTheCheckAndB
     const Case cases[] = {
         {"a boss of a million hit points",
          [&] { Edit(At("BossData/BossDataCollection.json"), [](json& c) { c["datas"][0]["res"]["hp"] = 1000000; }); },
-         "assets/BossData/BossDataCollection.json: datas[0].res.hp: expected a whole number from 0 to 999, not 1000000"},
+         "assets/BossData/BossDataCollection.json: datas[0].res.hp: expected a whole number from 0 to 999, not "
+         "1000000"},
         {"a monster of a million hit points",
          [&] {
              Edit(At("BossData/BossDataCollection.json"),
                   [](json& c) { c["datas"][5]["res"]["monsterDatas"][0]["hp"] = 1000000; });
          },
-         "assets/BossData/BossDataCollection.json: datas[5].res.monsterDatas[0].hp: expected a whole number from 0 to 999"},
+         "assets/BossData/BossDataCollection.json: datas[5].res.monsterDatas[0].hp: expected a whole number from 0 to "
+         "999"},
         {"100,000 army angles",
          [&] {
              Edit(At("Challenges/Challenge_1.json"), [](json& c) {
-                 c["stageSetDatas"][0]["stageDatas"][0]["bossData"]["armySpawnAngles"] = json(std::vector<float>(100000, 10.f));
+                 c["stageSetDatas"][0]["stageDatas"][0]["bossData"]["armySpawnAngles"] =
+                     json(std::vector<float>(100000, 10.f));
              });
          },
-         "assets/Challenges/Challenge_1.json: stageSetDatas[0].stageDatas[0].bossData.armySpawnAngles: at most 36 angles "
+         "assets/Challenges/Challenge_1.json: stageSetDatas[0].stageDatas[0].bossData.armySpawnAngles: at most 36 "
+         "angles "
          "(one army each), not 100000"},
         {"a challenge of 31 sets",
          [&] {
@@ -74,43 +78,54 @@ TEST_F(DesignerLimits, DataThatWouldBreakOrExhaustTheGameIsRefusedByTheCheckAndB
          "assets/Challenges/Challenge_1.json: stageSetDatas: at most 30 sets (no later set is ever played), not 31"},
         {"a boss whose army key names nothing",
          [&] {
-             Edit(At("Templates/Bosses/boss_1_1.json"), [](json& t) { t["root"]["components"][1]["armyKey"] = "Army_nowhere"; });
+             Edit(At("Templates/Bosses/boss_1_1.json"),
+                  [](json& t) { t["root"]["components"][1]["armyKey"] = "Army_nowhere"; });
          },
-         "assets/Templates/Bosses/boss_1_1.json: boss_1_1.components[1] Boss_v2.armyKey: the army template \"Army_nowhere\" "
+         "assets/Templates/Bosses/boss_1_1.json: boss_1_1.components[1] Boss_v2.armyKey: the army template "
+         "\"Army_nowhere\" "
          "of \"boss_1_1\" is not in the catalogue"},
         {"a boss whose army key names a boss",
-         [&] { Edit(At("Templates/Bosses/boss_1_1.json"), [](json& t) { t["root"]["components"][1]["armyKey"] = "boss_1_2"; }); },
+         [&] {
+             Edit(At("Templates/Bosses/boss_1_1.json"),
+                  [](json& t) { t["root"]["components"][1]["armyKey"] = "boss_1_2"; });
+         },
          "assets/Templates/Bosses/boss_1_1.json: boss_1_1.components[1] Boss_v2.armyKey: the template \"boss_1_2\" of "
          "\"boss_1_1\" is no army"},
         {"a localization table without its kind",
          [&] { Edit(At("Localization/ko.json"), [](json& t) { t.erase("kind"); }); },
          "assets/Localization/ko.json: kind: a JSON asset names what it is"},
-        {"a challenge without its kind", [&] { Edit(At("Challenges/Challenge_2.json"), [](json& t) { t.erase("kind"); }); },
+        {"a challenge without its kind",
+         [&] { Edit(At("Challenges/Challenge_2.json"), [](json& t) { t.erase("kind"); }); },
          "assets/Challenges/Challenge_2.json: kind: a JSON asset names what it is"},
         {"a sprite key nothing holds",
          [&] {
              Edit(At("Templates/Bosses/boss_1_1.json"),
                   [](json& t) { t["root"]["children"][0]["children"][1]["components"][0]["sprite"] = "boss_nowhere"; });
          },
-         "assets/Templates/Bosses/boss_1_1.json: boss_1_1/Root/Body SpriteRenderer.sprite: no sprite \"boss_nowhere\" in any "
+         "assets/Templates/Bosses/boss_1_1.json: boss_1_1/Root/Body SpriteRenderer.sprite: no sprite \"boss_nowhere\" "
+         "in any "
          "SpriteCollection"},
         {"a sub-emitter naming its own emitter",
          [&] {
              Edit(At("Templates/Effects/Fx_Die.json"),
                   [](json& t) { t["root"]["children"][0]["components"][0]["subEmittersDeath"] = {"Particles"}; });
          },
-         "assets/Templates/Effects/Fx_Die.json: Fx_Die/Particles ParticleSystem.subEmittersDeath[0]: \"Particles\" is the "
+         "assets/Templates/Effects/Fx_Die.json: Fx_Die/Particles ParticleSystem.subEmittersDeath[0]: \"Particles\" is "
+         "the "
          "emitter itself"},
         {"an emitter of a billion particles",
          [&] {
              Edit(At("Templates/Effects/Fx_Die.json"),
                   [](json& t) { t["root"]["children"][0]["components"][0]["main"]["maxParticles"] = 1000000000; });
          },
-         "assets/Templates/Effects/Fx_Die.json: Fx_Die/Particles ParticleSystem.main.maxParticles: at most 1000 particles an "
+         "assets/Templates/Effects/Fx_Die.json: Fx_Die/Particles ParticleSystem.main.maxParticles: at most 1000 "
+         "particles an "
          "emitter, not 1000000000"},
         {"a picture whose header claims 60000 x 60000", [&] { WritePngHeader(At("Sprites/Fx/spark.png"), 60000); },
-         "image: assets/Sprites/Fx/spark.png is a PNG of 60000 x 60000 pixels; a picture is at most 4096 pixels a side"},
-        {"a text that is a number", [&] { Edit(At("Localization/en.json"), [](json& t) { t["terms"]["UI/Start"] = 5; }); },
+         "image: assets/Sprites/Fx/spark.png is a PNG of 60000 x 60000 pixels; a picture is at most 4096 pixels a "
+         "side"},
+        {"a text that is a number",
+         [&] { Edit(At("Localization/en.json"), [](json& t) { t["terms"]["UI/Start"] = 5; }); },
          "assets/Localization/en.json: term \"UI/Start\" must be a string"},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,9 @@ TEST(PatternDefinition, DelayedCurveIsReadBeforeAndAfterItsKeysAndTimeIsClamped)
     const PatternDefinition p = Pattern(1, KeyframedCurve::Linear(0, 0, 1, 2), 1, 3);
     EXPECT_FLOAT_EQ(p.duration(), 1);
     EXPECT_FLOAT_EQ(p.totalLength(), 3);
-    struct Case { float time, expected; } cases[] = {
+    struct Case {
+        float time, expected;
+    } cases[] = {
         {0.5f, 0}, {1.5f, 1 * 3.f}, {2.5f, 2 * 3.f}, {5, 2 * 3.f}, {-1, 0},
     };
     for (const auto& c : cases) EXPECT_FLOAT_EQ(p.GetSpeedBytime(c.time), c.expected) << "time " << c.time;
@@ -67,9 +69,9 @@ TEST(PatternSequenceController, DefaultPatternTwoHalfSecondsWrapsToTheStart) {
 
 TEST(PatternSequenceController, LongFrameCarriesExcessAcrossPatternsAndSkipsZeroLength) {
     PatternSequenceDefinition seq;
-    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 1, 1), 0));         // 1 s
-    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0, 5), 0));         // 0 s: skipped
-    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0.5f, 2), 0));      // 0.5 s
+    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 1, 1), 0));            // 1 s
+    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0, 5), 0));            // 0 s: skipped
+    seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 0.5f, 2), 0));         // 0.5 s
     seq.sequence.push_back(Pattern(0, KeyframedCurve::Constant(0, 2, 3), 0, 1, false));  // 2 s
     PatternSequenceController c(seq);
     // 1.75 s passes pattern 0 (1 s), skips 1, passes 2 (0.5 s): 0.25 s into pattern 3.
@@ -111,9 +113,9 @@ TEST(PatternSequenceController, FrameLongerThanTheWholeSequenceLandsInTheRightPa
         PatternSequenceDefinition seq;
         float first, second;  // two frames
         int idx;
-        float timeAtMost;     // time inside the pattern after the second frame
+        float timeAtMost;  // time inside the pattern after the second frame
         float timeAtLeast;
-        float x;              // step of the second frame
+        float x;  // step of the second frame
     } cases[] = {
         {"two rounds and a quarter second", mixed, 0.25f, 7.f, 0, 0.2501f, 0.2499f, 1 * 7.f * 100},
         {"from inside pattern 2", mixed, 1.2f, 7.4f, 3, 0.1001f, 0.0999f, 3 * 7.4f * 100},

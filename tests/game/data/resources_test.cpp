@@ -51,7 +51,8 @@ TEST_F(ResourceTest, CatalogueMergesEveryCollectionInLoadOrderAndListsItInItsLog
     assets.Json("AudioClipCollection/Sfx", {{"kind", "GenericCollection"},
                                             {"datas", {{{"key", "Hit"}, {"res", "Audio/hit"}}, {{"key", "Nothing"}}}}});
     // Not under "AudioClipCollection": not read as audio.
-    assets.Json("Other/Clips", {{"kind", "GenericCollection"}, {"datas", {{{"key", "Elsewhere"}, {"res", "Sprites/a"}}}}});
+    assets.Json("Other/Clips",
+                {{"kind", "GenericCollection"}, {"datas", {{{"key", "Elsewhere"}, {"res", "Sprites/a"}}}}});
     json gray = {{"key", "SpriteGrayScale"}, {"res", {{"shader", "Sprites/GrayScale"}}}};
     assets.Json("Collections/Materials", {{"kind", "MaterialCollection"}, {"datas", json::array({gray})}});
     ASSERT_TRUE(Load()) << problems[0];
@@ -128,16 +129,22 @@ TEST_F(ResourceTest, KeyTwiceWithinAKindOrAWrongAudioAssetStopsLoadingNamingKeyA
          },
          "assets/S2.json: the sprite key \"dup\" is already registered by assets/S1.json"},
         {"template twice in one collection",
-         [](auto& a) { a.Json("T", data_test::InlineTemplateCollection({"x", "x"})); },
+         [](auto& a) {
+             a.Json("T", data_test::InlineTemplateCollection({"x", "x"}));
+         },
          "assets/T.json: the template key \"x\" is already registered by assets/T.json"},
         {"sprite in an audio collection",
          [](auto& a) {
-             a.Json("AudioClipCollection/Sfx", {{"kind", "GenericCollection"}, {"datas", {{{"key", "Hit"}, {"res", "Sprites/a"}}}}});
+             a.Json("AudioClipCollection/Sfx",
+                    {{"kind", "GenericCollection"}, {"datas", {{{"key", "Hit"}, {"res", "Sprites/a"}}}}});
          },
-         "assets/AudioClipCollection/Sfx.json: the audio key \"Hit\" holds assets/Sprites/a.png, which is a Sprite, not an "
+         "assets/AudioClipCollection/Sfx.json: the audio key \"Hit\" holds assets/Sprites/a.png, which is a Sprite, "
+         "not an "
          "audio clip"},
         {"missing picture",
-         [this](auto& a) { a.Json("S1", SpriteCollectionOf({{"k", "Sprites/none"}})); },
+         [this](auto& a) {
+             a.Json("S1", SpriteCollectionOf({{"k", "Sprites/none"}}));
+         },
          "assets/S1.json: datas[0].sprite: no sprite named \"Sprites/none\""},
     };
     for (const auto& c : cases) {
@@ -177,7 +184,8 @@ TEST_F(ResourceTest, SpriteCollectionAddToDictionaryKeepsPresentKeysAndLogsWhenA
     EXPECT_EQ(map.Keys(), (std::vector<std::string>{"b", "a"}));
     EXPECT_TRUE(log.Has("AddToDictionary : Already contain Key(b)"));
     EXPECT_TRUE(log.Has("AddToDictionary : Already contain Key(a)"));
-    EXPECT_TRUE(log.Has("AddToDictionary Key : a , Sprite : Sprites/a (Sprites/a.png 64x32, pivot 0.5,0.5, 100 px/unit)"));
+    EXPECT_TRUE(
+        log.Has("AddToDictionary Key : a , Sprite : Sprites/a (Sprites/a.png 64x32, pivot 0.5,0.5, 100 px/unit)"));
 
     SpriteCollection copy;
     copy.AddData({"old", nullptr});
@@ -193,8 +201,9 @@ TEST_F(ResourceTest, SpriteCollectionAddToDictionaryKeepsPresentKeysAndLogsWhenA
 }
 
 TEST_F(ResourceTest, GenericCollectionGivesTheAssetOnlyAsItsOwnKind) {
-    assets.Json("AudioClipCollection/G", {{"kind", "GenericCollection"},
-                                          {"datas", {{{"key", "hit"}, {"res", "Audio/hit"}}, {{"key", "pic"}, {"res", "Sprites/a"}}}}});
+    assets.Json("AudioClipCollection/G",
+                {{"kind", "GenericCollection"},
+                 {"datas", {{{"key", "hit"}, {"res", "Audio/hit"}}, {{"key", "pic"}, {"res", "Sprites/a"}}}}});
     OpenAssets(assets.path());
     GenericCollection g;
     ASSERT_TRUE(GenericCollection::Load(engine->resources(), "AudioClipCollection/G", g, problems));
@@ -217,7 +226,9 @@ TEST_F(ResourceTest, AssetLoadersReadHeadersAndSidecars) {
     assets.Bytes("Audio/music.ogg", {'O', 'g', 'g', 'S'});
     assets.Json("Audio/music", {{"kind", "AudioClip"}, {"length", 92.5}});
     assets.Bytes("Audio/silent.ogg", {'O', 'g', 'g', 'S'});
-    assets.Json("Materials/Gray", {{"kind", "Material"}, {"shader", "Sprites/GrayScale"}, {"floats", {{"_Amount", 1}}},
+    assets.Json("Materials/Gray", {{"kind", "Material"},
+                                   {"shader", "Sprites/GrayScale"},
+                                   {"floats", {{"_Amount", 1}}},
                                    {"colors", {{"_Color", "#FF000080"}, {"_Tint", {0, 1, 0}}}}});
     assets.Text("Sprites/bad.png", "not a picture");
     OpenAssets(assets.path());
@@ -249,13 +260,23 @@ TEST_F(ResourceTest, AssetLoadersReadHeadersAndSidecars) {
     EXPECT_FLOAT_EQ(gray->GetColor("_Color").a, 128 / 255.f);
     EXPECT_EQ(gray->GetColor("_Tint"), engine::Color(0, 1, 0, 1));
 
-    struct Bad { std::function<bool()> load; const char* expected; } bad[] = {
-        {[&] { return !!engine::Sprite::Load(store, "Sprites/bad", &error); }, "assets/Sprites/bad.png is not a PNG picture"},
+    struct Bad {
+        std::function<bool()> load;
+        const char* expected;
+    } bad[] = {
+        {[&] { return !!engine::Sprite::Load(store, "Sprites/bad", &error); },
+         "assets/Sprites/bad.png is not a PNG picture"},
         {[&] { return !!engine::AudioClip::Load(store, "Audio/silent", &error); },
          "assets/Audio/silent.ogg is not an Ogg sound"},
-        {[&] { return !!engine::Material::FromJson({{"shader", "s"}, {"colors", {{"_C", "nocolour"}}}}, "m", "assets/M.json", &error); },
+        {[&] {
+             return !!engine::Material::FromJson({{"shader", "s"}, {"colors", {{"_C", "nocolour"}}}}, "m",
+                                                 "assets/M.json", &error);
+         },
          "assets/M.json: colors._C: expected"},
-        {[&] { return !!engine::Sprite::FromJson(store, {{"image", "Sprites/a"}, {"pixelsPerUnit", 0}}, "s", "assets/S.json: datas[0].sprite", &error); },
+        {[&] {
+             return !!engine::Sprite::FromJson(store, {{"image", "Sprites/a"}, {"pixelsPerUnit", 0}}, "s",
+                                               "assets/S.json: datas[0].sprite", &error);
+         },
          "assets/S.json: datas[0].sprite: pixelsPerUnit: expected a number above 0"},
     };
     for (const auto& b : bad) {

@@ -86,9 +86,9 @@ std::vector<std::pair<std::string, bool>> StringLiterals(const std::string& src)
         } else if (src[i] == '"') {
             size_t before = i;
             while (before > 0 && (src[before - 1] == ' ' || src[before - 1] == '\t')) --before;
-            const bool term = before >= 5 && src.compare(before - 5, 5, "Term(") == 0 &&
-                              (before == 5 || !(std::isalnum(static_cast<unsigned char>(src[before - 6])) ||
-                                                src[before - 6] == '_'));
+            const bool term =
+                before >= 5 && src.compare(before - 5, 5, "Term(") == 0 &&
+                (before == 5 || !(std::isalnum(static_cast<unsigned char>(src[before - 6])) || src[before - 6] == '_'));
             std::string literal;
             for (++i; i < src.size() && src[i] != '"'; ++i) {
                 if (src[i] == '\\' && i + 1 < src.size()) literal += src[i++];
@@ -102,8 +102,8 @@ std::vector<std::pair<std::string, bool>> StringLiterals(const std::string& src)
 
 // The families of keys whose literals are keys wherever they stand (a key table, a constant).
 bool IsWholeKeyOfAFamily(const std::string& literal) {
-    static const char* const families[] = {"Common/", "Message/", "Tutorial/", "Skill/", "UI/", "Class/",
-                                           "Item/", "Boss/", "Monster/", "Challenge/", "Leaderboard/"};
+    static const char* const families[] = {"Common/", "Message/", "Tutorial/", "Skill/",     "UI/",         "Class/",
+                                           "Item/",   "Boss/",    "Monster/",  "Challenge/", "Leaderboard/"};
     for (const char* family : families)
         if (literal.rfind(family, 0) == 0 && literal.size() > std::strlen(family))
             return literal.find_first_of("\\{}<> \t\n") == std::string::npos;
@@ -147,8 +147,7 @@ std::map<std::string, std::string> KeysNamedByTheAssets() {
     };
     for (const auto& entry : fs::recursive_directory_iterator(testing_support::SourceAssets())) {
         if (entry.path().extension() != ".json") continue;
-        walk(json::parse(ReadText(entry.path())),
-             fs::relative(entry.path(), testing_support::SourceAssets()).string());
+        walk(json::parse(ReadText(entry.path())), fs::relative(entry.path(), testing_support::SourceAssets()).string());
     }
     return keys;
 }
@@ -158,31 +157,35 @@ std::map<std::string, std::string> KeysNamedByTheAssets() {
 // symbol (SymbolLabel): its words would show in every language as written.
 std::vector<std::string> FixedLabelsLeftUnlocalized() {
     std::vector<std::string> out;
-    std::function<void(const json&, const std::string&, const std::string&)> walk = [&](const json& j, const std::string& file,
-                                                                                      const std::string& path) {
-        if (j.is_object()) {
-            const std::string here = j.contains("name") && j["name"].is_string() ? path + "/" + j["name"].get<std::string>() : path;
-            if (j.contains("components") && j["components"].is_array()) {
-                bool localized = false, symbol = false;
-                std::string text;
-                for (const json& c : j["components"]) {
-                    const std::string type = c.is_object() ? c.value("type", "") : "";
-                    localized = localized || type == "LocalizedLabel";
-                    symbol = symbol || type == "SymbolLabel";
-                    if (type == "Label" && c.contains("text") && c["text"].is_string()) text = c["text"].get<std::string>();
+    std::function<void(const json&, const std::string&, const std::string&)> walk =
+        [&](const json& j, const std::string& file, const std::string& path) {
+            if (j.is_object()) {
+                const std::string here =
+                    j.contains("name") && j["name"].is_string() ? path + "/" + j["name"].get<std::string>() : path;
+                if (j.contains("components") && j["components"].is_array()) {
+                    bool localized = false, symbol = false;
+                    std::string text;
+                    for (const json& c : j["components"]) {
+                        const std::string type = c.is_object() ? c.value("type", "") : "";
+                        localized = localized || type == "LocalizedLabel";
+                        symbol = symbol || type == "SymbolLabel";
+                        if (type == "Label" && c.contains("text") && c["text"].is_string())
+                            text = c["text"].get<std::string>();
+                    }
+                    if (!text.empty() && !localized && !symbol)
+                        out.push_back(file + ": " + here + " shows \"" + text + "\" in every language");
+                    if (localized && symbol)
+                        out.push_back(file + ": " + here + " is both localized and marked as a symbol");
                 }
-                if (!text.empty() && !localized && !symbol)
-                    out.push_back(file + ": " + here + " shows \"" + text + "\" in every language");
-                if (localized && symbol) out.push_back(file + ": " + here + " is both localized and marked as a symbol");
+                for (const auto& [k, v] : j.items()) walk(v, file, here);
+            } else if (j.is_array()) {
+                for (const auto& v : j) walk(v, file, path);
             }
-            for (const auto& [k, v] : j.items()) walk(v, file, here);
-        } else if (j.is_array()) {
-            for (const auto& v : j) walk(v, file, path);
-        }
-    };
+        };
     for (const auto& entry : fs::recursive_directory_iterator(testing_support::SourceAssets())) {
         if (entry.path().extension() != ".json") continue;
-        walk(json::parse(ReadText(entry.path())), fs::relative(entry.path(), testing_support::SourceAssets()).string(), "");
+        walk(json::parse(ReadText(entry.path())), fs::relative(entry.path(), testing_support::SourceAssets()).string(),
+             "");
     }
     return out;
 }
@@ -227,8 +230,8 @@ TEST_F(TextsTest, EveryRichTextTagOfATextIsOneTheLabelsRead) {
     // A tag the labels cannot read stays in the text as written: the player would see it.
     auto showsATag = [](std::string plain) {
         for (char& c : plain) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        for (const char* tag : {"<color", "</color", "<size", "</size", "<material", "</material", "<sprite",
-                                "<b>", "</b>"})
+        for (const char* tag :
+             {"<color", "</color", "<size", "</size", "<material", "</material", "<sprite", "<b>", "</b>"})
             if (plain.find(tag) != std::string::npos) return true;
         return false;
     };
@@ -263,10 +266,12 @@ TEST_F(TextsTest, EveryItemBossMonsterChallengeClassAndEffectHasANameInBothLangu
     keys["Boss/boss_3_1"] = "the bonus stage";
     for (const auto& [id, challenge] : dm.challengeDatas()) keys["Challenge/" + id] = "the challenges";
     for (const auto& file : {"TemplateCollection_Monsters"}) {
-        const json doc = json::parse(ReadText(testing_support::SourceAssets() / "Collections" / (std::string(file) + ".json")));
+        const json doc =
+            json::parse(ReadText(testing_support::SourceAssets() / "Collections" / (std::string(file) + ".json")));
         for (const auto& entry : doc.at("datas")) keys["Monster/" + entry.at("key").get<std::string>()] = file;
     }
-    for (EClass c : {EClass::Normal, EClass::Rare, EClass::Legend}) keys["Class/" + GLOBAL::GetClassText(c)] = "the classes";
+    for (EClass c : {EClass::Normal, EClass::Rare, EClass::Legend})
+        keys["Class/" + GLOBAL::GetClassText(c)] = "the classes";
     for (int e = 1; e <= 7; ++e) {
         const std::string id = GLOBAL::GetLevelEffectID(static_cast<EEffectType>(e));
         keys["Skill/" + id + "_Name"] = "the level effects";

@@ -147,14 +147,15 @@ struct SecondAttackCase {
 
 class SecondAttack : public ArmyTouch, public testing::WithParamInterface<SecondAttackCase> {};
 
-INSTANTIATE_TEST_SUITE_P(
-    Touches, SecondAttack,
-    testing::Values(SecondAttackCase{"stage3", {40, 3}, true, false, false},
-                    SecondAttackCase{"effectOffBelowItsLevel", {1, 4}, true, false, false},
-                    SecondAttackCase{"drawFails", {40, 4}, false, false, false},
-                    SecondAttackCase{"usedInThisGame", {40, 4}, true, true, false},
-                    SecondAttackCase{"stage4EffectOnDrawSucceeds", {40, 4}, true, false, true}),
-    [](const testing::TestParamInfo<SecondAttackCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Touches, SecondAttack,
+                         testing::Values(SecondAttackCase{"stage3", {40, 3}, true, false, false},
+                                         SecondAttackCase{"effectOffBelowItsLevel", {1, 4}, true, false, false},
+                                         SecondAttackCase{"drawFails", {40, 4}, false, false, false},
+                                         SecondAttackCase{"usedInThisGame", {40, 4}, true, true, false},
+                                         SecondAttackCase{"stage4EffectOnDrawSucceeds", {40, 4}, true, false, true}),
+                         [](const testing::TestParamInfo<SecondAttackCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_P(SecondAttack, IsOfferedOnlyFromStage4WhenTheEffectIsOnAndTheDrawSucceeds) {
     const SecondAttackCase& c = GetParam();
@@ -281,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(Touches, TouchedArmyTakenAway,
                          testing::Values(TakenAwayCase{"bossDestroyedInSlowMotion", false, true},
                                          TakenAwayCase{"monsterDestroyedInSlowMotion", true, true},
                                          TakenAwayCase{"bossDestroyedDuringArmyTutorial", false, false}),
-                         [](const testing::TestParamInfo<TakenAwayCase>& info) { return std::string(info.param.what); });
+                         [](const testing::TestParamInfo<TakenAwayCase>& info) {
+                             return std::string(info.param.what);
+                         });
 
 TEST_P(TouchedArmyTakenAway, GivesTheGameClockBack) {
     const TakenAwayCase& c = GetParam();

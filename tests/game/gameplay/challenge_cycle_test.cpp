@@ -19,8 +19,8 @@
 #include "game/core/GameSettingManager.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/BossData.h"
-#include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/Boss_v2.h"
+#include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/IngameBossClearUI.h"
@@ -200,8 +200,10 @@ TEST_F(ChallengeCycle, StartingTheSecondSetPlaysLevelsSixToTenEachBuiltFromItsSt
         EXPECT_EQ(gm->CurBulletCount, s.maxBullets);
         EXPECT_FLOAT_EQ(s.bossY, bossSpawnY + (boss ? 1.f : 0.f));
         EXPECT_EQ(banner, boss) << "only a Boss stage shows the banner";
-        EXPECT_EQ(s.director, boss ? "<color=white>Challenge 2</color>\n\r<material=\"BMJUA_ttf Material - S1\"><color=red>BOSS</color>"
-                                   : "<color=white>Challenge 2</color>");
+        EXPECT_EQ(
+            s.director,
+            boss ? "<color=white>Challenge 2</color>\n\r<material=\"BMJUA_ttf Material - S1\"><color=red>BOSS</color>"
+                 : "<color=white>Challenge 2</color>");
         if (boss) {
             EXPECT_EQ(gm->CurMonsterTemplateKey, data.monsterTemplateKey);
             break;
@@ -301,7 +303,8 @@ TEST_F(ChallengeCycle, NoToTheNextSetGoesHome) {
 }
 
 TEST_F(ChallengeCycle, TheThirtiethSetRevealsItsRewardThenGoesHomeWithoutAnOffer) {
-    const std::string reward = DataManager::Instance()->AllBossInfos().Find(StageData(150).bossTemplateKey)->projectileID;
+    const std::string reward =
+        DataManager::Instance()->AllBossInfos().Find(StageData(150).bossTemplateKey)->projectileID;
     ASSERT_FALSE(reward.empty());
     ASSERT_TRUE(user->IsLockedItem(reward));
     ASSERT_TRUE(gm->StartChallengeGame(kId, 29));
@@ -447,7 +450,8 @@ TEST_F(ChallengeCycle, AStartWithAnUnknownIdOrASetPastTheLastStartsNothing) {
 }
 
 // A copy of the assets whose "challenge_4" is changed by `edit`.
-std::filesystem::path AssetsWithChallenge4(const std::filesystem::path& dir, const std::function<void(nlohmann::json&)>& edit) {
+std::filesystem::path AssetsWithChallenge4(const std::filesystem::path& dir,
+                                           const std::function<void(nlohmann::json&)>& edit) {
     const auto root = dir / "assets";
     std::filesystem::copy(testing_support::SourceAssets(), root, std::filesystem::copy_options::recursive);
     const auto file = root / "Challenges" / "Challenge_4.json";

@@ -62,10 +62,10 @@ TEST_F(ChallengeScreen, TheFirstCardFollowsTheProgressOfTheFirstChallenge) {
         bool completed;
     };
     const Case cases[] = {
-        {0, "Challenge 1", 0, "PROJ_CH_1", false},      // a new player
-        {4, "Challenge 1", 0, "PROJ_CH_1", false},      // inside the first set
+        {0, "Challenge 1", 0, "PROJ_CH_1", false},  // a new player
+        {4, "Challenge 1", 0, "PROJ_CH_1", false},  // inside the first set
         {5, "Challenge 2", 1, "PROJ_CH_1", false},
-        {74, "Challenge 15", 14, "PROJ_CH_1", false},   // four stages into set 15
+        {74, "Challenge 15", 14, "PROJ_CH_1", false},    // four stages into set 15
         {75, "Challenge 16", 15, "PROJ_CH_1_2", false},  // past the first milestone
         {149, "Challenge 30", 29, "PROJ_CH_1_2", false},
         {150, "Challenge 30", -1, "PROJ_CH_1_2", true},  // every set cleared

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iterator>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,13 +21,13 @@
 #include "game/core/PlayerSettings.h"
 #include "game/data/DataManager.h"
 #include "game/gameplay/BossData.h"
-#include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/Boss_v2.h"
+#include "game/gameplay/BulletAttackInfo_v2.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
+#include "game/hud/IngameContinueUI.h"
 #include "game/online/UrlOpener.h"
 #include "game/online/UsageEvents.h"
-#include "game/hud/IngameContinueUI.h"
 #include "game/screens/EffectChanceUI.h"
 #include "game/screens/TutorialUI.h"
 #include "game/screens/UserGoldUI.h"
@@ -144,15 +144,15 @@ TEST_F(ClassicCycle, StagesTakeTheirTypeByLevelAndTheNormalLookMovesOnOnlyAfterA
     EXPECT_LT(firstIdx, static_cast<int>(normalLooks.size()) - 1);
     for (const auto& [level, s] : seen) {
         SCOPED_TRACE("stage " + std::to_string(level));
-        const EStageType type = level % 6 == 0 ? EStageType::Boss : level % 6 == 3 ? EStageType::Bonus : EStageType::Normal;
+        const EStageType type = level % 6 == 0   ? EStageType::Boss
+                                : level % 6 == 3 ? EStageType::Bonus
+                                                 : EStageType::Normal;
         EXPECT_EQ(s.type, type);
         EXPECT_EQ(s.gold, type == EStageType::Bonus);
         EXPECT_EQ(s.monster, type == EStageType::Boss);
         EXPECT_EQ(s.maxBullets, s.bossHp + s.monsterHp);
         EXPECT_EQ(s.held, s.maxBullets);
-        if (type == EStageType::Bonus) {
-            EXPECT_EQ(s.look, "boss_3_1");
-        }
+        if (type == EStageType::Bonus) { EXPECT_EQ(s.look, "boss_3_1"); }
         if (type == EStageType::Normal) {
             // one look per run of normal stages between boss stages
             const int boss = (level - 1) / 6;
@@ -328,7 +328,7 @@ TEST_F(ClassicCycle, TheLastLifeMayOfferASecondContinueAfterTheFirst) {
 }
 
 TEST_F(ClassicCycle, EventNamesFollowTheStageBands) {
-    const std::pair<int, const char*> cases[] = {{1, "classic_game_over_1_30"},  {30, "classic_game_over_1_30"},
+    const std::pair<int, const char*> cases[] = {{1, "classic_game_over_1_30"},   {30, "classic_game_over_1_30"},
                                                  {31, "classic_game_over_31_60"}, {60, "classic_game_over_31_60"},
                                                  {61, "classic_game_over_61_90"}, {200, "classic_game_over_61_90"}};
     for (auto [stage, name] : cases) EXPECT_EQ(GameManager::ClassicGameOverEventName(stage), name) << stage;

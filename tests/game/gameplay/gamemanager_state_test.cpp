@@ -8,13 +8,13 @@
 #include <string>
 
 #include "engine/ui/Label.h"
-#include "game/root/SimHooks.h"
 #include "game/gameplay/BossData.h"
 #include "game/gameplay/Boss_v2.h"
 #include "game/gameplay/MonsterData.h"
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/HpUI.h"
 #include "game/hud/IngameComboUI.h"
+#include "game/root/SimHooks.h"
 #include "tests/game/gameplay/support/UnitFixture.h"
 
 using namespace quorvane;

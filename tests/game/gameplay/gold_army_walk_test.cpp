@@ -28,7 +28,7 @@ struct WalkCase {
     std::vector<float> bossAngles;  // the normal armies of the boss's ring; the first is the one touched
     std::vector<size_t> goldAt;     // places of gold armies put into the boss's ring
     std::vector<float> monsterAngles;
-    bool monsterGoldFirst;          // the monster's ring starts with a gold army
+    bool monsterGoldFirst;  // the monster's ring starts with a gold army
     // Frames, from the first army the walk sends, at which each other army
     // leaves the ring (boss's ring then monster's, in ring order), and of GameOver.
     std::vector<int> departures;
@@ -46,18 +46,17 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(
-    Rings, GoldArmyWalk,
-    testing::Values(
-        // every normal army leaves in one frame
-        WalkCase{"noGold", {0, 90, 180}, {}, {}, false, {0, 0}, 60},
-        // normal, gold, normal: the gold army holds the walk 4.9 s
-        WalkCase{"goldBetween", {0, 180}, {1}, {}, false, {0, 294}, 354},
-        // two gold armies in a row: 4.9 s, then 4.8 s
-        WalkCase{"twoGolds", {0, 180}, {1, 2}, {}, false, {0, 294, 582}, 642},
-        // the monster's ring waits 0.1 s after its gold army
-        WalkCase{"goldOnTheMonster", {0, 90}, {}, {45}, true, {0, 0, 6}, 66}),
-    [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Rings, GoldArmyWalk,
+                         testing::Values(
+                             // every normal army leaves in one frame
+                             WalkCase{"noGold", {0, 90, 180}, {}, {}, false, {0, 0}, 60},
+                             // normal, gold, normal: the gold army holds the walk 4.9 s
+                             WalkCase{"goldBetween", {0, 180}, {1}, {}, false, {0, 294}, 354},
+                             // two gold armies in a row: 4.9 s, then 4.8 s
+                             WalkCase{"twoGolds", {0, 180}, {1, 2}, {}, false, {0, 294, 582}, 642},
+                             // the monster's ring waits 0.1 s after its gold army
+                             WalkCase{"goldOnTheMonster", {0, 90}, {}, {45}, true, {0, 0, 6}, 66}),
+                         [](const testing::TestParamInfo<WalkCase>& info) { return std::string(info.param.what); });
 
 TEST_P(GoldArmyWalk, EachArmyLeavesAndTheGameIsOverWhenTheWaitsSay) {
     const WalkCase& c = GetParam();
@@ -93,7 +92,8 @@ TEST_P(GoldArmyWalk, EachArmyLeavesAndTheGameIsOverWhenTheWaitsSay) {
             if (left[i] < 0 && (!others[i] || others[i]->isLocked)) {
                 if (first < 0) first = frame;
                 left[i] = frame - first;
-                if (others[i] && others[i]->ArmyType() == EArmyType::Gold) goldPlaces[i] = others[i]->transform().LocalPosition();
+                if (others[i] && others[i]->ArmyType() == EArmyType::Gold)
+                    goldPlaces[i] = others[i]->transform().LocalPosition();
             }
         if (gm->GameOverCount() != before) gameOver = frame - first;
     }

@@ -38,10 +38,8 @@ protected:
         GameplayFixture::TearDown();
     }
     void Start() {
-        if (GetParam().challenge)
-            ASSERT_TRUE(gm->StartChallengeGame("challenge_1", 0));
-        else
-            gm->StartClassicGame();
+        if (GetParam().challenge) ASSERT_TRUE(gm->StartChallengeGame("challenge_1", 0));
+        else gm->StartClassicGame();
     }
     // Frames until the player may fire on a stage; false after 20 s.
     bool WaitForPlay() {

@@ -39,8 +39,8 @@ TEST_F(QaEquippedRow, AnEquippedIdTheItemTableDoesNotKnowIsPlayedWithTheFirstIte
     };
     UserInfo* user = UserInfo::Instance();
     ASSERT_TRUE(DataManager::Instance()->ItemInfos().ContainsKey("PROJ_2"));
-    for (const Case& c : {Case{"PROJ_2", "PROJ_2", false}, Case{"PROJ_WITHDRAWN", "PROJ_1", true},
-                          Case{"", "PROJ_1", true}}) {
+    for (const Case& c :
+         {Case{"PROJ_2", "PROJ_2", false}, Case{"PROJ_WITHDRAWN", "PROJ_1", true}, Case{"", "PROJ_1", true}}) {
         SCOPED_TRACE(c.equipped);
         logLines.clear();
         user->data->CurEquipedProjID = c.equipped;

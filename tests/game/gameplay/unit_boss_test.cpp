@@ -11,7 +11,6 @@
 #include "engine/render/Camera.h"
 #include "engine/time/Time.h"
 #include "game/core/Helper.h"
-#include "game/root/SimHooks.h"
 #include "game/data/SpawnMaster.h"
 #include "game/fx/AudioManager.h"
 #include "game/gameplay/Army_v2.h"
@@ -22,6 +21,7 @@
 #include "game/gameplay/Monster_v2.h"
 #include "game/hud/HpUI.h"
 #include "game/profile/UserInfo.h"
+#include "game/root/SimHooks.h"
 #include "game/screens/UIManager_Game.h"
 #include "tests/game/gameplay/support/UnitFixture.h"
 

@@ -23,13 +23,13 @@ TEST_F(BossCounter, EveryKindOfBossShowsItsHitsStillNeededInTheBossStyleAndHands
         bool gold;
     };
     // a normal-stage look, a boss-stage look, the bonus stage's gold boss, a challenge boss
-    for (const Case& c : {Case{"boss_normal_1", false}, Case{"boss_1_1", false}, Case{"boss_3_1", true},
-                          Case{"boss_ch_1_1", false}}) {
+    for (const Case& c :
+         {Case{"boss_normal_1", false}, Case{"boss_1_1", false}, Case{"boss_3_1", true}, Case{"boss_ch_1_1", false}}) {
         SCOPED_TRACE(c.key);
         for (int spawn = 0; spawn < 2; ++spawn) {  // a boss taken from the pool again gets a counter again
             Boss_v2* boss = SpawnBoss(Definition(5, {0, 180}), c.gold, c.key);
             ASSERT_TRUE(boss);
-            gm->UpdateBulletUI();  // as the cycles do once the units are placed
+            gm->UpdateBulletUI();                               // as the cycles do once the units are placed
             HpUI* counter = dynamic_cast<HpUI*>(boss->HpUI());  // the boss holds it as the game sees it
             ASSERT_TRUE(counter) << "no hit counter";
             EXPECT_TRUE(counter->IsBoss());

@@ -64,13 +64,9 @@ TEST_P(StageBanner, ABonusBannerIsInAt03LeavesAt06IsGoneAt09AndClosesAt1InRealTi
         EXPECT_FLOAT_EQ(Alpha(txt), 0);  // its tweens follow the stopped game clock
     }
     Frames(17);  // just before 0.6 s: still in place
-    if (timeScale > 0) {
-        EXPECT_NEAR(txt->transform().Position().x, origin.x, 1e-3);
-    }
+    if (timeScale > 0) { EXPECT_NEAR(txt->transform().Position().x, origin.x, 1e-3); }
     Frames(2);  // just after 0.6 s: leaving
-    if (timeScale > 0) {
-        EXPECT_LT(txt->transform().Position().x, origin.x);
-    }
+    if (timeScale > 0) { EXPECT_LT(txt->transform().Position().x, origin.x); }
     Frames(17);  // 0.9 s: gone
     if (timeScale > 0) {
         EXPECT_FLOAT_EQ(Alpha(txt), 0);
@@ -311,9 +307,7 @@ TEST_F(BossClear, OnlyLevelsOneToSevenPresentANewEffect) {
                           Case{7, true, EEffectType::BonusExp}, Case{0, false, {}}, Case{8, false, {}}}) {
         EEffectType effect{};
         EXPECT_EQ(IngameBossClearUI::TryGetNewLevelEffect(c.level, effect), c.shown) << c.level;
-        if (c.shown) {
-            EXPECT_EQ(effect, c.effect);
-        }
+        if (c.shown) { EXPECT_EQ(effect, c.effect); }
     }
     // A level-up to level 9 (bonus experience on) opens no panel.
     SetLevel(9);
@@ -334,7 +328,8 @@ TEST_F(Hud, ChallengeResultsCountStagesWithinTheirSetOfFive) {
         int stage;
         bool video;
     };
-    for (const Case& c : {Case{7, "CHALLENGE 2", 2, false}, Case{9, "CHALLENGE 2", 4, true}, Case{5, "CHALLENGE 1", 5, true}}) {
+    for (const Case& c :
+         {Case{7, "CHALLENGE 2", 2, false}, Case{9, "CHALLENGE 2", 4, true}, Case{5, "CHALLENGE 1", 5, true}}) {
         result->SetChallengeData(c.overall, 300);
         EXPECT_EQ(result->CurStageName, c.name);
         EXPECT_EQ(result->CurStage, c.stage);
@@ -344,9 +339,7 @@ TEST_F(Hud, ChallengeResultsCountStagesWithinTheirSetOfFive) {
         EXPECT_EQ(result->curStageTxt->text(), c.name);
         Frames(12);
         EXPECT_EQ(result->adsRewardBtn->gameObject()->activeSelf(), c.video) << c.overall;
-        if (c.video) {
-            EXPECT_EQ(result->adsRewardBtn->label()->text(), "+40");
-        }
+        if (c.video) { EXPECT_EQ(result->adsRewardBtn->label()->text(), "+40"); }
         EXPECT_TRUE(result->homeBtn->gameObject()->activeSelf());
         EXPECT_EQ(result->curScoreTxt->text(), "300");
     }

@@ -12,16 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <algorithm>
 #include <mutex>
-#include <vector>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "game/online/DesktopGameServicesProvider.h"
 #include "game/online/HttpBackendClient.h"
@@ -94,8 +94,9 @@ public:
     }
 
     static std::string Http(int status, const std::string& body) {
-        return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 " + std::to_string(status) +
+               " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+               "\r\nConnection: close\r\n\r\n" + body;
     }
 
 private:
@@ -152,22 +153,20 @@ TEST(ServerUrl, HttpsOrHttpToThisMachineWithAHostAndAnOptionalPortIsAccepted) {
         const char* url;
         bool ok;
     };
-    for (const Case& c : {Case{"http://127.0.0.1:8787", true}, Case{"https://games.example", true},
-                          Case{"http://localhost:8787/", true}, Case{"http://[::1]:8787", true},
-                          Case{"http://127.1.2.3:80", true}, Case{"https://[2001:db8::1]:443", true},
-                          // the sign-in's secrets never travel in the clear beyond this machine
-                          Case{"http://games.example:8787", false}, Case{"http://192.168.1.5:8787", false},
-                          Case{"http://127.0.0.1.example.com", false}, Case{"http://[::2]:8787", false},
-                          Case{"ftp://127.0.0.1", false}, Case{"127.0.0.1:8787", false}, Case{"http://", false},
-                          Case{"http://:8787", false}, Case{"http://host:", false}, Case{"http://host:0", false},
-                          Case{"http://host:65536", false}, Case{"http://host:80a", false},
-                          Case{"http://host/Client", false}, Case{"http://user@host", false},
-                          Case{"http://host?x=1", false}, Case{"http://[::1", false}, Case{"http://ho st", false}}) {
+    for (const Case& c :
+         {Case{"http://127.0.0.1:8787", true}, Case{"https://games.example", true},
+          Case{"http://localhost:8787/", true}, Case{"http://[::1]:8787", true}, Case{"http://127.1.2.3:80", true},
+          Case{"https://[2001:db8::1]:443", true},
+          // the sign-in's secrets never travel in the clear beyond this machine
+          Case{"http://games.example:8787", false}, Case{"http://192.168.1.5:8787", false},
+          Case{"http://127.0.0.1.example.com", false}, Case{"http://[::2]:8787", false}, Case{"ftp://127.0.0.1", false},
+          Case{"127.0.0.1:8787", false}, Case{"http://", false}, Case{"http://:8787", false},
+          Case{"http://host:", false}, Case{"http://host:0", false}, Case{"http://host:65536", false},
+          Case{"http://host:80a", false}, Case{"http://host/Client", false}, Case{"http://user@host", false},
+          Case{"http://host?x=1", false}, Case{"http://[::1", false}, Case{"http://ho st", false}}) {
         std::string why;
         EXPECT_EQ(IsUsableServerUrl(c.url, &why), c.ok) << c.url << ": " << why;
-        if (!c.ok) {
-            EXPECT_NE(why.find(c.url), std::string::npos) << "the message names the address";
-        }
+        if (!c.ok) { EXPECT_NE(why.find(c.url), std::string::npos) << "the message names the address"; }
     }
 }
 
@@ -212,9 +211,7 @@ TEST(OnlineSettings, ConfigJsonIsReadAndWhatIsWrongInItIsNamed) {
             EXPECT_EQ(settings.server, c.server) << what;
         } else {
             EXPECT_NE(error.find(c.message), std::string::npos) << what << ": " << error;
-            if (c.file) {
-                EXPECT_NE(error.find("config.json"), std::string::npos) << error;
-            }
+            if (c.file) { EXPECT_NE(error.find("config.json"), std::string::npos) << error; }
         }
     }
 }
@@ -232,9 +229,9 @@ TEST(GameServicesAccount, ANewAccountIsARandomNameAndALongRandomSecretThatReadBa
         const char* text;
         bool ok;
     };
-    for (const Case& c : {Case{"abc:12345678", true}, Case{"ab:12345678", false}, Case{"abc:1234567", false},
-                          Case{"abc12345678", false}, Case{"a b:12345678", false}, Case{"abc:1234 5678", false},
-                          Case{"", false}}) {
+    for (const Case& c :
+         {Case{"abc:12345678", true}, Case{"ab:12345678", false}, Case{"abc:1234567", false},
+          Case{"abc12345678", false}, Case{"a b:12345678", false}, Case{"abc:1234 5678", false}, Case{"", false}}) {
         EXPECT_EQ(DesktopGameServicesProvider::TryParseAccount(c.text, name, secret), c.ok) << c.text;
     }
 }
@@ -340,18 +337,21 @@ TEST(HttpBackendClient, ASignInAnswerIsReadOrRefusedAsAWhole) {
         const nlohmann::json body = nlohmann::json::parse(sent.substr(sent.find("\r\n\r\n") + 4), nullptr, false);
         EXPECT_EQ(body.value("TitleId", ""), "MYTITLE");
         EXPECT_EQ(body.value("CustomId", ""), "someone");
-        EXPECT_EQ(body["InfoRequestParameters"]["TitleDataKeys"], nlohmann::json::array({"min_app_version", "review_url"}));
+        EXPECT_EQ(body["InfoRequestParameters"]["TitleDataKeys"],
+                  nlohmann::json::array({"min_app_version", "review_url"}));
     }
 }
 
 TEST(HttpBackendClient, ACloudFunctionThatReturnedNothingAnswersNullAndTheTicketGoesWithEveryCall) {
-    CannedServer server({CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"ticket-1"}})"),
-                         CannedServer::Http(200, R"({"code":200,"data":{"FunctionName":"AddCoin","Revision":1}})"),
-                         CannedServer::Http(200, R"({"code":200,"data":{"FunctionResult":{"coin":5}}})"),
-                         CannedServer::Http(200, R"({"code":200,"data":{"Time":"2026-12-24T13:00:00.123Z"}})")});
+    CannedServer server(
+        {CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"ticket-1"}})"),
+         CannedServer::Http(200, R"({"code":200,"data":{"FunctionName":"AddCoin","Revision":1}})"),
+         CannedServer::Http(200, R"({"code":200,"data":{"FunctionResult":{"coin":5}}})"),
+         CannedServer::Http(200, R"({"code":200,"data":{"Time":"2026-12-24T13:00:00.123Z"}})")});
     HttpBackendClient client(server.Url(), "QUORVANE", std::chrono::seconds(5));
     bool signedIn = false;
-    client.LoginWithAndroidDeviceID("device-1", "Linux", "Desktop", NetworkManager::CreateLoginPlayerInfoRequestParams(),
+    client.LoginWithAndroidDeviceID("device-1", "Linux", "Desktop",
+                                    NetworkManager::CreateLoginPlayerInfoRequestParams(),
                                     [&](const BackendLoginResult* r, const BackendError*) { signedIn = r != nullptr; });
     ASSERT_TRUE(PumpUntil([&] { return signedIn; }, std::chrono::seconds(5)));
     std::vector<nlohmann::json> results;
@@ -382,7 +382,8 @@ TEST(OnlineServices, OtherClientsOfTheServerAreToldItsAddressAndEachSignInsTicke
     CannedServer server(
         CannedServer::Http(200, R"({"code":200,"data":{"PlayFabId":"0123456789ABCDEF","SessionTicket":"ticket-7"}})"));
     std::vector<std::pair<std::string, std::string>> told;
-    OnlineServices::SetSessionListener([&](const std::string& url, const std::string& ticket) { told.emplace_back(url, ticket); });
+    OnlineServices::SetSessionListener(
+        [&](const std::string& url, const std::string& ticket) { told.emplace_back(url, ticket); });
     OnlineSettings settings;
     settings.server = server.Url();
     OnlineServices::Start(settings);
@@ -404,9 +405,10 @@ class SelfSignedTlsServer {
 public:
     SelfSignedTlsServer() {
         const std::string d = dir.path().string();
-        const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                                 "-addext subjectAltName=IP:127.0.0.1 -keyout '" + d + "/key.pem' -out '" + d +
-                                 "/cert.pem' >/dev/null 2>&1";
+        const std::string make =
+            "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+            "-addext subjectAltName=IP:127.0.0.1 -keyout '" +
+            d + "/key.pem' -out '" + d + "/cert.pem' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) return;
         // A free port: taken from the system, then let go for the server.
         const int probe = socket(AF_INET, SOCK_STREAM, 0);

@@ -8,8 +8,8 @@
 #include <limits>
 #include <map>
 #include <optional>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "game/core/GameSettingManager.h"
@@ -117,11 +117,10 @@ TEST_F(NetworkManagerTest, OfflineEveryOperationAnswersLocalProcBeforeReturningA
     const auto before = std::chrono::system_clock::now();
     NetworkManager::GetTime(a.Callback());
     EXPECT_GE(NetworkManager::Instance()->recvedUtcTime, before);
-    NetworkManager::GetTime(NetworkManager::TimeResultCallback(
-        [&](const std::string& r, NetworkManager::TimePoint t) {
-            a.results.push_back(r);
-            EXPECT_GE(t, before);
-        }));
+    NetworkManager::GetTime(NetworkManager::TimeResultCallback([&](const std::string& r, NetworkManager::TimePoint t) {
+        a.results.push_back(r);
+        EXPECT_GE(t, before);
+    }));
 
     // nine operations, each answered once, all before returning (nothing was queued)
     EXPECT_EQ(a.results, std::vector<std::string>(9, NetworkManager::RESULT_LOCAL_PROC));
@@ -159,7 +158,8 @@ TEST_F(NetworkManagerTest, OfflineChallengeResultRaisesProgressAndLooksAtTheClea
     NetworkManager::GameResultProc_Challenge(id, 3, 3, std::chrono::system_clock::now(), a.Callback());
     EXPECT_EQ(user->GetClearedStageLevel(id), 5);  // never lowered
     // an unknown challenge unlocks nothing but still counts its progress
-    NetworkManager::GameResultProc_Challenge("no_such_challenge", 0, 10, std::chrono::system_clock::now(), a.Callback());
+    NetworkManager::GameResultProc_Challenge("no_such_challenge", 0, 10, std::chrono::system_clock::now(),
+                                             a.Callback());
     EXPECT_EQ(user->GetClearedStageLevel("no_such_challenge"), 10);
     EXPECT_TRUE(user->NewItems.empty());
     EXPECT_EQ(a.results, std::vector<std::string>(3, NetworkManager::RESULT_LOCAL_PROC));
@@ -255,8 +255,9 @@ TEST_F(NetworkManagerTest, AGameTheServerOpenedIsNamedByItsOneReport) {
     EXPECT_EQ(backend->calls.back().args["stage"], 5);
 
     // An answer without a usable id is a failed opening: the game has no id.
-    for (const nlohmann::json& bad : {nlohmann::json{{"gameId", 5}, {"seed", 1}}, nlohmann::json{{"gameId", "g"}, {"seed", "1"}},
-                                      nlohmann::json{{"gameId", ""}, {"seed", 1}}}) {
+    for (const nlohmann::json& bad :
+         {nlohmann::json{{"gameId", 5}, {"seed", 1}}, nlohmann::json{{"gameId", "g"}, {"seed", "1"}},
+          nlohmann::json{{"gameId", ""}, {"seed", 1}}}) {
         backend->otherwise = FakeBackend::Answer::Ok(bad);
         started.clear();
         NetworkManager::StartGame(quorvane::EGameMode::Classic, "", 0, onStart);
@@ -316,7 +317,8 @@ TEST_F(NetworkManagerTest, AGuestSignInLoadsTheProfileFromTheCombinedInformation
         {"PlayerProfile", {{"DisplayName", "Guest-ABCDEF"}}},
         {"TitleData", {{"min_app_version", "1.2"}}},
         {"UserVirtualCurrency", {{"CO", 321}}},
-        {"UserInventory", {{{"ItemId", "PROJ_7"}}, {{"ItemId", "PROJ"}}, {{"ItemId", "PROJX_7"}}, {{"ItemId", "XPROJ_7"}}}},
+        {"UserInventory",
+         {{{"ItemId", "PROJ_7"}}, {{"ItemId", "PROJ"}}, {{"ItemId", "PROJX_7"}}, {{"ItemId", "XPROJ_7"}}}},
         {"UserReadOnlyData",
          {{"user_level", ro("abc")},
           {"exp_booster_infos", ro("null")},
@@ -393,9 +395,9 @@ TEST_F(NetworkManagerTest, LeaderboardsGetTheClassicResultOnlyWhenGameServicesAr
     std::vector<std::pair<int64_t, std::string>> reports;
     quorvane::GPGSManager::SetProvider(std::make_unique<SignedInGameServices>(&reports));
     NetworkManager::GameResultProc_Classic(0, 0, 7, {}, std::chrono::system_clock::now(), nullptr);
-    EXPECT_EQ(reports, (std::vector<std::pair<int64_t, std::string>>{
-                           {0, quorvane::GPGSManager::kHighScoreLeaderboardId},
-                           {7, quorvane::GPGSManager::kTopStageLeaderboardId}}));
+    EXPECT_EQ(reports,
+              (std::vector<std::pair<int64_t, std::string>>{{0, quorvane::GPGSManager::kHighScoreLeaderboardId},
+                                                            {7, quorvane::GPGSManager::kTopStageLeaderboardId}}));
     quorvane::GPGSManager::SetProvider(nullptr);
     quorvane::GPGSManager::DestroyInstance();
 }

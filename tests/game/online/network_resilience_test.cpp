@@ -19,10 +19,10 @@
 #include "tests/support/EngineFixture.h"
 #include "tests/support/FakeBackend.h"
 
+using nlohmann::json;
 using quorvane::BackendError;
 using quorvane::NetworkManager;
 using quorvane::UserInfo;
-using nlohmann::json;
 
 namespace {
 
@@ -60,8 +60,7 @@ protected:
             return o;
         };
         NetworkManager::SetBackendClient(std::move(owned));
-        while (!NetworkManager::TakeNotice().empty()) {
-        }
+        while (!NetworkManager::TakeNotice().empty()) {}
     }
     void TearDown() override {
         NetworkManager::SetBackendClient(nullptr);
@@ -82,7 +81,8 @@ protected:
     }
     std::vector<std::string> Notices() {
         std::vector<std::string> out;
-        for (std::string n = NetworkManager::TakeNotice(); !n.empty(); n = NetworkManager::TakeNotice()) out.push_back(n);
+        for (std::string n = NetworkManager::TakeNotice(); !n.empty(); n = NetworkManager::TakeNotice())
+            out.push_back(n);
         return out;
     }
     // A classic game opened on the server as `id` and its result sent.
@@ -127,7 +127,8 @@ TEST_F(NetworkResilience, AnExpiredSessionIsSignedInAgainOnceAndTheCallMadeAgain
     // A second 401 after the new sign-in is an error: no loop.
     answers = {Error(401, "NotAuthenticated"), Error(401, "NotAuthenticated")};
     logins = {true};
-    NetworkManager::SetTutorialFlag(quorvane::ETutorialFlag::IngameTutorial_2, [&](const std::string& r) { result = r; });
+    NetworkManager::SetTutorialFlag(quorvane::ETutorialFlag::IngameTutorial_2,
+                                    [&](const std::string& r) { result = r; });
     Frames(4);
     EXPECT_EQ(result, NetworkManager::RESULT_ERROR);
     EXPECT_EQ(SignIns(), 3);
@@ -167,7 +168,7 @@ TEST_F(NetworkResilience, AResultTheServerCouldNotTakeIsKeptAndConfirmedAtTheNex
     // The next sign-in sends them, in order, as they were: taken, taken before, taken.
     backend->calls.clear();
     answers = {Ok(kGameResult), Error(409, "GameAlreadyReported"),
-                        Ok({{"coin", 95}, {"level", 3}, {"curExp", 57}, {"newItems", json::array()}})};
+               Ok({{"coin", 95}, {"level", 3}, {"curExp", 57}, {"newItems", json::array()}})};
     GuestSignIn();
     Frames(6);
     const auto sent = backend->CallsOf("gameResultProc");
@@ -202,7 +203,8 @@ TEST_F(NetworkResilience, ARewardTheServerRefusesIsToldToThePlayer) {
     EXPECT_EQ(Notices(), (std::vector<std::string>{"Message/RewardRefused", "Message/14"}));
     // The stamp a claim keeps is the one the server answers, not the one sent.
     answers = {Ok({{"coin", 160}, {"time", "03/05/2024 07:08:11"}})};
-    NetworkManager::TakeTimeReward(60, std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7}, nullptr);
+    NetworkManager::TakeTimeReward(60, std::chrono::sys_days{std::chrono::year{2024} / 3 / 5} + std::chrono::hours{7},
+                                   nullptr);
     Frames(2);
     EXPECT_EQ(user->LastRewardedTime(), "03/05/2024 07:08:11");
     EXPECT_EQ(user->Coin(), 160);
@@ -237,8 +239,11 @@ TEST_F(NetworkResilience, AWronglyTypedMemberMakesAFailedAnswerAndTheProfileStay
         const std::string f = c.function;
         auto done = [&](const std::string& r) { result = r; };
         if (f == "AddCoin") NetworkManager::AddGold(40, done);
-        else if (f == "gameResultProc") NetworkManager::GameResultProc_Classic(1, 1, 1, {}, std::chrono::system_clock::now(), done);
-        else if (f == "unlockProjectileItem_v2") NetworkManager::UnlockProjectileItem("PROJ_3", [&](const std::string& r, const std::string&) { result = r; });
+        else if (f == "gameResultProc")
+            NetworkManager::GameResultProc_Classic(1, 1, 1, {}, std::chrono::system_clock::now(), done);
+        else if (f == "unlockProjectileItem_v2")
+            NetworkManager::UnlockProjectileItem("PROJ_3",
+                                                 [&](const std::string& r, const std::string&) { result = r; });
         else NetworkManager::TakeTimeReward(60, std::chrono::system_clock::now(), done);
         Frames(2);
         EXPECT_EQ(result, NetworkManager::RESULT_ERROR) << f << " " << c.answer.dump();
@@ -248,7 +253,9 @@ TEST_F(NetworkResilience, AWronglyTypedMemberMakesAFailedAnswerAndTheProfileStay
     // Sign-ins: a wrongly typed member anywhere in the combined information.
     auto ro = [](json v) { return json{{"Value", std::move(v)}}; };
     const json payloads[] = {
-        {{"UserReadOnlyData", {{"exp_booster_infos", ro(R"([{"utcStartDate":"2024-01-01","utcEndDate":"2030-01-01","incExpRatio":"0.5"}])")}}}},
+        {{"UserReadOnlyData",
+          {{"exp_booster_infos",
+            ro(R"([{"utcStartDate":"2024-01-01","utcEndDate":"2030-01-01","incExpRatio":"0.5"}])")}}}},
         {{"UserReadOnlyData", {{"exp_booster_infos", ro("[1]")}}}},
         {{"UserReadOnlyData", {{"exp_booster_infos", ro("{not json")}}}},
         {{"UserReadOnlyData", {{"user_ch_infos", ro(R"([{"id":"ch_1","clearedLv":"5"}])")}}}},
@@ -271,7 +278,8 @@ TEST_F(NetworkResilience, AWronglyTypedMemberMakesAFailedAnswerAndTheProfileStay
         NetworkManager::LoginWithGuest([&](const std::string& r) { result = r; });
         Frames(2);
         EXPECT_EQ(result, NetworkManager::RESULT_ERROR) << payload.dump();
-        EXPECT_FALSE(raw->IsClientLoggedIn()) << "the session of a sign-in that was not taken is dropped: " << payload.dump();
+        EXPECT_FALSE(raw->IsClientLoggedIn())
+            << "the session of a sign-in that was not taken is dropped: " << payload.dump();
         EXPECT_EQ(user->data->ToJsonText(), before) << payload.dump();
         EXPECT_NE(user->PlayfabID, "P2") << payload.dump();
     }

@@ -23,7 +23,7 @@ std::vector<nlohmann::json> ReadLines(const std::filesystem::path& p) {
 }
 
 TEST(UsageEvents, BandsOfThreeStartAtOneFourSeven) {
-    const std::pair<int, const char*> cases[] = {{1, "1-3"}, {3, "1-3"}, {4, "4-6"}, {5, "4-6"}, {6, "4-6"},
+    const std::pair<int, const char*> cases[] = {{1, "1-3"}, {3, "1-3"},    {4, "4-6"},    {5, "4-6"},   {6, "4-6"},
                                                  {7, "7-9"}, {30, "28-30"}, {31, "31-33"}, {61, "61-63"}};
     for (auto [value, band] : cases) EXPECT_EQ(quorvane::UsageEvents::BandOfThree(value), band) << value;
 }
@@ -53,7 +53,8 @@ TEST(UsageEvents, TheFileRotatesAtItsLimitAndKeepsOneOlderFile) {
     const uintmax_t limit = 1000;
     {
         // an earlier run left events behind: they are kept and counted
-        std::ofstream(file) << R"({"time":"t","name":"earlier","fields":{}})" << "\n";
+        std::ofstream(file) << R"({"time":"t","name":"earlier","fields":{}})"
+                            << "\n";
     }
     quorvane::JsonlUsageEventsProvider provider(file, limit);
     for (int i = 0; i < 200; ++i) provider.CustomEvent("e" + std::to_string(i), {{"i", std::to_string(i)}});

@@ -21,7 +21,8 @@ constexpr const char* kOpenSslCipherHex = "58e81c92ea8845b58a60d236075eb8b2ddb01
 
 std::string FromHex(std::string_view hex) {
     std::string bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
     return bytes;
 }
 std::string ReadFile(const fs::path& file) {
@@ -30,9 +31,7 @@ std::string ReadFile(const fs::path& file) {
     text << in.rdbuf();
     return text.str();
 }
-void WriteFile(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-}
+void WriteFile(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
 
 class DESCryptorTest : public testing::Test {
 protected:
@@ -85,19 +84,34 @@ TEST_F(DESCryptorTest, FailuresNameWhatAndWhere) {
         std::string message;
     };
     const Case cases[] = {
-        {"short key", [&](std::string* e) { return DESCryptor::EncryptFile(File("plain.txt"), File("o.bin"), "short", e); },
+        {"short key",
+         [&](std::string* e) { return DESCryptor::EncryptFile(File("plain.txt"), File("o.bin"), "short", e); },
          "exactly 8 ASCII characters"},
-        {"long key", [&](std::string* e) { return DESCryptor::DecryptFile(File("openssl.bin"), File("o.txt"), "much too long", e); },
+        {"long key",
+         [&](std::string* e) {
+             return DESCryptor::DecryptFile(File("openssl.bin"), File("o.txt"), "much too long", e);
+         },
          "exactly 8 ASCII characters"},
-        {"missing input", [&](std::string* e) { return DESCryptor::EncryptFile(File("none.txt"), File("o.bin"), kKey, e); },
+        {"missing input",
+         [&](std::string* e) { return DESCryptor::EncryptFile(File("none.txt"), File("o.bin"), kKey, e); },
          "cannot open " + File("none.txt").string()},
-        {"unwritable output", [&](std::string* e) { return DESCryptor::EncryptFile(File("plain.txt"), File("no/dir/o.bin"), kKey, e); },
+        {"unwritable output",
+         [&](std::string* e) { return DESCryptor::EncryptFile(File("plain.txt"), File("no/dir/o.bin"), kKey, e); },
          "cannot create"},
-        {"wrong key", [&](std::string* e) { return DESCryptor::ReadDecryptFile(File("openssl.bin"), "otherkey", e).has_value(); },
+        {"wrong key",
+         [&](std::string* e) { return DESCryptor::ReadDecryptFile(File("openssl.bin"), "otherkey", e).has_value(); },
          File("openssl.bin").string() + ": the text does not decipher"},
-        {"not XML", [&](std::string* e) { pugi::xml_document d; return DESCryptor::TryReadDecryptFile(File("notxml.bin"), d, kKey, e); },
+        {"not XML",
+         [&](std::string* e) {
+             pugi::xml_document d;
+             return DESCryptor::TryReadDecryptFile(File("notxml.bin"), d, kKey, e);
+         },
          "not an XML document"},
-        {"empty text", [&](std::string* e) { std::string r; return DESCryptor::TryReadDecryptFile(File("empty.bin"), kKey, r, e); },
+        {"empty text",
+         [&](std::string* e) {
+             std::string r;
+             return DESCryptor::TryReadDecryptFile(File("empty.bin"), kKey, r, e);
+         },
          "does not decipher"},
     };
     for (const auto& c : cases) {
@@ -117,7 +131,10 @@ struct Reward {
     std::string Item;
     int Count = 0;
     template <class V>
-    void VisitXml(V& v) { v("Item", Item); v("Count", Count); }
+    void VisitXml(V& v) {
+        v("Item", Item);
+        v("Count", Count);
+    }
     bool operator==(const Reward&) const = default;
 };
 
@@ -133,8 +150,14 @@ struct Chest {
     Reward Bonus;
     template <class V>
     void VisitXml(V& v) {
-        v("Name", Name); v("Level", Level); v("Weight", Weight); v("IsOpen", IsOpen); v("tier", tier);
-        v("Stages", Stages); v("Rewards", Rewards); v("Bonus", Bonus);
+        v("Name", Name);
+        v("Level", Level);
+        v("Weight", Weight);
+        v("IsOpen", IsOpen);
+        v("tier", tier);
+        v("Stages", Stages);
+        v("Rewards", Rewards);
+        v("Bonus", Bonus);
     }
     bool operator==(const Chest&) const = default;
 };
@@ -155,7 +178,8 @@ protected:
 };
 
 TEST_F(XmlManagerTest, RecordsGoThereAndBack) {
-    const Chest chest{"Gold & <Silver>", 7, 0.1f, true, Tier::High, {1, 2}, {{"PROJ_1", 2}, {"PROJ_2", 1}}, {"COIN", 50}};
+    const Chest chest{"Gold & <Silver>", 7, 0.1f, true, Tier::High, {1, 2}, {{"PROJ_1", 2}, {"PROJ_2", 1}},
+                      {"COIN", 50}};
     const std::string xml = _XmlManager::Serialize(chest);
     EXPECT_NE(xml.find("<Chest xmlns:xsi="), std::string::npos) << xml;
     EXPECT_NE(xml.find("<Weight>0.1</Weight>"), std::string::npos) << xml;
@@ -171,9 +195,9 @@ TEST_F(XmlManagerTest, RecordsGoThereAndBack) {
 }
 
 TEST_F(XmlManagerTest, UnknownNodesAndAttributesAreLoggedAndReadingGoesOn) {
-    const auto chest = _XmlManager::Deserialize<Chest>(
-        R"(<Chest xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" color="red">)"
-        R"(<Name>Box</Name><Colour>blue</Colour><Level kind="x">3</Level></Chest>)");
+    const auto chest =
+        _XmlManager::Deserialize<Chest>(R"(<Chest xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" color="red">)"
+                                        R"(<Name>Box</Name><Colour>blue</Colour><Level kind="x">3</Level></Chest>)");
     ASSERT_TRUE(chest);
     EXPECT_EQ(chest->Name, "Box");
     EXPECT_EQ(chest->Level, 3);

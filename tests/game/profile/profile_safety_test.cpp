@@ -5,8 +5,8 @@
 // and very many items load in linear time.
 #include <sys/resource.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -72,7 +72,8 @@ TEST_F(ProfileSafety, FloatsOutsideSinglePrecisionAreRefusedWhereTheyComeIn) {
     user->SetCoin(70);
     for (const double ratio : {1e39, -1e39, 3.5e38}) {
         SCOPED_TRACE(ratio);
-        const json reply = SetProfile({{"Coin", 5}, {"expBoosterInfos", {{{"utcStartDate", "a"}, {"utcEndDate", "b"}, {"incExpRatio", ratio}}}}});
+        const json reply = SetProfile(
+            {{"Coin", 5}, {"expBoosterInfos", {{{"utcStartDate", "a"}, {"utcEndDate", "b"}, {"incExpRatio", ratio}}}}});
         EXPECT_EQ(reply["ok"], false);
         EXPECT_NE(Error(reply).find("expBoosterInfos[0].incExpRatio"), std::string::npos) << reply.dump();
         EXPECT_EQ(user->Coin(), 70);
@@ -99,7 +100,8 @@ TEST_F(ProfileSafety, FloatsOutsideSinglePrecisionAreRefusedWhereTheyComeIn) {
 
 TEST_F(ProfileSafety, ANullMemberReadsAsAbsentAndTheRestIsKept) {
     const std::pair<const char*, std::function<void(const UserData&)>> cases[] = {
-        {R"({"Coin":7,"projectileItemInfos":null})", [](const UserData& d) { EXPECT_TRUE(d.projectileItemInfos.empty()); }},
+        {R"({"Coin":7,"projectileItemInfos":null})",
+         [](const UserData& d) { EXPECT_TRUE(d.projectileItemInfos.empty()); }},
         {R"({"Coin":7,"challengeInfos":null})", [](const UserData& d) { EXPECT_TRUE(d.challengeInfos.empty()); }},
         {R"({"Coin":7,"expBoosterInfos":null})", [](const UserData& d) { EXPECT_TRUE(d.expBoosterInfos.empty()); }},
         {R"({"Coin":7,"CurEquipedProjID":null})", [](const UserData& d) { EXPECT_EQ(d.CurEquipedProjID, "PROJ_1"); }},
@@ -122,7 +124,9 @@ TEST_F(ProfileSafety, AValueNestedDeeperThanAProfileIsRefusedUnread) {
     EXPECT_NE(Error(reply).find("nests deeper"), std::string::npos) << Error(reply);
     EXPECT_EQ(user->Coin(), 3);
     // the deepest a profile goes is still taken
-    EXPECT_EQ(SetProfile({{"projectileItemInfos", {{"PROJ_2", {{"projectileID", "PROJ_2"}, {"isLocked", false}}}}}})["ok"], true);
+    EXPECT_EQ(
+        SetProfile({{"projectileItemInfos", {{"PROJ_2", {{"projectileID", "PROJ_2"}, {"isLocked", false}}}}}})["ok"],
+        true);
 }
 
 TEST_F(ProfileSafety, ASetProfileWhoseSaveFailsChangesNothing) {
@@ -142,7 +146,8 @@ TEST_F(ProfileSafety, ASetProfileWhoseSaveFailsChangesNothing) {
 
 TEST_F(ProfileSafety, SetProfileTakesOnlyItemsOfTheItemTableWhileAStoredProfileKeepsUnknownOnes) {
     UserInfo* user = UserInfo::CreateInstance();
-    const json reply = SetProfile({{"projectileItemInfos", {{"PROJ_NOPE", {{"projectileID", "PROJ_NOPE"}, {"isLocked", false}}}}}});
+    const json reply =
+        SetProfile({{"projectileItemInfos", {{"PROJ_NOPE", {{"projectileID", "PROJ_NOPE"}, {"isLocked", false}}}}}});
     EXPECT_EQ(reply["ok"], false);
     EXPECT_NE(Error(reply).find("projectileItemInfos.PROJ_NOPE: no item"), std::string::npos) << Error(reply);
     EXPECT_FALSE(user->projectileItemInfos().contains("PROJ_NOPE"));
@@ -153,8 +158,9 @@ TEST_F(ProfileSafety, SetProfileTakesOnlyItemsOfTheItemTableWhileAStoredProfileK
     UserInfo::DestroyInstance();
     user = UserInfo::CreateInstance();
     EXPECT_FALSE(user->IsLockedItem("PROJ_FUTURE"));
-    EXPECT_EQ(SetProfile({{"projectileItemInfos", {{"PROJ_FUTURE", {{"projectileID", "PROJ_FUTURE"}, {"isLocked", true}}},
-                                                   {"PROJ_3", {{"projectileID", "PROJ_3"}, {"isLocked", false}}}}}})["ok"],
+    EXPECT_EQ(SetProfile({{"projectileItemInfos",
+                           {{"PROJ_FUTURE", {{"projectileID", "PROJ_FUTURE"}, {"isLocked", true}}},
+                            {"PROJ_3", {{"projectileID", "PROJ_3"}, {"isLocked", false}}}}}})["ok"],
               true);
     EXPECT_TRUE(user->IsLockedItem("PROJ_FUTURE"));
     EXPECT_FALSE(user->IsLockedItem("PROJ_3"));
@@ -177,7 +183,8 @@ TEST_F(ProfileSafety, AHundredThousandItemsRoundTripInOrder) {
 
     // a key given twice: its last value, in its first place
     ASSERT_TRUE(UserData::FromJsonText(
-        R"({"projectileItemInfos":{"A":{"isLocked":true},"B":{},"A":{"projectileID":"A","isLocked":false}}})", back, &error));
+        R"({"projectileItemInfos":{"A":{"isLocked":true},"B":{},"A":{"projectileID":"A","isLocked":false}}})", back,
+        &error));
     ASSERT_EQ(back.projectileItemInfos.size(), 2u);
     EXPECT_EQ(back.projectileItemInfos.begin()->first, "A");
     EXPECT_EQ(back.projectileItemInfos.at("A"), (UserProjectileItemInfo{"A", false}));
@@ -209,7 +216,7 @@ TEST_F(ProfileSafety, AnUnreadableEntryThatCannotBeKeptAsideIsNeverOverwritten) 
 
     EXPECT_TRUE(user->EntryIsProtected());
     EXPECT_TRUE(KeptFiles(DataDir()).empty());  // no partial copy left behind
-    user->SetCoin(99);  // play goes on in memory
+    user->SetCoin(99);                          // play goes on in memory
     std::string error;
     EXPECT_FALSE(user->SaveToLocal(&error));
     EXPECT_NE(error.find("left as it is"), std::string::npos) << error;

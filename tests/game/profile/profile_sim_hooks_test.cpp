@@ -2,8 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "game/data/DataManager.h"
-#include "game/root/SimHooks.h"
 #include "game/profile/UserInfo.h"
+#include "game/root/SimHooks.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;
@@ -47,9 +47,9 @@ TEST_F(ProfileSimHooksTest, StateShowsTheStoredProfileAndNewItems) {
 
 TEST_F(ProfileSimHooksTest, SetProfileMergesTheGivenMembersAndSaves) {
     UserInfo::Instance()->SetCoin(5);
-    const json reply = Run(json::parse(
-        R"({"cmd":"set_profile","profile":{"Level":9,"TutorialFlag":15,)"
-        R"("projectileItemInfos":{"PROJ_2":{"projectileID":"PROJ_2","isLocked":false}}}})"));
+    const json reply =
+        Run(json::parse(R"({"cmd":"set_profile","profile":{"Level":9,"TutorialFlag":15,)"
+                        R"("projectileItemInfos":{"PROJ_2":{"projectileID":"PROJ_2","isLocked":false}}}})"));
     ASSERT_EQ(reply, json({{"ok", true}}));
     UserInfo* user = UserInfo::Instance();
     EXPECT_EQ(user->CurLevel(), 9);

@@ -14,9 +14,10 @@ const char* kExampleProfile =
     R"("PROJ_2":{"projectileID":"PROJ_2","isLocked":false}},"challengeInfos":{},"expBoosterInfos":[]})";
 
 TEST(UserDataJsonTest, NewProfileWritesEveryMemberInOrderWithNullRewardTime) {
-    EXPECT_EQ(UserData{}.ToJsonText(),
-              R"({"Level":0,"CurExp":0,"Coin":0,"CurEquipedProjID":"PROJ_1","LastRewardedTime":null,)"
-              R"("TutorialFlag":0,"UserEventFlag":0,"projectileItemInfos":{},"challengeInfos":{},"expBoosterInfos":[]})");
+    EXPECT_EQ(
+        UserData{}.ToJsonText(),
+        R"({"Level":0,"CurExp":0,"Coin":0,"CurEquipedProjID":"PROJ_1","LastRewardedTime":null,)"
+        R"("TutorialFlag":0,"UserEventFlag":0,"projectileItemInfos":{},"challengeInfos":{},"expBoosterInfos":[]})");
 }
 
 TEST(UserDataJsonTest, ExampleProfileReadsAndWritesBackTheSameText) {
@@ -35,11 +36,10 @@ TEST(UserDataJsonTest, ExampleProfileReadsAndWritesBackTheSameText) {
 }
 
 TEST(UserDataJsonTest, MapsKeepTheOrderOfTheirMembers) {
-    const std::string text =
-        R"({"projectileItemInfos":{"PROJ_9":{"projectileID":"PROJ_9","isLocked":true},)"
-        R"("PROJ_1":{"projectileID":"PROJ_1","isLocked":false}},)"
-        R"("challengeInfos":{"CH_2":{"challengeId":"CH_2","clearedStageLevel":4},)"
-        R"("CH_1":{"challengeId":"CH_1","clearedStageLevel":9}}})";
+    const std::string text = R"({"projectileItemInfos":{"PROJ_9":{"projectileID":"PROJ_9","isLocked":true},)"
+                             R"("PROJ_1":{"projectileID":"PROJ_1","isLocked":false}},)"
+                             R"("challengeInfos":{"CH_2":{"challengeId":"CH_2","clearedStageLevel":4},)"
+                             R"("CH_1":{"challengeId":"CH_1","clearedStageLevel":9}}})";
     UserData data;
     ASSERT_TRUE(UserData::FromJsonText(text, data));
     const std::string written = data.ToJsonText();
@@ -50,8 +50,9 @@ TEST(UserDataJsonTest, MapsKeepTheOrderOfTheirMembers) {
 
 TEST(UserDataJsonTest, FloatsAreShortestAndAlwaysHaveADecimalPoint) {
     const std::pair<float, const char*> cases[] = {
-        {0.5f, "0.5"}, {1.0f, "1.0"}, {0.1f, "0.1"}, {0.25f, "0.25"}, {2.0f, "2.0"},
-        {0.3f, "0.3"}, {1.0e-5f, "1.0e-05"}, {0.123456789f, "0.12345679"}, {-0.75f, "-0.75"},
+        {0.5f, "0.5"},     {1.0f, "1.0"}, {0.1f, "0.1"},        {0.25f, "0.25"},
+        {2.0f, "2.0"},     {0.3f, "0.3"}, {1.0e-5f, "1.0e-05"}, {0.123456789f, "0.12345679"},
+        {-0.75f, "-0.75"},
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(text);
@@ -101,9 +102,12 @@ TEST(UserDataJsonTest, MembersOfTheWrongKindAreRefusedNamingTheMember) {
         {R"({"CurExp":1.5})", "CurExp: expected a whole number"},
         {R"({"CurEquipedProjID":7})", "CurEquipedProjID: expected a string or null"},
         {R"({"projectileItemInfos":[]})", "projectileItemInfos: expected an object"},
-        {R"({"projectileItemInfos":{"PROJ_1":{"isLocked":"no"}}})", "projectileItemInfos.PROJ_1.isLocked: expected true or false"},
-        {R"({"challengeInfos":{"CH_1":{"clearedStageLevel":null}}})", "challengeInfos.CH_1.clearedStageLevel: expected a whole number"},
-        {R"({"expBoosterInfos":[{"incExpRatio":0.5},{"incExpRatio":"lots"}]})", "expBoosterInfos[1].incExpRatio: expected a number"},
+        {R"({"projectileItemInfos":{"PROJ_1":{"isLocked":"no"}}})",
+         "projectileItemInfos.PROJ_1.isLocked: expected true or false"},
+        {R"({"challengeInfos":{"CH_1":{"clearedStageLevel":null}}})",
+         "challengeInfos.CH_1.clearedStageLevel: expected a whole number"},
+        {R"({"expBoosterInfos":[{"incExpRatio":0.5},{"incExpRatio":"lots"}]})",
+         "expBoosterInfos[1].incExpRatio: expected a number"},
         {R"([1,2])", "not a JSON object"},
         {R"({"Level":3)", "not JSON"},
     };

@@ -35,10 +35,10 @@ TEST(UserInfoTest, AddExpRaisesTheLevelAtMostOncePerCall) {
         {2, 350, 0, 3, 50},     // that next call, even adding nothing
         {0, 0, 99, 0, 99},
         {0, 0, 100, 1, 0},
-        {5, 10, -50, 5, -40},   // negative amounts are added as they are; the level never drops
+        {5, 10, -50, 5, -40},  // negative amounts are added as they are; the level never drops
         // Experience and levels stop at the largest int instead of wrapping round to below zero.
         {10, kIntMax - 5, 100, 11, kIntMax - 1100},
-        {kIntMax, 7, kIntMax, kIntMax, 0},       // MaxExp stops at the largest int too
+        {kIntMax, 7, kIntMax, kIntMax, 0},  // MaxExp stops at the largest int too
         {kIntMax - 1, kIntMax, 1, kIntMax, 0},
         {3, kIntMin + 1, -10, 3, kIntMin},
     };
@@ -88,7 +88,8 @@ TEST(UserInfoTest, LevelEffectsFollowTheirLevelsAndMaximums) {
         EXPECT_EQ(user.EF_BonusExp(), r.bonusExp);
         EXPECT_FLOAT_EQ(user.EF_SecondAttackPerc100(), r.second * 100);
         EXPECT_FLOAT_EQ(user.EF_LastLifePerc100(), r.lastLife * 100);
-        const float values[] = {r.second, r.bonus, r.lastLife, r.speed, r.gold, r.combo, static_cast<float>(r.bonusExp)};
+        const float values[] = {
+            r.second, r.bonus, r.lastLife, r.speed, r.gold, r.combo, static_cast<float>(r.bonusExp)};
         for (int e = 1; e <= 7; ++e)
             EXPECT_EQ(user.CheckActivatedEffect(static_cast<EEffectType>(e)), values[e - 1] > 0) << "effect " << e;
     }
@@ -101,9 +102,7 @@ TEST(UserInfoTest, EachLevelFromTwoToEightSwitchesOnOneMoreEffect) {
         int active = 0;
         for (int e = 1; e <= 7; ++e) active += user.CheckActivatedEffect(static_cast<EEffectType>(e));
         EXPECT_EQ(active, level - 1) << "level " << level;
-        if (level >= 2) {
-            EXPECT_TRUE(user.CheckActivatedEffect(static_cast<EEffectType>(level - 1)));
-        }
+        if (level >= 2) { EXPECT_TRUE(user.CheckActivatedEffect(static_cast<EEffectType>(level - 1))); }
     }
 }
 
@@ -126,10 +125,10 @@ TEST(UserInfoTest, TotalExpRatioSumsRunningBoostersAndDropsEndedOnesFromTheEnd) 
     const auto now = sys_days{2026y / June / 10} + 12h;
     UserInfo user;
     user.SetExpBoosterInfos({
-        {"2026-06-01T00:00:00Z", "2026-06-11T00:00:00Z", 0.5f},   // A: running
-        {"2026-06-01T00:00:00Z", "2026-06-10T12:00:00Z", 2.0f},   // B: ends exactly now
-        {"2026-06-01T00:00:00Z", "06/10/2026 12:00:01", 0.25f},   // C: one second left
-        {"2026-06-01T00:00:00Z", "not a date", 1.0f},             // D: end date does not read
+        {"2026-06-01T00:00:00Z", "2026-06-11T00:00:00Z", 0.5f},  // A: running
+        {"2026-06-01T00:00:00Z", "2026-06-10T12:00:00Z", 2.0f},  // B: ends exactly now
+        {"2026-06-01T00:00:00Z", "06/10/2026 12:00:01", 0.25f},  // C: one second left
+        {"2026-06-01T00:00:00Z", "not a date", 1.0f},            // D: end date does not read
     });
     EXPECT_FLOAT_EQ(user.GetTotalIncExpRatio(now), 0.75f);
     ASSERT_EQ(user.expBoosterInfos().size(), 2u);

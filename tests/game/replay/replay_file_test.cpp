@@ -89,11 +89,13 @@ TEST(ReplayFile, ContentsOutsideWhatAGameCanBeAreNamed) {
         const char* named;
     };
     const Case cases[] = {
-        {"an input after the end", [](Replay& r) { r.events.back().frame = r.result.frame + 1; }, "after the game ended"},
+        {"an input after the end", [](Replay& r) { r.events.back().frame = r.result.frame + 1; },
+         "after the game ended"},
         {"a click on no button", [](Replay& r) { r.events.front().button = 7; }, "a click on button 7 of 2"},
         {"a stage ending after the end", [](Replay& r) { r.checkpoints.back().frame = r.result.frame + 5; },
          "a stage ending after the game ended"},
-        {"a control character in a text", [](Replay& r) { r.gameId = "a\nb"; }, "the game id holds a control character"},
+        {"a control character in a text", [](Replay& r) { r.gameId = "a\nb"; },
+         "the game id holds a control character"},
         {"a time scale beyond 1", [](Replay& r) { r.timeScale = 2; }, "the time scale"},
         {"a negative score", [](Replay& r) { r.result.score = -1; }, "the score is -1"},
         {"a challenge without its id", [](Replay& r) { r.challengeId.clear(); }, "without its challenge id"},
@@ -113,8 +115,7 @@ TEST(ReplayFile, ContentsOutsideWhatAGameCanBeAreNamed) {
     newer[4] = 2;
     EXPECT_FALSE(Replay::Decode(newer, &error));
     EXPECT_NE(error.find("format version 2; this build reads version 1"), std::string::npos) << error;
-    for (const char* text : {"QVRP", "QVR=P===", "QVRP*A=="})
-        EXPECT_FALSE(Replay::FromBase64(text, &error)) << text;
+    for (const char* text : {"QVRP", "QVR=P===", "QVRP*A=="}) EXPECT_FALSE(Replay::FromBase64(text, &error)) << text;
 }
 
 TEST(ReplayStore, KeepsTheLastTwentyAndTheBestOfEachMode) {

@@ -5,10 +5,10 @@
 
 #include <vector>
 
-#include "game/ads/AdsManager.h"
-#include "game/ads/RewardBtn.h"
 #include "engine/tween/TweenSystem.h"
 #include "engine/ui/RectTransform.h"
+#include "game/ads/AdsManager.h"
+#include "game/ads/RewardBtn.h"
 #include "tests/support/EngineFixture.h"
 
 using namespace quorvane;

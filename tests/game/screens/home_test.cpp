@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -467,8 +467,8 @@ TEST_F(Home, TheSettingsIdLineShowsTheFirstHalfOfThePlayerIdAndTheVersionLineThe
         const char* id;
         const char* shown;
     };
-    for (const Case& c : {Case{"0123456789ABCDEF", "01234567"}, Case{"0123456789ABCDE", "0123456"}, Case{"", ""},
-                          Case{"A", ""}}) {
+    for (const Case& c :
+         {Case{"0123456789ABCDEF", "01234567"}, Case{"0123456789ABCDE", "0123456"}, Case{"", ""}, Case{"A", ""}}) {
         user->PlayfabID = c.id;
         ui->OnClickSettingBtn();
         EXPECT_TRUE(settings->isOpened());
@@ -498,7 +498,8 @@ TEST_F(Home, TheSoundSwitchesMoveTheirCheckMarksAndTheSceneWiredMusicSwitchToggl
         const char* button;
         bool offAfter;
     };
-    for (const Step& s : {Step{"sfxOffBtn", true}, Step{"sfxOffBtn", true}, Step{"sfxOnBtn", false}, Step{"sfxOnBtn", false}}) {
+    for (const Step& s :
+         {Step{"sfxOffBtn", true}, Step{"sfxOffBtn", true}, Step{"sfxOnBtn", false}, Step{"sfxOnBtn", false}}) {
         engine::UISystem::Click(scene().FindByName(s.button));
         EXPECT_EQ(GameSettingManager::IsOffSFX(), s.offAfter) << s.button;
         EXPECT_EQ(Active(settings->SfxOffBtnCheckIcon()), s.offAfter);
@@ -630,9 +631,9 @@ TEST_F(Home, TheServersClockDecidesAClaimEarlyOrDue) {
         const char* shownLeft;
     };
     RewardBtn* reward = ui->RewardBtn();
-    for (const Case& c : {Case{std::chrono::seconds(59 * 60 + 30), false, "00:01"},
-                          Case{std::chrono::minutes(60), true, nullptr},
-                          Case{std::chrono::minutes(5), false, "00:55"}}) {
+    for (const Case& c :
+         {Case{std::chrono::seconds(59 * 60 + 30), false, "00:01"}, Case{std::chrono::minutes(60), true, nullptr},
+          Case{std::chrono::minutes(5), false, "00:55"}}) {
         FakeBackend* server = SignIn();
         const Clock::time_point serverTime = Clock::now() + std::chrono::hours(3);  // the device clock is behind
         server->answers["GetTime"] = FakeBackend::Answer::At(serverTime);
@@ -722,8 +723,8 @@ TEST_F(Home, TheReadyLookRunsOneFlashCycleOnRealTimeHoweverOftenItIsAsked) {
 TEST_F(Home, EveryTextTheHomeActionsShowHasAKoreanAndAnEnglishText) {
     engine::Localization& loc = engine->localization();
     ASSERT_TRUE(loc.Load(engine->resources(), "ko").empty());
-    for (const char* key : {"Message/2", "Message/4", "Message/5", "Message/14", "Message/15",
-                            UIManager_Game::kRankingSignInMessage}) {
+    for (const char* key :
+         {"Message/2", "Message/4", "Message/5", "Message/14", "Message/15", UIManager_Game::kRankingSignInMessage}) {
         for (const char* lang : {"ko", "en"}) {
             loc.SetLanguage(lang);
             EXPECT_NE(loc.Get(key), key) << lang << " " << key;

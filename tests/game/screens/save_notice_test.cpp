@@ -107,7 +107,8 @@ TEST_F(SaveNoticeTest, ASaveThatFailsDuringPlayIsToldOnceThePlayIsOverAndOnlyOnc
     EXPECT_NE(shown.find(prefsFile), std::string::npos) << shown;
     EXPECT_EQ(shown.rfind(engine::Localization::Term("Message/SaveNotWritten").substr(0, 20), 0), 0u) << shown;
     // Another message replacing it before it was read: it comes back once that one is gone.
-    UIManager_Overlay::ShowMessageBoxUI("Other", "another message", "OK", [] { UIManager_Overlay::GetMessageBoxUI()->Close(); });
+    UIManager_Overlay::ShowMessageBoxUI("Other", "another message", "OK",
+                                        [] { UIManager_Overlay::GetMessageBoxUI()->Close(); });
     Frames(2);
     Box()->YesBtn()->onClick.Invoke();
     Frames(40);

@@ -227,8 +227,8 @@ TEST_F(Screens, TheRewardCountdownStandsStillInPlayAndRefreshesAtOnceOnHome) {
     UserInfo* user = UserInfo::Instance();
     const auto now = std::chrono::system_clock::now();
     auto claimedMinutesAgo = [&](int minutes) {
-        user->SetLastRewardedTime(DateTimeText::Format(now - std::chrono::minutes(minutes) - std::chrono::seconds(5),
-                                                       "MM/dd/yyyy HH:mm:ss"));
+        user->SetLastRewardedTime(
+            DateTimeText::Format(now - std::chrono::minutes(minutes) - std::chrono::seconds(5), "MM/dd/yyyy HH:mm:ss"));
     };
     RewardBtn* reward = ui->RewardBtn();
     ASSERT_TRUE(reward);
@@ -317,7 +317,8 @@ TEST_F(Screens, LevelInfoShowsLockedRowsAtLevelOneAndValuesFromLevelEight) {
     info->Open();
     EXPECT_EQ(info->titleTxt->text(), "<color=white>LEVEL</color> 1");
     for (const auto& row : info->items()) {
-        EXPECT_EQ(row->effectName->text(), "<material=\"BMJUA_ttf Material - S2\">" + engine::Localization::Term("Message/6"));
+        EXPECT_EQ(row->effectName->text(),
+                  "<material=\"BMJUA_ttf Material - S2\">" + engine::Localization::Term("Message/6"));
         EXPECT_FALSE(row->effectIcon->gameObject()->activeSelf());
         EXPECT_EQ(row->effectValue->text(), "");
     }
@@ -343,9 +344,12 @@ struct DesignedEffect {
     int firstLevel, step, base, maximum;  // hundredths
 };
 constexpr DesignedEffect kDesignedEffects[] = {
-    {EEffectType::SecondAttack, 2, 2, 27, 60},      {EEffectType::BonusAttack, 3, 2, 16, 50},
-    {EEffectType::LastLife, 4, 1, 9, 30},           {EEffectType::ProjectileSpeedUp, 5, 2, 10, 40},
-    {EEffectType::GoldArmyTransformation, 6, 1, 6, 20}, {EEffectType::ComboTimeInc, 7, 2, 10, 50},
+    {EEffectType::SecondAttack, 2, 2, 27, 60},
+    {EEffectType::BonusAttack, 3, 2, 16, 50},
+    {EEffectType::LastLife, 4, 1, 9, 30},
+    {EEffectType::ProjectileSpeedUp, 5, 2, 10, 40},
+    {EEffectType::GoldArmyTransformation, 6, 1, 6, 20},
+    {EEffectType::ComboTimeInc, 7, 2, 10, 50},
 };
 
 // Hundredths written with the fewest decimals: 20 -> "0.2", 8 -> "0.08", 100 -> "1".
@@ -371,19 +375,23 @@ TEST_F(Screens, LevelInfoAndTheBoosterShowTheDesignedNumbersAtEveryLevelInBothLa
             std::vector<std::pair<EEffectType, std::string>> values;  // the value shown, "" when locked
             for (const DesignedEffect& e : kDesignedEffects) {
                 const int v = level < e.firstLevel ? 0 : std::clamp((level - 8) * e.step + e.base, 0, e.maximum);
-                values.emplace_back(e.type, v == 0 ? "" : e.type == EEffectType::ComboTimeInc ? Hundredths(v)
-                                                                                              : std::to_string(v));
+                values.emplace_back(e.type, v == 0                                ? ""
+                                            : e.type == EEffectType::ComboTimeInc ? Hundredths(v)
+                                                                                  : std::to_string(v));
             }
             values.emplace_back(EEffectType::BonusExp, level < 8 ? "" : std::to_string(std::min(level + 12, 40)));
             for (const auto& [type, value] : values) {
                 LevelInfoItem* row = info->GetItem(type);
                 ASSERT_TRUE(row);
-                const std::string unit = type == EEffectType::ComboTimeInc ? "/s" : type == EEffectType::BonusExp ? "" : "%";
+                const std::string unit = type == EEffectType::ComboTimeInc ? "/s"
+                                         : type == EEffectType::BonusExp   ? ""
+                                                                           : "%";
                 EXPECT_EQ(row->effectValue->text(), value.empty() ? "" : value + unit) << static_cast<int>(type);
                 if (!value.empty()) {
-                    EXPECT_EQ(row->effectName->text(),
-                              engine::Localization::Format(
-                                  engine::Localization::Term("Skill/" + GLOBAL::GetLevelEffectID(type) + "_Des"), {value}));
+                    EXPECT_EQ(
+                        row->effectName->text(),
+                        engine::Localization::Format(
+                            engine::Localization::Term("Skill/" + GLOBAL::GetLevelEffectID(type) + "_Des"), {value}));
                 }
             }
             info->Close();
@@ -393,10 +401,10 @@ TEST_F(Screens, LevelInfoAndTheBoosterShowTheDesignedNumbersAtEveryLevelInBothLa
             float ratio;
             const char* shown;
         };
-        for (const Ratio& r : {Ratio{0.05f, "5"}, Ratio{0.1f, "10"}, Ratio{0.15f, "15"}, Ratio{0.2f, "20"},
-                               Ratio{0.25f, "25"}, Ratio{0.3f, "30"}, Ratio{0.35f, "35"}, Ratio{0.5f, "50"},
-                               Ratio{0.7f, "70"}, Ratio{1.f, "100"}, Ratio{1.5f, "100"}, Ratio{0.125f, "12.5"},
-                               Ratio{0.333f, "33.3"}}) {
+        for (const Ratio& r :
+             {Ratio{0.05f, "5"}, Ratio{0.1f, "10"}, Ratio{0.15f, "15"}, Ratio{0.2f, "20"}, Ratio{0.25f, "25"},
+              Ratio{0.3f, "30"}, Ratio{0.35f, "35"}, Ratio{0.5f, "50"}, Ratio{0.7f, "70"}, Ratio{1.f, "100"},
+              Ratio{1.5f, "100"}, Ratio{0.125f, "12.5"}, Ratio{0.333f, "33.3"}}) {
             SCOPED_TRACE(r.shown);
             user->expBoosterInfos().clear();
             const auto end = std::chrono::system_clock::now() + std::chrono::minutes(90) + std::chrono::seconds(30);
@@ -438,9 +446,9 @@ TEST(Language, ComesFromTheRequestThenTheLocaleThenEnglish) {
         const char* locale;
         const char* language;
     };
-    for (const Case& c : {Case{"ko", "en_US.UTF-8", "ko"}, Case{"", "ko_KR.UTF-8", "ko"}, Case{"", "en_GB", "en"},
-                          Case{"", "C", "en"}, Case{"", "POSIX", "en"}, Case{"", nullptr, "en"}, Case{"", "", "en"},
-                          Case{"", "C.UTF-8", "en"}})
+    for (const Case& c :
+         {Case{"ko", "en_US.UTF-8", "ko"}, Case{"", "ko_KR.UTF-8", "ko"}, Case{"", "en_GB", "en"}, Case{"", "C", "en"},
+          Case{"", "POSIX", "en"}, Case{"", nullptr, "en"}, Case{"", "", "en"}, Case{"", "C.UTF-8", "en"}})
         EXPECT_EQ(engine::Localization::ChooseLanguage(c.requested, c.locale), c.language)
             << (c.locale ? c.locale : "(no LANG)");
 }
@@ -456,16 +464,18 @@ TEST(Language, TheSystemsLocaleIsLcAllThenLcMessagesThenLang) {
         const char* value = std::getenv(name);
         saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
     }
-    for (const Case& c : {Case{"ko_KR.UTF-8", nullptr, "en_US.UTF-8", "ko"}, Case{nullptr, "ko_KR.UTF-8", "en_US.UTF-8", "ko"},
-                          Case{"", "", "ko_KR.UTF-8", "ko"}, Case{"en_GB.UTF-8", "ko_KR.UTF-8", "ko_KR.UTF-8", "en"},
-                          Case{nullptr, nullptr, nullptr, "en"}}) {
+    for (const Case& c :
+         {Case{"ko_KR.UTF-8", nullptr, "en_US.UTF-8", "ko"}, Case{nullptr, "ko_KR.UTF-8", "en_US.UTF-8", "ko"},
+          Case{"", "", "ko_KR.UTF-8", "ko"}, Case{"en_GB.UTF-8", "ko_KR.UTF-8", "ko_KR.UTF-8", "en"},
+          Case{nullptr, nullptr, nullptr, "en"}}) {
         const char* values[] = {c.lcAll, c.lcMessages, c.lang};
         for (int i = 0; i < 3; ++i) {
             if (values[i]) setenv(names[i], values[i], 1);
             else unsetenv(names[i]);
         }
         EXPECT_EQ(engine::Localization::ChooseLanguage("", engine::Localization::SystemLocaleName()), c.language)
-            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)") << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
+            << "LC_ALL=" << (c.lcAll ? c.lcAll : "(unset)")
+            << " LC_MESSAGES=" << (c.lcMessages ? c.lcMessages : "(unset)")
             << " LANG=" << (c.lang ? c.lang : "(unset)");
     }
     for (int i = 0; i < 3; ++i) {
@@ -479,10 +489,10 @@ class Texts : public testing_support::EngineFixture {};
 TEST_F(Texts, EveryKeyTheScreensShowHasAKoreanAndAnEnglishText) {
     engine::Localization& loc = engine->localization();
     ASSERT_TRUE(loc.Load(engine->resources(), "ko").empty());
-    std::vector<std::string> keys = {"Common/알림", "Common/확인", "Common/네", "Common/아니오", "Common/업데이트",
-                                     "Message/0", "Message/2", "Message/6", "Message/8", "Message/9",
-                                     "Message/13", "Message/16", "Tutorial/1", "Tutorial/2", "Tutorial/3",
-                                     "Tutorial/4"};
+    std::vector<std::string> keys = {"Common/알림",     "Common/확인", "Common/네",  "Common/아니오",
+                                     "Common/업데이트", "Message/0",   "Message/2",  "Message/6",
+                                     "Message/8",       "Message/9",   "Message/13", "Message/16",
+                                     "Tutorial/1",      "Tutorial/2",  "Tutorial/3", "Tutorial/4"};
     for (int i = 1; i <= 7; ++i) {
         keys.push_back("Skill/LV_EF_" + std::to_string(i) + "_Name");
         keys.push_back("Skill/LV_EF_" + std::to_string(i) + "_Des");
@@ -519,9 +529,7 @@ TEST(StartUp, OnlyPlainDecimalVersionsAreCompared) {
                           Case{"", false, 0}, Case{"v1.2", false, 0}, Case{"1,2", false, 0}, Case{"-1", false, 0}}) {
         double value = 0;
         EXPECT_EQ(quorvane::AppManager::TryParseVersion(c.text, value), c.parses) << c.text;
-        if (c.parses) {
-            EXPECT_DOUBLE_EQ(value, c.value);
-        }
+        if (c.parses) { EXPECT_DOUBLE_EQ(value, c.value); }
     }
 }
 

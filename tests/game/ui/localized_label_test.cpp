@@ -16,9 +16,10 @@ protected:
     // comes first, so the label's own fields must already be read when it runs.
     engine::GameObject* Build(const std::string& term, const std::string& format = "") {
         json label = {{"name", "startLabel"},
-                      {"components", {{{"type", "LocalizedLabel"}, {"term", term}, {"format", format}},
-                                      {{"type", "RectTransform"}},
-                                      {{"type", "Label"}, {"text", "designer text"}}}}};
+                      {"components",
+                       {{{"type", "LocalizedLabel"}, {"term", term}, {"format", format}},
+                        {{"type", "RectTransform"}},
+                        {{"type", "Label"}, {"text", "designer text"}}}}};
         assets.Json("T", {{"kind", "Template"}, {"root", {{"name", "Panel"}, {"children", {label}}}}});
         OpenAssets(assets.path());
         engine->localization().SetTerm("en", "UI/Start", "START");

@@ -48,9 +48,9 @@ protected:
 };
 
 TEST_F(OverlayTest, CanvasHoldsTheOverlayAndItsPanelsClosed) {
-    for (const char* name : {"UIManager_Overlay", "MessageBoxUI", "ScreenLockUI", "FlashUI", "titleTxt", "messageTxt",
-                             "closeBtn", "yesBtn", "yesBtnLabel", "noBtn", "noBtnLabel", "BackgroundImg", "loadingImg2",
-                             "flashImage"})
+    for (const char* name :
+         {"UIManager_Overlay", "MessageBoxUI", "ScreenLockUI", "FlashUI", "titleTxt", "messageTxt", "closeBtn",
+          "yesBtn", "yesBtnLabel", "noBtn", "noBtnLabel", "BackgroundImg", "loadingImg2", "flashImage"})
         EXPECT_NE(scene().FindByName(name), nullptr) << name;
     EXPECT_FALSE(box->isOpened());
     EXPECT_FALSE(lock->isOpened());
@@ -91,12 +91,15 @@ TEST_F(OverlayTest, MessageBoxShowsButtonsByLabelOrAction) {
 
 TEST_F(OverlayTest, SecondBoxReplacesTheFirstOnesActionsButKeepsSceneWiring) {
     std::vector<std::string> calls;
-    UIManager_Overlay::ShowMessageBoxUI("A", "first", "Yes", [&] { calls.push_back("first yes"); }, "No",
-                                        [&] { calls.push_back("first no"); }, true);
-    UIManager_Overlay::ShowMessageBoxUI("B", "second", "Yes", [&] {
-        calls.push_back("second yes");
-        UIManager_Overlay::GetMessageBoxUI()->Close();
-    }, std::nullopt, {}, true);
+    UIManager_Overlay::ShowMessageBoxUI(
+        "A", "first", "Yes", [&] { calls.push_back("first yes"); }, "No", [&] { calls.push_back("first no"); }, true);
+    UIManager_Overlay::ShowMessageBoxUI(
+        "B", "second", "Yes",
+        [&] {
+            calls.push_back("second yes");
+            UIManager_Overlay::GetMessageBoxUI()->Close();
+        },
+        std::nullopt, {}, true);
     EXPECT_EQ(box->TitleTxt()->text(), "B");
     EXPECT_FALSE(box->NoBtn()->gameObject()->activeSelf());
     EXPECT_EQ(box->NoBtn()->onClick.ListenerCount(), 0u);  // hidden, and the first box's action is gone too
@@ -123,7 +126,7 @@ TEST_F(OverlayTest, ButtonHiddenWhilePressedReappearsAtItsRestScale) {
     platform.QueuePointerDown(screen);
     Frames(1);
     ASSERT_NE(yes->transform().LocalScale(), rest);  // pressed
-    box->Close();  // closed by code (a backend answer) while the finger is still down
+    box->Close();                                    // closed by code (a backend answer) while the finger is still down
     platform.QueuePointerUp(screen);
     Frames(1);
     UIManager_Overlay::ShowMessageBoxUI("t", "m", "OK", {});

@@ -161,13 +161,16 @@ TEST_F(ProtocolTest, FindAndClickTakeAPathWherePartNamesRepeat) {
 
     const std::string overlayClose = "Canvas/UIManager_Overlay/MessageBoxUI/Frame/closeBtn";
     EXPECT_EQ(Run({{"cmd", "find"}, {"name", "closeBtn"}})["path"], "Canvas/TutorialUI/closeBtn");
-    struct Case { const char* path; json found; };
+    struct Case {
+        const char* path;
+        json found;
+    };
     const Case finds[] = {
         {"UIManager_Overlay/MessageBoxUI/closeBtn", overlayClose},  // names in between left out
         {"Frame/closeBtn", overlayClose},                           // a suffix of the full path
         {"Canvas/UIManager_Overlay/MessageBoxUI/Frame/closeBtn", overlayClose},
         {"TutorialUI/closeBtn", "Canvas/TutorialUI/closeBtn"},
-        {"MessageBoxUI/UIManager_Overlay/closeBtn", nullptr},       // names out of order
+        {"MessageBoxUI/UIManager_Overlay/closeBtn", nullptr},  // names out of order
         {"Nowhere/closeBtn", nullptr},
     };
     for (const auto& c : finds) {
@@ -175,9 +178,7 @@ TEST_F(ProtocolTest, FindAndClickTakeAPathWherePartNamesRepeat) {
         const json r = Run({{"cmd", "find"}, {"name", c.path}});
         EXPECT_EQ(r["ok"], true);
         EXPECT_EQ(r["found"], !c.found.is_null());
-        if (!c.found.is_null()) {
-            EXPECT_EQ(r["path"], c.found);
-        }
+        if (!c.found.is_null()) { EXPECT_EQ(r["path"], c.found); }
     }
     const json both = Run({{"cmd", "find"}, {"name", "Canvas/closeBtn"}});
     EXPECT_EQ(both["ok"], false);
@@ -199,12 +200,16 @@ TEST_F(ProtocolTest, StateShowsTheOverlayAndTheOpenPanels) {
 
     UIManager_Overlay::ShowScreenLockUI(0, 0.3f);
     UIManager_Overlay::SetScreenLockUIMessage("Signing in");
-    UIManager_Overlay::ShowMessageBoxUI("Notice", "Update?", "Update", [] {}, "Later", [] {});
+    UIManager_Overlay::ShowMessageBoxUI(
+        "Notice", "Update?", "Update", [] {}, "Later", [] {});
     s = State();
     EXPECT_EQ(s["overlay"]["screenLock"], (json{{"open", true}, {"message", "Signing in"}}));
-    EXPECT_EQ(s["overlay"]["messageBox"],
-              (json{{"open", true}, {"title", "Notice"}, {"message", "Update?"}, {"yes", "Update"}, {"no", "Later"},
-                    {"close", false}}));
+    EXPECT_EQ(s["overlay"]["messageBox"], (json{{"open", true},
+                                                {"title", "Notice"},
+                                                {"message", "Update?"},
+                                                {"yes", "Update"},
+                                                {"no", "Later"},
+                                                {"close", false}}));
     EXPECT_EQ(s["openPanels"], (json::array({"MessageBoxUI", "ScreenLockUI"})));
 
     scene().DestroyImmediate(canvas);

@@ -119,7 +119,9 @@ TEST_F(ItemCreatorTest, LookupsAreSafeForAnyIndexAndFindClosedItems) {
     EXPECT_FALSE(creator.TryFindItem([](UIBase*) { return true; }, item));  // empty list
     EXPECT_EQ(item, nullptr);
     Update(3);
-    creator.UpdateItems(3, [](int idx, UIBase* it) { if (idx == 1) it->Close(); });
+    creator.UpdateItems(3, [](int idx, UIBase* it) {
+        if (idx == 1) it->Close();
+    });
     for (int idx : {-1, 3, 100}) {
         item = tmpl;
         EXPECT_EQ(creator.GetItem(idx), nullptr) << idx;
@@ -286,7 +288,7 @@ TEST_F(SliderTest, TheVerticalDirectionsMirrorEachOther) {
         const auto up = Edges();
         EXPECT_GE(up[3] - up[2], 0.f);
         EXPECT_FLOAT_EQ(up[3] - up[2], down[3] - down[2]);
-        EXPECT_FLOAT_EQ(up[2], 8);         // grows from its bottom inset
+        EXPECT_FLOAT_EQ(up[2], 8);          // grows from its bottom inset
         EXPECT_FLOAT_EQ(100 - down[3], 8);  // as the other grows from its top inset
     }
     EXPECT_FLOAT_EQ(Edges()[3], 100 - 8 - 4);  // full: the extra inset is kept
@@ -350,8 +352,8 @@ TEST_F(WidgetsTest, InvertedMaskImageDrawsOutsideAndNonDrawingGraphicBlocksUnsee
     GameObject* veil = Element("veil", {0, 0}, {1080, 1920}, hole);
     auto* inverted = veil->AddComponent<InvertedMaskImage>();
     EXPECT_EQ(inverted->GetMaterialForRendering().GetInt("_StencilComp"), 6);
-    EXPECT_EQ(ui->Raycast({540, 960}), nullptr);          // the hole lets the touch through
-    EXPECT_EQ(ui->Raycast({540, 1500}), inverted);        // the veil outside it does not
+    EXPECT_EQ(ui->Raycast({540, 960}), nullptr);    // the hole lets the touch through
+    EXPECT_EQ(ui->Raycast({540, 1500}), inverted);  // the veil outside it does not
 
     GameObject* below = Element("below", {0, 300}, {200, 200});
     below->AddComponent<Image>();

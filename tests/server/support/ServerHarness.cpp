@@ -2,12 +2,12 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -60,8 +60,7 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& outputFi
         _exit(127);
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -78,7 +77,8 @@ void RemoveTree(const std::string& path) {
 
 // --- the server process ---------------------------------------------------------------------
 
-std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::string>& args, const std::string& logPath, std::string* error) {
+std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::string>& args, const std::string& logPath,
+                                                    std::string* error) {
     int out[2];
     if (pipe(out) != 0) {
         if (error) *error = "pipe failed";
@@ -188,7 +188,9 @@ Reply ApiClient::PostRaw(const std::string& path, const std::string& body, const
     return ToReply(m_impl->cli.Post(path, headers, body, "application/json"));
 }
 
-Reply ApiClient::Post(const std::string& path, const Json& body, const std::string& ticket) { return PostRaw(path, body.dump(), ticket); }
+Reply ApiClient::Post(const std::string& path, const Json& body, const std::string& ticket) {
+    return PostRaw(path, body.dump(), ticket);
+}
 
 Reply ApiClient::Get(const std::string& path) { return ToReply(m_impl->cli.Get(path)); }
 
@@ -257,7 +259,8 @@ Reply RawConnection::ReadAnswer(int waitMs, bool toHead) {
             in.erase(0, headerEnd + 4 + length);
             return out;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (m_fd < 0 || left <= 0) return out;
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) return out;
@@ -272,7 +275,8 @@ bool RawConnection::ClosedByServer(int waitMs) {
     if (m_fd < 0) return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) return false;
         pollfd p{m_fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) return false;
@@ -290,13 +294,14 @@ std::string HttpPost(const std::string& path, const std::string& body, const std
 }
 
 Json InfoRequest() {
-    return {{"GetPlayerProfile", true}, {"GetTitleData", true},    {"TitleDataKeys", {"min_app_version"}}, {"GetUserData", true},
-            {"GetUserInventory", true}, {"GetUserReadOnlyData", true}, {"GetUserVirtualCurrency", true}};
+    return {{"GetPlayerProfile", true},      {"GetTitleData", true},     {"TitleDataKeys", {"min_app_version"}},
+            {"GetUserData", true},           {"GetUserInventory", true}, {"GetUserReadOnlyData", true},
+            {"GetUserVirtualCurrency", true}};
 }
 
 Json DeviceLogin(const std::string& deviceId, bool create) {
-    return {{"TitleId", "QUORVANE"}, {"AndroidDeviceId", deviceId}, {"CreateAccount", create}, {"OS", "Android 14"},
-            {"AndroidDevice", "Test Phone"}, {"InfoRequestParameters", InfoRequest()}};
+    return {{"TitleId", "QUORVANE"}, {"AndroidDeviceId", deviceId},   {"CreateAccount", create},
+            {"OS", "Android 14"},    {"AndroidDevice", "Test Phone"}, {"InfoRequestParameters", InfoRequest()}};
 }
 
 // --- PostgreSQL -------------------------------------------------------------------------------------
@@ -305,7 +310,8 @@ std::unique_ptr<PgCluster> PgCluster::Start(std::string* why) {
     std::string bin;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator("/usr/lib/postgresql", ec))
-        if (fs::exists(e.path() / "bin" / "initdb") && fs::exists(e.path() / "bin" / "pg_ctl")) bin = (e.path() / "bin").string();
+        if (fs::exists(e.path() / "bin" / "initdb") && fs::exists(e.path() / "bin" / "pg_ctl"))
+            bin = (e.path() / "bin").string();
     if (bin.empty()) {
         if (why) *why = "PostgreSQL's initdb and pg_ctl are not installed under /usr/lib/postgresql/*/bin";
         return nullptr;
@@ -331,12 +337,16 @@ std::unique_ptr<PgCluster> PgCluster::Start(std::string* why) {
         c->m_asPostgres = true;
     }
     const std::string data = c->m_dir + "/data", log = c->m_dir + "/setup.log";
-    if (RunProgram(c->As({bin + "/initdb", "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8", "--no-sync"}), log) != 0) {
+    if (RunProgram(c->As({bin + "/initdb", "-D", data, "-A", "trust", "-U", "postgres", "-E", "UTF8", "--no-sync"}),
+                   log) != 0) {
         if (why) *why = "initdb failed: " + Tail(log);
         return nullptr;
     }
-    const std::string opts = "-c listen_addresses='' -k " + c->m_dir + " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300";
-    if (RunProgram(c->As({bin + "/pg_ctl", "-D", data, "-o", opts, "-l", c->m_dir + "/server.log", "-w", "-t", "60", "start"}), log) != 0) {
+    const std::string opts = "-c listen_addresses='' -k " + c->m_dir +
+                             " -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=300";
+    if (RunProgram(
+            c->As({bin + "/pg_ctl", "-D", data, "-o", opts, "-l", c->m_dir + "/server.log", "-w", "-t", "60", "start"}),
+            log) != 0) {
         if (why) *why = "pg_ctl start failed: " + Tail(log) + Tail(c->m_dir + "/server.log");
         return nullptr;
     }
@@ -352,11 +362,14 @@ std::vector<std::string> PgCluster::As(std::vector<std::string> argv) const {
 
 PgCluster::~PgCluster() {
     if (!m_bin.empty() && fs::exists(m_dir + "/data/postmaster.pid"))
-        RunProgram(As({m_bin + "/pg_ctl", "-D", m_dir + "/data", "-m", "immediate", "-w", "stop"}), m_dir + "/setup.log");
+        RunProgram(As({m_bin + "/pg_ctl", "-D", m_dir + "/data", "-m", "immediate", "-w", "stop"}),
+                   m_dir + "/setup.log");
     RemoveTree(m_dir);
 }
 
-std::string PgCluster::Url(const std::string& database) const { return "postgresql://postgres@/" + database + "?host=" + m_dir; }
+std::string PgCluster::Url(const std::string& database) const {
+    return "postgresql://postgres@/" + database + "?host=" + m_dir;
+}
 
 bool PgCluster::CreateDatabase(const std::string& name, std::string* why) {
     if (RunProgram(As({m_bin + "/createdb", "-h", m_dir, "-U", "postgres", name}), m_dir + "/setup.log") != 0) {

@@ -25,7 +25,8 @@ public:
     // Starts quorvane-server with --listen 127.0.0.1:0 and `args`, and waits
     // until it reports its port. Null with `error` (and the log's end) when it
     // does not come up.
-    static std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& args, const std::string& logPath, std::string* error);
+    static std::unique_ptr<ServerProcess> Start(const std::vector<std::string>& args, const std::string& logPath,
+                                                std::string* error);
     ~ServerProcess();
     int Port() const { return m_port; }
     pid_t Pid() const { return m_pid; }
@@ -40,9 +41,9 @@ private:
 };
 
 struct Reply {
-    int status = 0;  // HTTP status; 0 when no answer came
-    Json body;       // the body as JSON (discarded when it is not JSON)
-    std::string text;  // the body as sent
+    int status = 0;                                            // HTTP status; 0 when no answer came
+    Json body;                                                 // the body as JSON (discarded when it is not JSON)
+    std::string text;                                          // the body as sent
     std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
     const Json& data() const { return body["data"]; }
     // A header's value, "" when absent; `name` in lower case.

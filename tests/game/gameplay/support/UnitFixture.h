@@ -61,7 +61,6 @@ protected:
         for (const auto& a : armys) out.push_back(a ? engine::mathf::Repeat360(a->Angle) : -1.f);
         return out;
     }
-
 };
 
 inline void ExpectNear(Vector3 actual, Vector3 expected, float eps = kEps) {
