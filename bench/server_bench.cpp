@@ -37,6 +37,7 @@
 #include "server/Http.h"
 #include "server/Schema.h"
 #include "tests/server/support/ServerHarness.h"
+#include "tests/support/SimPipe.h"
 
 using namespace qvtest;
 using Clock = std::chrono::steady_clock;
@@ -240,51 +241,16 @@ Figures SparsePlayers(int port, const std::vector<std::string>* tickets, int pla
 // `quorvane sim` as a child process: a request line in, a response line out.
 class Sim {
 public:
-    explicit Sim(const std::vector<std::string>& args) {
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            if (!freopen("/dev/null", "w", stderr)) _exit(127);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::vector<std::string> all = {QV_GAME_BINARY, "sim"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_in = fdopen(toChild[1], "w");
-        m_out = fdopen(fromChild[0], "r");
-    }
-    ~Sim() {
-        if (m_in) fclose(m_in);
-        if (m_out) fclose(m_out);
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
+    explicit Sim(const std::vector<std::string>& args) : m_sim(QV_GAME_BINARY, args, "") {}
     // The answer to one request (null when the sim is gone).
     nlohmann::json Request(const nlohmann::json& request) {
-        if (!m_in || !m_out) return nullptr;
-        const std::string line = request.dump() + "\n";
-        if (fputs(line.c_str(), m_in) < 0 || fflush(m_in) != 0) return nullptr;
         std::string answer;
-        for (int c; (c = fgetc(m_out)) != EOF && c != '\n';) answer += static_cast<char>(c);
+        if (!m_sim.Exchange(request.dump(), answer)) return nullptr;
         return nlohmann::json::parse(answer, nullptr, false);
     }
 
 private:
-    pid_t m_pid = -1;
-    FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
+    testing_support::SimPipe m_sim;
 };
 
 // A classic game of the built-in player that the sim plays signed in to the

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/EngineFixture.h"
+#include "tests/support/SimPipe.h"
 
 namespace classic_e2e {
 
@@ -29,61 +30,17 @@ using nlohmann::json;
 
 class SimSession {
 public:
-    explicit SimSession(const std::vector<std::string>& args) {
-        // A sim that ended (a quit the game asked for) must not take the test with it
-        // when the next request goes to its closed input.
-        signal(SIGPIPE, SIG_IGN);
-        int toChild[2], fromChild[2];
-        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-        errPath = (io.path() / "err").string();
-        m_pid = fork();
-        if (m_pid == 0) {
-            dup2(toChild[0], 0);
-            dup2(fromChild[1], 1);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(err, 2);
-            close(toChild[1]);
-            close(fromChild[0]);
-            std::vector<std::string> all = {QV_BINARY, "sim"};
-            all.insert(all.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : all) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(toChild[0]);
-        close(fromChild[1]);
-        m_in = fdopen(toChild[1], "w");
-        m_out = fdopen(fromChild[0], "r");
-    }
-    ~SimSession() {
-        if (m_in) {
-            fputs("{\"cmd\":\"quit\"}\n", m_in);
-            fclose(m_in);
-        }
-        if (m_out) fclose(m_out);
-        if (m_pid > 0) {
-            int status = 0;
-            waitpid(m_pid, &status, 0);
-        }
-    }
+    explicit SimSession(const std::vector<std::string>& args)
+        : errPath((io.path() / "err").string()), sim(QV_BINARY, args, errPath) {}
+    ~SimSession() { sim.Close("{\"cmd\":\"quit\"}\n", false); }
     SimSession(const SimSession&) = delete;
     SimSession& operator=(const SimSession&) = delete;
 
     // One request, its response (a string holding the raw line when it is not JSON).
     json Send(const json& request) {
-        if (!m_in || !m_out) return json("no sim process");
-        const std::string line = request.dump() + "\n";
-        fputs(line.c_str(), m_in);
-        fflush(m_in);
+        if (!sim.Running()) return json("no sim process");
         std::string response;
-        char buf[65536];
-        while (fgets(buf, sizeof buf, m_out)) {
-            response += buf;
-            if (!response.empty() && response.back() == '\n') break;
-        }
-        if (response.empty()) return json("the sim ended: " + StdErr());
+        if (!sim.Exchange(request.dump(), response) && response.empty()) return json("the sim ended: " + StdErr());
         json j = json::parse(response, nullptr, false);
         return j.is_discarded() ? json(response) : j;
     }
@@ -102,11 +59,17 @@ public:
     }
 
 private:
+    // A sim that ended (a quit the game asked for) must not take the test with it
+    // when the next request goes to its closed input; set before the sim starts, as
+    // the sim has always started with it.
+    static bool IgnoreSigpipe() {
+        signal(SIGPIPE, SIG_IGN);
+        return true;
+    }
+    bool sigpipeIgnored = IgnoreSigpipe();
     testing_support::TempDir io;
     std::string errPath;
-    pid_t m_pid = -1;
-    FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
+    testing_support::SimPipe sim;
 };
 
 inline bool PanelOpen(const json& state, const std::string& name) {
