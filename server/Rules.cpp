@@ -12,6 +12,39 @@ namespace qvserver {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The whole-number settings of the title config and the range each may take.
+struct IntSetting {
+    const char* name;
+    int64_t TitleConfig::*value;
+    int64_t min, max;
+};
+constexpr IntSetting kIntSettings[] = {
+    {"StartingCoins", &TitleConfig::StartingCoins, 0, 1000000000},
+    {"ItemRandomUnlockPrice", &TitleConfig::ItemRandomUnlockPrice, 0, 1000000000},
+    {"ItemRandomUnlockPrice1000", &TitleConfig::ItemRandomUnlockPrice1000, 0, 1000000000},
+    {"BossClearExp", &TitleConfig::BossClearExp, 0, 1000000},
+    {"VideoAdsRewardAmount", &TitleConfig::VideoAdsRewardAmount, 1, 1000000},
+    {"ReviewRewardAmount", &TitleConfig::ReviewRewardAmount, 1, 1000000},
+    {"TimeRewardTurm", &TitleConfig::TimeRewardTurm, 1, 525600},
+    {"TimeRewardAmount", &TitleConfig::TimeRewardAmount, 0, 1000000},
+    {"SessionMinutes", &TitleConfig::SessionMinutes, 1, 525600},
+    {"AuthCodeSeconds", &TitleConfig::AuthCodeSeconds, 10, 86400},
+    {"ChallengeCoinIntervalSeconds", &TitleConfig::ChallengeCoinIntervalSeconds, 0, 86400},
+    {"VideoRewardIntervalSeconds", &TitleConfig::VideoRewardIntervalSeconds, 0, 86400},
+    {"MaxBonusBossHp", &TitleConfig::MaxBonusBossHp, 0, 100000},
+    {"MaxGameClockRate", &TitleConfig::MaxGameClockRate, 1, 10000},
+};
+
+const IntSetting* FindIntSetting(const std::string& name) {
+    for (const auto& s : kIntSettings)
+        if (name == s.name) return &s;
+    return nullptr;
+}
+
+}  // namespace
+
 bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
@@ -19,27 +52,6 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
     };
     if (!j.is_object()) return fail("the title config must be a JSON object");
     TitleConfig c;
-    struct IntField {
-        const char* name;
-        int64_t* value;
-        int64_t min, max;
-    };
-    const IntField ints[] = {
-        {"StartingCoins", &c.StartingCoins, 0, 1000000000},
-        {"ItemRandomUnlockPrice", &c.ItemRandomUnlockPrice, 0, 1000000000},
-        {"ItemRandomUnlockPrice1000", &c.ItemRandomUnlockPrice1000, 0, 1000000000},
-        {"BossClearExp", &c.BossClearExp, 0, 1000000},
-        {"VideoAdsRewardAmount", &c.VideoAdsRewardAmount, 1, 1000000},
-        {"ReviewRewardAmount", &c.ReviewRewardAmount, 1, 1000000},
-        {"TimeRewardTurm", &c.TimeRewardTurm, 1, 525600},
-        {"TimeRewardAmount", &c.TimeRewardAmount, 0, 1000000},
-        {"SessionMinutes", &c.SessionMinutes, 1, 525600},
-        {"AuthCodeSeconds", &c.AuthCodeSeconds, 10, 86400},
-        {"ChallengeCoinIntervalSeconds", &c.ChallengeCoinIntervalSeconds, 0, 86400},
-        {"VideoRewardIntervalSeconds", &c.VideoRewardIntervalSeconds, 0, 86400},
-        {"MaxBonusBossHp", &c.MaxBonusBossHp, 0, 100000},
-        {"MaxGameClockRate", &c.MaxGameClockRate, 1, 10000},
-    };
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "TitleId" || key == "min_app_version") {
@@ -64,16 +76,14 @@ bool TitleConfig::FromJson(const nlohmann::json& j, TitleConfig& out, std::strin
             c.Given.insert(key);
             continue;
         }
-        const IntField* f = nullptr;
-        for (const auto& candidate : ints)
-            if (key == candidate.name) f = &candidate;
+        const IntSetting* f = FindIntSetting(key);
         if (!f) return fail(key + ": not a setting of the title config");
         if (!it->is_number_integer()) return fail(key + ": expected a whole number");
         const int64_t v = it->get<int64_t>();
         if (v < f->min || v > f->max)
             return fail(key + ": " + std::to_string(v) + " is outside " + std::to_string(f->min) + ".." +
                         std::to_string(f->max));
-        *f->value = v;
+        c.*(f->value) = v;
         c.Given.insert(key);
     }
     out = c;
@@ -137,19 +147,11 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
     nlohmann::json settings;
     if (!ReadJsonFile(settingsFile, settings, error)) return false;
     if (!settings.is_object()) return fail(settingsFile.string() + ": expected an object");
-    struct Shared {
-        const char* name;
-        int64_t* value;
-        int64_t min, max;
-    };
-    const Shared shared[] = {
-        {"ItemRandomUnlockPrice", &m_config.ItemRandomUnlockPrice, 0, 1000000000},
-        {"BossClearExp", &m_config.BossClearExp, 0, 1000000},
-        {"VideoAdsRewardAmount", &m_config.VideoAdsRewardAmount, 1, 1000000},
-        {"TimeRewardTurm", &m_config.TimeRewardTurm, 1, 525600},
-        {"TimeRewardAmount", &m_config.TimeRewardAmount, 0, 1000000},
-    };
-    for (const auto& f : shared) {
+    // The rules the game's settings record gives too, in the title config's ranges.
+    const char* const shared[] = {"ItemRandomUnlockPrice", "BossClearExp", "VideoAdsRewardAmount", "TimeRewardTurm",
+                                  "TimeRewardAmount"};
+    for (const char* name : shared) {
+        const IntSetting& f = *FindIntSetting(name);
         if (config.Given.count(f.name)) {
             m_sources[f.name] = "title config";
             continue;
@@ -162,7 +164,7 @@ bool GameRules::Load(const std::string& assetsDir, const TitleConfig& config, st
         if (!it->is_number_integer() || it->get<int64_t>() < f.min || it->get<int64_t>() > f.max)
             return fail(settingsFile.string() + ": " + f.name + ": expected a whole number from " +
                         std::to_string(f.min) + " to " + std::to_string(f.max));
-        *f.value = it->get<int64_t>();
+        m_config.*(f.value) = it->get<int64_t>();
         m_sources[f.name] = "GameSettings.json";
     }
 

@@ -17,14 +17,14 @@ double CpuMs() {
 }  // namespace
 
 WindowProbe::WindowProbe() {
-    const char* spec = std::getenv("QV_WINDOW_PROBE");
-    if (!spec || !*spec) return;
+    const char* setting = std::getenv("QV_WINDOW_PROBE");
+    if (!setting || !*setting) return;
     char* end = nullptr;
-    m_warm = std::strtol(spec, &end, 10);
+    m_warm = std::strtol(setting, &end, 10);
     if (!end || *end != ':') return;
     m_frames = std::strtol(end + 1, &end, 10);
     m_on = m_warm >= 0 && m_frames > 0 && end && *end == '\0';
-    if (!m_on) std::fprintf(stderr, "quorvane: QV_WINDOW_PROBE takes WARM:FRAMES, not \"%s\"\n", spec);
+    if (!m_on) std::fprintf(stderr, "quorvane: QV_WINDOW_PROBE takes WARM:FRAMES, not \"%s\"\n", setting);
 }
 
 bool WindowProbe::AfterFrame() {

@@ -4,7 +4,7 @@
 // and after WARM more frames, {"frames":FRAMES,"cpuMsPerFrame":X} with the
 // process's CPU time (every thread, user and system) per frame over the next
 // FRAMES frames; then it closes as if the player had closed it. Without the
-// variable it does nothing. bench/tools/bare_window.cpp writes the same lines.
+// variable it does nothing. bench/tools/bare_window.cpp runs the same probe.
 #pragma once
 
 class WindowProbe {

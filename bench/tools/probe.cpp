@@ -163,14 +163,14 @@ int Session(const char* file, char** argv) {
     return 0;
 }
 
-// A window program run with QV_WINDOW_PROBE=SPEC (app/desktop/WindowProbe.h):
+// A window program run with QV_WINDOW_PROBE=WARM:FRAMES (app/desktop/WindowProbe.h):
 // RUNS times, the wall time from the fork to its first presented frame and
 // the CPU time per frame it reports; the peak resident memory of the largest run.
-int Window(int runs, const char* spec, char** argv) {
+int Window(int runs, const char* warmAndFrames, char** argv) {
     std::vector<double> first, cpu;
     long maxrss = 0;
     for (int i = 0; i < runs; ++i) {
-        ::setenv("QV_WINDOW_PROBE", spec, 1);
+        ::setenv("QV_WINDOW_PROBE", warmAndFrames, 1);
         Child child;
         const auto start = Clock::now();
         if (!Spawn(argv, child)) return 1;

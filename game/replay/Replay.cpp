@@ -16,22 +16,6 @@ constexpr char kMagic[4] = {'Q', 'V', 'R', 'P'};
 // The longest game a file may describe: a day of frames.
 constexpr uint64_t kMaxFrame = 60ull * 60 * 60 * 24;
 
-// CRC-32 (the polynomial of zlib and PNG), so a damaged file is told from a good one.
-uint32_t Crc32(std::string_view bytes) {
-    static const auto table = [] {
-        std::array<uint32_t, 256> t{};
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
-    return crc ^ 0xFFFFFFFFu;
-}
-
 class Writer {
 public:
     void Byte(uint8_t b) { out.push_back(static_cast<char>(b)); }
@@ -151,6 +135,21 @@ constexpr int64_t kMaxCount = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
+uint32_t ReplayCrc32(std::string_view bytes) {
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
 std::string Replay::ToBase64() const {
     const std::string bytes = Encode();
     std::string text(4 * ((bytes.size() + 2) / 3), '\0');
@@ -258,7 +257,7 @@ std::string Replay::Encode() const {
     for (const std::string& b : result.bossIds) w.Text(b);
     w.Int(result.level);
     w.Int(result.exp);
-    w.U32(Crc32(w.out));
+    w.U32(ReplayCrc32(w.out));
     return std::move(w.out);
 }
 
@@ -290,7 +289,7 @@ std::optional<Replay> Replay::Decode(std::string_view bytes, std::string* error)
     uint32_t stored = 0;
     for (int i = 0; i < 4; ++i)
         stored |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[bytes.size() - 4 + i])) << (8 * i);
-    if (stored != Crc32(bytes.substr(0, bytes.size() - 4))) {
+    if (stored != ReplayCrc32(bytes.substr(0, bytes.size() - 4))) {
         if (error)
             *error =
                 "the file is damaged (its check sum does not match its " + std::to_string(bytes.size()) + " bytes)";

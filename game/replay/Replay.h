@@ -116,4 +116,8 @@ struct Replay {
     std::string Describe() const;
 };
 
+// The check sum that ends a replay file: CRC-32 (the polynomial of zlib and PNG)
+// of every byte before it, so a damaged file is told from a good one.
+uint32_t ReplayCrc32(std::string_view bytes);
+
 }  // namespace quorvane
